@@ -1,0 +1,32 @@
+# Flags for every target of the project.
+#
+# -ffp-contract=off: g++ would otherwise fuse a*b+c into FMA where the target
+# allows it and change results that are defined bit for bit. Never fast-math:
+# NaN, -0 and exact rounding are part of the behaviour.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+# Generic code targets x86-64 with SSE4.1. Translation units that must run on
+# any x86-64 (the processor probe) take VARN_BASELINE_FLAGS on top.
+set(VARN_GENERIC_ISA_FLAGS -msse4.1)
+set(VARN_BASELINE_FLAGS -mno-sse3)
+add_compile_options(${VARN_GENERIC_ISA_FLAGS})
+
+# Our own code builds without warnings; JUCE gets its own recommended set.
+set(VARN_WARNING_FLAGS -Wall -Wextra)
+
+if(VARN_SANITIZE AND VARN_TSAN)
+    message(FATAL_ERROR "VARN_SANITIZE and VARN_TSAN cannot be combined")
+endif()
+if(VARN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(VARN_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+# Marks a target as our own code: warnings on.
+function(varn_own_code target)
+    target_compile_options(${target} PRIVATE ${VARN_WARNING_FLAGS})
+endfunction()

@@ -1,0 +1,40 @@
+# JUCE's modules, compiled once into one static library (varn_juce) that the
+# plug-in targets and every test executable link.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+add_library(varn_juce STATIC)
+target_link_libraries(varn_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_audio_utils
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_opengl
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+target_compile_definitions(varn_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_FLAC=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+    INTERFACE
+        $<TARGET_PROPERTY:varn_juce,COMPILE_DEFINITIONS>)
+
+target_include_directories(varn_juce
+    INTERFACE
+        $<TARGET_PROPERTY:varn_juce,INCLUDE_DIRECTORIES>)
+
+find_package(ZLIB REQUIRED)
+target_link_libraries(varn_juce PUBLIC ZLIB::ZLIB)
