@@ -1,0 +1,18 @@
+#pragma once
+
+#include "QVLAudioBase.h"
+
+#include <cstdint>
+
+/** Base of multichannel modules: adds the channel count a module was built for (thread of its module tree). */
+class QVLAudioBaseM : public QVLAudioBase
+{
+public:
+    explicit QVLAudioBaseM(QVLAudioConfigM const& config)
+        : QVLAudioBase(QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter}),
+          numChannels(config.numChannels)
+    {
+    }
+
+    uint32_t numChannels;
+};

@@ -1,0 +1,175 @@
+#include "QVLSSE41.h"
+
+#include "KernelTestSupport.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+using namespace kerneltest;
+
+namespace
+{
+
+template <typename T>
+constexpr unsigned int kLanes = sizeof(T) == sizeof(float) ? 4 : 2;
+
+std::vector<unsigned int> const kTapCounts {0, 1, 3, 4, 5, 8, 9};
+
+/**
+    One output in the kernels' order. Inside a whole block of outputs: one
+    partial sum per lane over the taps below the last multiple of the lane
+    count, combined in a fixed order, then the leftover taps one by one.
+    After the last block: a running sum from zero.
+*/
+template <typename T>
+T modelOutput(std::function<T(unsigned int)> const& product, unsigned int taps, bool inWholeBlock)
+{
+    T y = 0;
+    unsigned int p = 0;
+    if (inWholeBlock)
+    {
+        constexpr unsigned int lanes = kLanes<T>;
+        std::vector<T> s(lanes, T(0));
+        for (; p < taps / lanes * lanes; ++p)
+            s[p % lanes] = s[p % lanes] + product(p);
+        y = lanes == 4 ? (s[0] + s[1]) + (s[2] + s[3]) : s[0] + s[1];
+    }
+    for (; p < taps; ++p)
+        y = y + product(p);
+    return y;
+}
+
+/** y[n] = Σ x[n · step + p] · tap(p), n = 0 … count−1. */
+template <typename T>
+std::vector<T> modelFir(std::vector<T> const& x, unsigned int step, std::function<T(unsigned int)> const& tap,
+                        unsigned int taps, unsigned int count)
+{
+    unsigned int const blockEnd = count / kLanes<T> * kLanes<T>;
+    std::vector<T> y(count);
+    for (unsigned int n = 0; n < count; ++n)
+        y[n] = modelOutput<T>([&](unsigned int p) { return x[n * step + p] * tap(p); }, taps, n < blockEnd);
+    return y;
+}
+
+/** Values over many binades so that a change in the order of the additions shows. */
+template <typename T>
+std::vector<T> spreadValues(unsigned int n, unsigned int seed)
+{
+    auto v = randomValues<T>(n, seed, T(-1), T(1));
+    std::mt19937 engine(seed + 1000);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    for (auto& x : v)
+        x = std::ldexp(x, exponent(engine));
+    return v;
+}
+
+/** Values the kernel reads for count outputs of taps taps, one output every step inputs. */
+unsigned int inputLength(unsigned int count, unsigned int step, unsigned int taps)
+{
+    return count > 0 && taps > 0 ? (count - 1) * step + taps : 0;
+}
+
+/** An output buffer pre-filled with a stale value, so that every unwritten element shows. */
+template <typename T>
+GuardedBuffer<T> staleOutput(unsigned int count, bool offByOne)
+{
+    return GuardedBuffer<T>(std::vector<T>(count, T(777)), offByOne);
+}
+
+template <typename T>
+class FirKernels : public ::testing::Test
+{
+protected:
+    QVLSSE41 kernels;
+};
+
+using ElementTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(FirKernels, ElementTypes);
+
+// Filter strides: +1 correlates, −1 (pointing at the last tap) convolves, and
+// any other stride picks every |stride|-th value of the tap array.
+TYPED_TEST(FirKernels, ConvMatchesTheModelForEveryFilterStride)
+{
+    using T = TypeParam;
+    for (int filterStride : {1, -1, 3, -2})
+        for (unsigned int taps : kTapCounts)
+            for (unsigned int count : kCounts)
+                for (bool offByOne : {false, true})
+                    for (int ioStride : {1, 2})
+                    {
+                        SCOPED_TRACE(::testing::Message() << "filterStride=" << filterStride << " taps=" << taps
+                                                          << " N=" << count << " offByOne=" << offByOne
+                                                          << " ioStride=" << ioStride);
+                        auto const spacing = static_cast<unsigned int>(std::abs(filterStride));
+                        unsigned int const tapArrayLength = taps > 0 ? (taps - 1) * spacing + 1 : 0;
+                        GuardedBuffer<T> tapArray(spreadValues<T>(tapArrayLength, 3 * taps + 1), offByOne);
+                        T const* filter = filterStride > 0 ? tapArray.data() : tapArray.data() + tapArrayLength - 1;
+
+                        auto const signalValues = spreadValues<T>(inputLength(count, 1, taps), count + 7 * taps);
+                        GuardedBuffer<T> signal(signalValues, offByOne);
+                        auto out = staleOutput<T>(count, offByOne);
+
+                        this->kernels.vConv(signal.data(), ioStride, filter, filterStride, out.data(), ioStride, count, taps);
+
+                        auto const tap = [&](unsigned int p) { return filter[static_cast<std::ptrdiff_t>(p) * filterStride]; };
+                        EXPECT_TRUE(bitsEqual(modelFir<T>(signalValues, 1, tap, taps, count), out.values()));
+                        EXPECT_TRUE(out.guardsIntact());
+                        EXPECT_TRUE(signal.guardsIntact());
+                        EXPECT_TRUE(tapArray.guardsIntact());
+                    }
+}
+
+TYPED_TEST(FirKernels, DownsampleOneAndTwoChannelsMatchTheModel)
+{
+    using T = TypeParam;
+    for (unsigned int factor : {1u, 2u, 3u})
+        for (unsigned int taps : kTapCounts)
+            for (unsigned int count : kCounts)
+                for (bool offByOne : {false, true})
+                {
+                    SCOPED_TRACE(::testing::Message() << "D=" << factor << " taps=" << taps << " N=" << count
+                                                      << " offByOne=" << offByOne);
+                    auto const hValues = spreadValues<T>(taps, 5 * taps + factor);
+                    GuardedBuffer<T> h(hValues, offByOne);
+                    unsigned int const length = inputLength(count, factor, taps);
+                    auto const x1Values = spreadValues<T>(length, 11 * count + taps);
+                    auto const x2Values = spreadValues<T>(length, 13 * count + taps + 1);
+                    GuardedBuffer<T> x1(x1Values, offByOne), x2(x2Values, offByOne);
+                    auto single = staleOutput<T>(count, offByOne);
+                    auto y1 = staleOutput<T>(count, offByOne);
+                    auto y2 = staleOutput<T>(count, offByOne);
+
+                    auto const d = static_cast<int>(factor);
+                    this->kernels.vDownsample(x1.data(), d, h.data(), taps, single.data(), count);
+                    this->kernels.vDownsample2(x1.data(), x2.data(), d, h.data(), taps, y1.data(), y2.data(), count);
+
+                    auto const tap = [&](unsigned int p) { return hValues[p]; };
+                    auto const expected1 = modelFir<T>(x1Values, factor, tap, taps, count);
+                    EXPECT_TRUE(bitsEqual(expected1, single.values()));
+                    EXPECT_TRUE(bitsEqual(expected1, y1.values()));
+                    EXPECT_TRUE(bitsEqual(modelFir<T>(x2Values, factor, tap, taps, count), y2.values()));
+                    for (auto const* b : {&h, &x1, &x2, &single, &y1, &y2})
+                        EXPECT_TRUE(b->guardsIntact());
+                }
+}
+
+TYPED_TEST(FirKernels, DownsampleByOneEqualsCorrelation)
+{
+    using T = TypeParam;
+    unsigned int const taps = 9;
+    for (unsigned int count : kCounts)
+    {
+        SCOPED_TRACE(::testing::Message() << "N=" << count);
+        auto const h = spreadValues<T>(taps, 1);
+        auto const x = spreadValues<T>(inputLength(count, 1, taps), count);
+        std::vector<T> decimated(count), correlated(count);
+        this->kernels.vDownsample(x.data(), 1, h.data(), taps, decimated.data(), count);
+        this->kernels.vConv(x.data(), 1, h.data(), 1, correlated.data(), 1, count, taps);
+        EXPECT_TRUE(bitsEqual(correlated, decimated));
+    }
+}
+
+} // namespace
