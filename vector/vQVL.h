@@ -1,6 +1,19 @@
 #pragma once
 
-/** The vector API: free functions over plain pointers and counts (any thread). */
+/**
+    The vector API: free vQVL_ functions over plain pointers and counts (any
+    thread). This header gathers all of them: the option enumerations, the
+    kernel forwarders, the platform-backed functions, those with loops of their
+    own and the composite operations, plus the biquad cascade, copy and clear
+    below.
+*/
+
+#include "vQVL_Composite.h"
+#include "vQVL_Forwarders.h"
+#include "vQVL_OwnLoops.h"
+#include "vQVL_Platform.h"
+#include "vQVL_Types.h"
+#include "vQVL_vsMul.h"
 
 /** Runs a cascade of numSections rows of six through the current kernel; nothing when numSections is 0. */
 void vQVL_vBiquadProcess(float* data, unsigned int count, float const* rows, float* state, unsigned int numSections);

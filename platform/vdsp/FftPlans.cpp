@@ -1,5 +1,7 @@
 #include "FftPlans.h"
 
+#include "RealSpectrum.h"
+
 #include <cassert>
 #include <mutex>
 #include <new>
@@ -42,23 +44,23 @@ void interleave(T const* re, T const* im, Stride stride, T* out, Length count)
     }
 }
 
-/** re[i] = scale·in[2i], im[i] = scale·in[2i + 1]. */
+/** re[i] = in[2i], im[i] = in[2i + 1]. */
 template <typename T>
-void deinterleave(T const* in, T* re, T* im, Stride stride, Length count, T scale)
+void deinterleave(T const* in, T* re, T* im, Stride stride, Length count)
 {
     if (stride == 1)
     {
         for (Length i = 0; i < count; ++i)
         {
-            re[i] = scale * in[2 * i];
-            im[i] = scale * in[2 * i + 1];
+            re[i] = in[2 * i];
+            im[i] = in[2 * i + 1];
         }
         return;
     }
     for (Length i = 0; i < count; ++i)
     {
-        at(re, stride, i) = scale * in[2 * i];
-        at(im, stride, i) = scale * in[2 * i + 1];
+        at(re, stride, i) = in[2 * i];
+        at(im, stride, i) = in[2 * i + 1];
     }
 }
 
@@ -77,6 +79,7 @@ FftPlans<T>* FftPlans<T>::create(Length log2n) noexcept
         delete plans;
         return nullptr;
     }
+    plans->fillTwiddles();
     return plans;
 }
 
@@ -85,28 +88,25 @@ FftPlans<T>::~FftPlans()
 {
     {
         std::lock_guard<std::mutex> guard(plannerLock());
-        for (auto* table : { &mRealToComplex, &mComplexToReal, &mComplexForward })
+        for (auto* table : {&mForward, &mBackward, &mRealToBins, &mBinsToReal})
             for (Plan plan : *table)
                 if (plan != nullptr)
                     Api::destroy(plan);
     }
-    Api::release(mSignal);
-    Api::release(mSpectrum);
+    for (T* block : {mSignal, mSpectrum, mCosines, mSines})
+        Api::release(block);
 }
 
 template <typename T>
 bool FftPlans<T>::allocateBuffers() noexcept
 {
     size_t n = size_t(1) << mMaxLog2n;
+    size_t twiddles = realspectrum::twiddleOffset(mMaxLog2n) + realspectrum::twiddleCount(mMaxLog2n);
     mSignal = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
-    mSpectrum = static_cast<T*>(Api::allocate((2 * n + 2) * sizeof(T)));
-    return mSignal != nullptr && mSpectrum != nullptr;
-}
-
-template <typename T>
-typename FftPlans<T>::Api::Complex* FftPlans<T>::spectrumAsComplex() noexcept
-{
-    return reinterpret_cast<typename Api::Complex*>(mSpectrum);
+    mSpectrum = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
+    mCosines = static_cast<T*>(Api::allocate((twiddles + 1) * sizeof(T)));
+    mSines = static_cast<T*>(Api::allocate((twiddles + 1) * sizeof(T)));
+    return mSignal != nullptr && mSpectrum != nullptr && mCosines != nullptr && mSines != nullptr;
 }
 
 // Every size up to the largest is planned now, so that a transform of any of
@@ -115,38 +115,63 @@ template <typename T>
 bool FftPlans<T>::makePlans() noexcept
 {
     std::lock_guard<std::mutex> guard(plannerLock());
-    auto* signalAsComplex = reinterpret_cast<typename Api::Complex*>(mSignal);
+    auto* in = reinterpret_cast<typename Api::Complex*>(mSignal);
+    auto* out = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     for (Length log2n = 0; log2n <= mMaxLog2n; ++log2n)
     {
         int n = 1 << log2n;
-        mComplexForward[log2n] = Api::planForward(n, signalAsComplex, spectrumAsComplex(), FFTW_ESTIMATE);
-        if (mComplexForward[log2n] == nullptr)
+        mForward[log2n] = Api::plan(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        mBackward[log2n] = Api::plan(n, in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
+        if (mForward[log2n] == nullptr || mBackward[log2n] == nullptr)
             return false;
-        if (log2n == 0)
-            continue; // a real signal of one sample has an empty packed spectrum
-        mRealToComplex[log2n] = Api::planRealToComplex(n, mSignal, spectrumAsComplex(), FFTW_ESTIMATE);
-        mComplexToReal[log2n] = Api::planComplexToReal(n, spectrumAsComplex(), mSignal, FFTW_ESTIMATE);
-        if (mRealToComplex[log2n] == nullptr || mComplexToReal[log2n] == nullptr)
+        if (log2n < kRealPlansFrom)
+            continue;
+        mRealToBins[log2n] = Api::planRealToComplex(n, mSignal, out, FFTW_ESTIMATE);
+        mBinsToReal[log2n] = Api::planComplexToReal(n, out, mSignal, FFTW_ESTIMATE);
+        if (mRealToBins[log2n] == nullptr || mBinsToReal[log2n] == nullptr)
             return false;
     }
     return true;
 }
 
-// The even/odd split of a real signal, interleaved, is the signal itself, so
-// FFTW's real transform runs on it directly. FFTW gives bins 0 … n/2; the
-// packing moves the Nyquist bin into imagp[0] and doubles every value (exact).
+template <typename T>
+void FftPlans<T>::fillTwiddles() noexcept
+{
+    for (Length log2n = 2; log2n <= mMaxLog2n; ++log2n)
+    {
+        Length offset = realspectrum::twiddleOffset(log2n);
+        realspectrum::fillTwiddles(log2n, mCosines + offset, mSines + offset);
+    }
+}
+
+template <typename T>
+T const* FftPlans<T>::cosines(Length log2n) const noexcept
+{
+    return mCosines + realspectrum::twiddleOffset(log2n);
+}
+
+template <typename T>
+T const* FftPlans<T>::sines(Length log2n) const noexcept
+{
+    return mSines + realspectrum::twiddleOffset(log2n);
+}
+
 template <typename T>
 void FftPlans<T>::realForward(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic) noexcept
 {
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
-        return;
+        return; // a real signal of one sample has an empty packed spectrum
     Length half = Length(1) << (log2n - 1);
     interleave<T>(in.realp, in.imagp, ia, mSignal, half);
-    Api::execute(mRealToComplex[log2n]);
-    T nyquist = mSpectrum[2 * half];
-    deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, half, T(2));
-    out.imagp[0] = T(2) * nyquist;
+    if (log2n >= kRealPlansFrom)
+    {
+        Api::execute(mRealToBins[log2n]);
+        realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic);
+        return;
+    }
+    Api::execute(mForward[log2n - 1]);
+    realspectrum::packForward<T>(mSpectrum, half, cosines(log2n), sines(log2n), out.realp, out.imagp, ic);
 }
 
 template <typename T>
@@ -156,17 +181,18 @@ void FftPlans<T>::realInverse(Length log2n, Split const& in, Stride ia, Split co
     if (log2n == 0 || log2n > mMaxLog2n)
         return;
     Length half = Length(1) << (log2n - 1);
-    T nyquist = in.imagp[0];
-    interleave<T>(in.realp, in.imagp, ia, mSpectrum, half);
-    mSpectrum[1] = T(0);
-    mSpectrum[2 * half] = nyquist;
-    mSpectrum[2 * half + 1] = T(0);
-    Api::execute(mComplexToReal[log2n]);
-    deinterleave<T>(mSignal, out.realp, out.imagp, ic, half, T(1));
+    if (log2n >= kRealPlansFrom)
+    {
+        realspectrum::unpackToBins<T>(in.realp, in.imagp, ia, half, mSpectrum);
+        Api::execute(mBinsToReal[log2n]);
+        deinterleave<T>(mSignal, out.realp, out.imagp, ic, half);
+        return;
+    }
+    realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, cosines(log2n), sines(log2n), mSignal);
+    Api::execute(mBackward[log2n - 1]);
+    deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, half);
 }
 
-// The inverse swaps real and imaginary parts on the way in and out: with
-// s(z) = i·conj(z), the unnormalised inverse DFT of x is s(DFT(s(x))).
 template <typename T>
 void FftPlans<T>::complexTransform(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic, bool inverse) noexcept
 {
@@ -174,15 +200,9 @@ void FftPlans<T>::complexTransform(Length log2n, Split const& in, Stride ia, Spl
     if (log2n > mMaxLog2n)
         return;
     Length n = Length(1) << log2n;
-    if (inverse)
-        interleave<T>(in.imagp, in.realp, ia, mSignal, n);
-    else
-        interleave<T>(in.realp, in.imagp, ia, mSignal, n);
-    Api::execute(mComplexForward[log2n]);
-    if (inverse)
-        deinterleave<T>(mSpectrum, out.imagp, out.realp, ic, n, T(1));
-    else
-        deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, n, T(1));
+    interleave<T>(in.realp, in.imagp, ia, mSignal, n);
+    Api::execute(inverse ? mBackward[log2n] : mForward[log2n]);
+    deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, n);
 }
 
 template class FftPlans<float>;

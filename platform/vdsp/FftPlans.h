@@ -10,15 +10,20 @@ namespace vdsp
 {
 
 /**
-    The FFTW plans and work buffers behind one FFT set-up (made on any thread,
-    run on one thread at a time).
+    The FFTW plans, twiddles and work buffers behind one FFT set-up (made on
+    any thread, run on one thread at a time).
 
     FFTW runs only on the set-up's own aligned buffers: the caller's split
     arrays have any alignment and any distance between their halves, which
     FFTW's plans may not assume. Each transform therefore gathers its input
-    into the signal buffer, runs one plan and scatters the result, so a
-    transform may run in place. Plans are made with FFTW_ESTIMATE, since
-    measured plans would change the last bits of results from run to run.
+    into the signal buffer, runs one plan and scatters the result, so
+    a transform may run in place. Real transforms of n points mostly run as
+    complex ones of n/2 points with a butterfly of our own (RealSpectrum.h):
+    FFTW's estimated complex plans are much faster than its real ones, and the
+    even/odd split the callers hand over is already the complex view. Large
+    double transforms are the exception and use FFTW's real plans. Plans are
+    made with FFTW_ESTIMATE, since measured plans would change the last bits
+    of results from run to run.
 */
 template <typename T>
 class FftPlans
@@ -49,17 +54,27 @@ private:
     using Api = FftwApi<T>;
     using Plan = typename Api::Plan;
 
+    // From 2^14 points on, FFTW's estimated double complex plans of n/2 points
+    // fall behind its real plans of n points (FFTW 3.3.10, x86-64); for float
+    // the complex route stays ahead at every size.
+    static constexpr Length kRealPlansFrom = std::is_same_v<T, double> ? 14 : kMaxLog2n + 1;
+
     explicit FftPlans(Length log2n) noexcept : mMaxLog2n(log2n) {}
     bool allocateBuffers() noexcept;
     bool makePlans() noexcept;
-    typename Api::Complex* spectrumAsComplex() noexcept;
+    void fillTwiddles() noexcept;
+    T const* cosines(Length log2n) const noexcept;
+    T const* sines(Length log2n) const noexcept;
 
     Length mMaxLog2n;
-    T* mSignal = nullptr;   // 2n values: n real samples, or n interleaved complex points
-    T* mSpectrum = nullptr; // 2n + 2 values: n complex points, or n/2 + 1 bins of a real transform
-    std::array<Plan, kMaxLog2n + 1> mRealToComplex {};
-    std::array<Plan, kMaxLog2n + 1> mComplexToReal {};
-    std::array<Plan, kMaxLog2n + 1> mComplexForward {};
+    T* mSignal = nullptr;   // n interleaved complex points: every plan's input
+    T* mSpectrum = nullptr; // n interleaved complex points: every plan's output
+    T* mCosines = nullptr;  // cos 2πk/n' for k < n'/4, for each real size n' from 4 up
+    T* mSines = nullptr;
+    std::array<Plan, kMaxLog2n + 1> mForward {};  // complex, by log2 of the size
+    std::array<Plan, kMaxLog2n + 1> mBackward {};
+    std::array<Plan, kMaxLog2n + 1> mRealToBins {}; // real, from kRealPlansFrom on
+    std::array<Plan, kMaxLog2n + 1> mBinsToReal {};
 };
 
 extern template class FftPlans<float>;

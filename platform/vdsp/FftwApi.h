@@ -17,9 +17,9 @@ struct FftwApi<float>
 
     static void* allocate(size_t bytes) { return fftwf_malloc(bytes); }
     static void release(void* p) { fftwf_free(p); }
+    static Plan plan(int n, Complex* in, Complex* out, int sign, unsigned flags) { return fftwf_plan_dft_1d(n, in, out, sign, flags); }
     static Plan planRealToComplex(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
-    static Plan planForward(int n, Complex* in, Complex* out, unsigned flags) { return fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, flags); }
     static void execute(Plan p) { fftwf_execute(p); }
     static void destroy(Plan p) { fftwf_destroy_plan(p); }
 };
@@ -32,9 +32,9 @@ struct FftwApi<double>
 
     static void* allocate(size_t bytes) { return fftw_malloc(bytes); }
     static void release(void* p) { fftw_free(p); }
+    static Plan plan(int n, Complex* in, Complex* out, int sign, unsigned flags) { return fftw_plan_dft_1d(n, in, out, sign, flags); }
     static Plan planRealToComplex(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }
-    static Plan planForward(int n, Complex* in, Complex* out, unsigned flags) { return fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, flags); }
     static void execute(Plan p) { fftw_execute(p); }
     static void destroy(Plan p) { fftw_destroy_plan(p); }
 };

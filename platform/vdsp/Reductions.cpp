@@ -9,6 +9,12 @@ namespace
 using vdsp::Length;
 using vdsp::Stride;
 
+template <typename T>
+constexpr T kMinusInf = -std::numeric_limits<T>::infinity();
+
+template <typename T>
+constexpr T kPlusInf = std::numeric_limits<T>::infinity();
+
 /** Element i of a strided vector; the product is formed in Stride so negative strides work. */
 template <typename T>
 T at(T const* a, Stride ia, Length i)
@@ -19,7 +25,7 @@ T at(T const* a, Stride ia, Length i)
 template <typename T>
 void largest(T const* a, Stride ia, T* c, Length n)
 {
-    T best = -std::numeric_limits<T>::infinity();
+    T best = kMinusInf<T>;
     for (Length i = 0; i < n; ++i)
         best = at(a, ia, i) > best ? at(a, ia, i) : best;
     *c = best;
@@ -28,7 +34,7 @@ void largest(T const* a, Stride ia, T* c, Length n)
 template <typename T>
 void smallest(T const* a, Stride ia, T* c, Length n)
 {
-    T best = std::numeric_limits<T>::infinity();
+    T best = kPlusInf<T>;
     for (Length i = 0; i < n; ++i)
         best = at(a, ia, i) < best ? at(a, ia, i) : best;
     *c = best;
@@ -92,12 +98,6 @@ void extremumWithIndex(T const* a, Stride ia, T* c, Length* index, Length n, Key
     *c = best;
     *index = static_cast<Length>(static_cast<Stride>(bestAt) * ia);
 }
-
-template <typename T>
-constexpr T kMinusInf = -std::numeric_limits<T>::infinity();
-
-template <typename T>
-constexpr T kPlusInf = std::numeric_limits<T>::infinity();
 
 template <typename T>
 T identity(T x)

@@ -172,6 +172,16 @@ long double tolerance(unsigned int n, long double scale)
     return 4.0L * std::numeric_limits<T>::epsilon() * stages * scale;
 }
 
+/**
+    A spectrum gathered into a few bins carries most of its rounding there:
+    the allowance for those bins grows with their size, not with the rms.
+*/
+template <typename T>
+long double tolerance(unsigned int n, long double scale, long double peak)
+{
+    return tolerance<T>(n, scale) + 2.0L * std::numeric_limits<T>::epsilon() * peak;
+}
+
 /** Element-wise comparison within tol, naming the first element outside it. */
 template <typename T>
 ::testing::AssertionResult near(std::vector<long double> const& expected, T const* actual, long double tol)

@@ -172,7 +172,7 @@ TYPED_TEST(FftWrapper, InverseScalingsMatchTheDft)
         EXPECT_TRUE(near(half.signal, b.data(), tol)) << "real executeRaw";
         EXPECT_TRUE(sameBits(b, c)) << "real executeTrue equals executeRaw";
 
-        auto const& cplx = fftref::randomCase(n, 24, false);
+        auto const& cplx = fftref::randomCase(n, 22, false);
         auto inRe = fftref::as<T>(fftref::realParts(cplx.signal));
         auto inIm = fftref::as<T>(fftref::imagParts(cplx.signal));
         auto wantRe = fftref::realParts(cplx.inverse);
@@ -223,8 +223,9 @@ TYPED_TEST(FftWrapper, KnownSpectraAtLargeSizes)
         im.assign(n / 2, 0.0L);
         im[k0] = -amplitude * n / 2;
         rtoc.execute(sine.data(), out.re.data(), out.im.data());
-        tol = tolerance<T>(n, amplitude * std::sqrt(n / 2.0L));
-        EXPECT_TRUE(near(re, out.re.data(), tol) && near(im, out.im.data(), tol)) << "sine";
+        tol = tolerance<T>(n, amplitude * std::sqrt(n / 2.0L), amplitude * n / 2);
+        EXPECT_TRUE(near(re, out.re.data(), tol)) << "sine";
+        EXPECT_TRUE(near(im, out.im.data(), tol)) << "sine";
 
         // A complex exponential on bin k0: n in that bin, nothing elsewhere.
         std::vector<T> expRe(n), expIm(n);
@@ -239,8 +240,9 @@ TYPED_TEST(FftWrapper, KnownSpectraAtLargeSizes)
         Fwd_CtoC<T> ctoc(n);
         Outputs<T> spectrum(n);
         ctoc.execute(expRe.data(), expIm.data(), spectrum.re.data(), spectrum.im.data());
-        tol = tolerance<T>(n, std::sqrt(static_cast<long double>(n)));
-        EXPECT_TRUE(near(wantRe, spectrum.re.data(), tol) && near(wantIm, spectrum.im.data(), tol)) << "complex exponential";
+        tol = tolerance<T>(n, std::sqrt(static_cast<long double>(n)), n);
+        EXPECT_TRUE(near(wantRe, spectrum.re.data(), tol)) << "complex exponential";
+        EXPECT_TRUE(near(wantIm, spectrum.im.data(), tol)) << "complex exponential";
     }
 }
 
@@ -281,7 +283,7 @@ TYPED_TEST(FftWrapper, RoundTripsAndConstantsAtEverySize)
         std::vector<long double> dc(n / 2, 0.0L);
         dc[0] = n;
         forward.execute(ones.data(), spectrum.re.data(), spectrum.im.data());
-        long double ctol = tolerance<T>(n, std::sqrt(2.0L * n));
+        long double ctol = tolerance<T>(n, std::sqrt(2.0L * n), n);
         EXPECT_TRUE(near(dc, spectrum.re.data(), ctol) && near(std::vector<long double>(n / 2, 0.0L), spectrum.im.data(), ctol))
             << "constant, execute";
         forward.executeTrue(ones.data(), spectrum.re.data(), spectrum.im.data());

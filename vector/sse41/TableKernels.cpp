@@ -47,6 +47,7 @@ struct Table
     {
         T const whole = std::trunc(v);
         T const r = v - whole;
+        // The bound only bites where M − 1 rounds up in T (float tables beyond 2^24 entries).
         unsigned int const q = std::min(static_cast<unsigned int>(whole), last - 1);
         return (T(1) - r) * values[q] + r * values[q + 1];
     }
@@ -124,9 +125,9 @@ void tableLookupExtrapolated(T const* x, T a, T b, T const* values, unsigned int
     auto body = [=](unsigned int i, auto L) {
         auto const s = lookUp(L, x + i, a, b, table);
         auto const v = s.position;
-        auto const below = L.mul(L.sub(v, L.max(v, L.zero())), L.broadcast(lowSlope));
-        auto const beyond = L.mul(L.sub(v, L.min(v, L.broadcast(table.top))), L.broadcast(highSlope));
-        auto const base = L.add(L.add(below, beyond), s.below);
+        auto const lowLine = L.mul(L.sub(v, L.max(v, L.zero())), L.broadcast(lowSlope));
+        auto const highLine = L.mul(L.sub(v, L.min(v, L.broadcast(table.top))), L.broadcast(highSlope));
+        auto const base = L.add(L.add(lowLine, highLine), s.below);
         auto const inside = L.mul(L.sub(s.above, s.below), s.fraction);
         L.store(out + i, L.select(s.atLast, base, L.add(base, inside)));
     };
@@ -143,37 +144,44 @@ void tableLookupExtrapolated(T const* x, T a, T b, T const* values, unsigned int
     walk<T, 16, 8>(n, allAligned(x, values, out), body, tail);
 }
 
-/** Whole part of a position, at least 1 (a NaN position gives 1). */
-template <typename L>
-auto centreOf(L, typename L::Vec position)
+/** T[k − 1], T[k] and T[k + 1] around each whole position k of one vector. */
+template <typename T>
+struct Neighbours
 {
-    return L::max(L::trunc(position), L::broadcast(1));
+    Vec<T> prev, mid, next;
+};
+
+template <typename T>
+Neighbours<T> neighboursOf(T const* table, Vec<T> centre)
+{
+    alignas(16) T centres[Stack<T>::width], prev[Stack<T>::width], mid[Stack<T>::width], next[Stack<T>::width];
+    Stack<T>::store(centres, centre);
+    for (unsigned int j = 0; j < Stack<T>::width; ++j)
+    {
+        auto const k = static_cast<std::size_t>(centres[j]);
+        prev[j] = table[k - 1];
+        mid[j] = table[k];
+        next[j] = table[k + 1];
+    }
+    return {Stack<T>::load(prev), Stack<T>::load(mid), Stack<T>::load(next)};
 }
 
-// The table has no length here, so positions cannot be checked: the caller
-// keeps every position below (table length − 1) so that T[n + 1] exists.
+// The centre is trunc(x) raised to at least 1, so positions below 1 extrapolate
+// the parabola through T[0], T[1], T[2]; max yields its second operand on NaN,
+// so a NaN position reads those entries too. The table has no length here and
+// positions cannot be checked: the caller keeps every position below
+// (table length − 1) so that T[centre + 1] exists.
 template <typename T>
 void interpolateQuadratic(T const* table, T const* positions, T* out, unsigned int n)
 {
     auto body = [=](unsigned int i, auto L) {
         auto const x = L.load(positions + i);
-        auto const centre = centreOf(L, x);
+        auto const centre = L.max(L.trunc(x), L.broadcast(T(1)));
         auto const f = L.sub(x, centre);
-
-        alignas(16) T centres[Stack<T>::width], prev[Stack<T>::width], mid[Stack<T>::width], next[Stack<T>::width];
-        Stack<T>::store(centres, centre);
-        for (unsigned int j = 0; j < Stack<T>::width; ++j)
-        {
-            auto const k = static_cast<std::size_t>(centres[j]);
-            prev[j] = table[k - 1];
-            mid[j] = table[k];
-            next[j] = table[k + 1];
-        }
-        auto const tm = Stack<T>::load(prev), t0 = Stack<T>::load(mid), tp = Stack<T>::load(next);
-
+        auto const t = neighboursOf(table, centre);
         auto const f2 = L.mul(f, f);
-        auto const sides = L.mul(L.add(L.mul(L.add(f, f2), tp), L.mul(L.sub(f2, f), tm)), L.broadcast(T(0.5)));
-        L.store(out + i, L.add(sides, L.sub(t0, L.mul(f2, t0))));
+        auto const sides = L.mul(L.add(L.mul(L.add(f, f2), t.next), L.mul(L.sub(f2, f), t.prev)), L.broadcast(T(0.5)));
+        L.store(out + i, L.add(sides, L.sub(t.mid, L.mul(f2, t.mid))));
     };
     auto tail = [=](unsigned int i, auto) {
         T const x = positions[i];
