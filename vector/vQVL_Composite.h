@@ -10,7 +10,9 @@
 
     Counts are unsigned 32-bit, pointers are caller-owned and unchecked, and
     nothing allocates. Each function exists for float and double unless its
-    comment names one type.
+    comment names one type. A function of one input array and one output may
+    write over its input, the two clips excepted; functions with more arrays
+    need distinct ones unless their comment says otherwise.
 */
 
 // Levels, logarithms and exponentials.
@@ -56,6 +58,9 @@ void vQVL_vSquareNorm(double* phase, double* out, unsigned int n);
 /** Nearest integer of triNorm(phase) to the power exponent: a pulse wave whose duty cycle the exponent sets. Leaves the phase unchanged. */
 void vQVL_vSquareNormBiased(float* phase, float* out, float* exponent, unsigned int n);
 void vQVL_vSquareNormBiased(double* phase, double* out, double* exponent, unsigned int n);
+
+// The two clips read x again after their first step has written out, so out must not be x.
+
 /** sign(x) · |x − 2·round(x / 2)|: the distance to the nearest even integer, with the sign of x. */
 void vQVL_vClipMirror(float const* x, float* out, unsigned int n);
 void vQVL_vClipMirror(double const* x, double* out, unsigned int n);

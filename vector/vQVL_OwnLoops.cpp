@@ -77,7 +77,7 @@ T magnitude(T v)
 template <typename T>
 T flushed(T v)
 {
-    return std::fabs(v) <= std::numeric_limits<T>::min() ? T(0) : v;
+    return std::fabs(v) < std::numeric_limits<T>::min() ? T(0) : v;
 }
 
 template <typename T>

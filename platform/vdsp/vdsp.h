@@ -12,6 +12,7 @@
 #include "Complex.h"
 #include "ComplexLayout.h"
 #include "Conversions.h"
+#include "Fft.h"
 #include "Reductions.h"
 #include "Sequences.h"
 #include "Tables.h"

@@ -96,6 +96,8 @@ TYPED_TEST(ApiOwnLoopsTyped, RunningMaximaScanInEitherDirection)
         {false, false, {1, nan}, {1, 1}},
         {false, true, {1, nan}, {nan, nan}},
         {true, false, {-2, nan, -1}, {2, 2, 2}},
+        {false, false, {0, -0.0, 0}, {0, 0, 0}},
+        {false, true, {0, -0.0, -0.0}, {-0.0, -0.0, -0.0}},
         {false, false, {-7}, {-7}},
         {false, true, {-7}, {-7}},
     };
