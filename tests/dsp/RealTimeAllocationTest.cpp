@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -54,20 +55,18 @@ TEST(AllocationCounter, SeesEveryFormOfAllocationOnThisThread)
 
 TEST(AllocationCounter, IgnoresOtherThreads)
 {
-    std::thread worker; // built outside the scope: starting a thread allocates here
+    std::atomic<bool> go {false};
+    std::thread worker([&go] {
+        while (!go.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        std::vector<int> v(1000);
+        escaped(v.data());
+    });
     AllocationCounter::Scope scope;
-    long const before = scope.allocations();
-    {
-        // Only the worker allocates from here on; the launch itself is not measured.
-        long launched = 0;
-        {
-            AllocationCounter::Scope launch;
-            worker = std::thread([] { std::vector<int> v(1000); });
-            launched = launch.allocations();
-        }
-        worker.join();
-        EXPECT_EQ(scope.allocations() - before, launched);
-    }
+    go.store(true, std::memory_order_release);
+    worker.join();
+    long const allocations = scope.allocations();
+    EXPECT_EQ(allocations, 0);
 }
 
 // Processing and reset paths of the building blocks --------------------------

@@ -1,0 +1,355 @@
+// The biquad module and its bank: the response measured from an impulse
+// against the module's own sections, crossfade timing and hand-over measured
+// on the output, restarts of the unsmoothed module, reset, and allocation-free
+// design and processing.
+
+#include "QVLBiquad.h"
+#include "QVLBiquadM.h"
+#include "QVLResetter.h"
+
+#include "AllocationCounter.h"
+#include "FilterResponseSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using namespace QVLFilterTypes;
+
+constexpr uint32_t kBlock = 256;
+constexpr double kRate = 48000.0;
+// A full crossfade at 22050 Hz lasts ceil(22050 / 6.666…) = ceil(3307.5) samples.
+constexpr double kFadeRate = 22050.0;
+constexpr size_t kFadeLength = 3308;
+constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+
+template <typename T>
+std::unique_ptr<QVLBiquad<T>> makeModule(unsigned int maxSections, bool smoothed, double rate = kRate)
+{
+    return std::make_unique<QVLBiquad<T>>(QVLAudioConfig{kBlock, rate, nullptr}, maxSections, smoothed);
+}
+
+QVLFilterSpec gainSpec(double gainDb)
+{
+    return {0.0, gainDb, 0.0, 0.0, gain, false};
+}
+
+template <typename T, typename Module>
+std::vector<T> run(Module& module, std::vector<T> signal)
+{
+    for (size_t start = 0; start < signal.size(); start += kBlock)
+        module.process(signal.data() + start, static_cast<unsigned int>(std::min<size_t>(kBlock, signal.size() - start)));
+    return signal;
+}
+
+template <typename T>
+std::vector<T> constant(size_t n, T value)
+{
+    return std::vector<T>(n, value);
+}
+
+template <typename T>
+class BiquadModule : public ::testing::Test
+{
+};
+using SampleTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(BiquadModule, SampleTypes);
+
+// ---------------------------------------------------------------- response
+
+struct ResponseCase
+{
+    char const* label;
+    std::vector<QVLFilterSpec> specs;
+};
+
+std::vector<ResponseCase> const kResponseCases = {
+    {"equaliser",
+     {{200, 6, 1, 0, lowShelf, false},
+      {1000, -9, 2, 0, peaking, false},
+      {8000, -4, 0.7, 0, highShelf, false},
+      {150, 0, 0, 3, hpButterworth, false}}},
+    {"crossover with notch and all-pass, inverted",
+     {{5000, 0, 0, 4, lpLinkwitzRiley, true},
+      {3000, 0, 2, 0, notch, false},
+      {700, 0, 0, 0, allPassFirstOrder, false},
+      {0, -3, 0, 0, gain, false}}},
+    {"band-pass between passthroughs",
+     {{0, 0, 0, 0, passthrough, false},
+      {2000, 6, 3, 0, bandPass, false},
+      {0, 0, 0, 0, passthrough, false},
+      {1000, 0, 0.7, 0, rbjHighPass, false}}},
+    {"resonant low-pass", {{6000, 4, 0, 5, lpButterworth, false}}},
+};
+
+// Smoothed or not, the first design is in force from the first block: the
+// impulse response is measured from the very first sample.
+TYPED_TEST(BiquadModule, ImpulseResponseMatchesItsOwnSections)
+{
+    using T = TypeParam;
+    constexpr size_t kLength = 16384;
+    for (bool smoothed : {false, true})
+        for (auto const& c : kResponseCases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.label << (smoothed ? ", smoothed" : ""));
+            auto module = makeModule<T>(6, smoothed);
+            module->setFilterSpecs(c.specs.data(), c.specs.size());
+            std::vector<T> impulse(kLength, T(0));
+            impulse[0] = T(1);
+            std::vector<T> const response = run(*module, impulse);
+
+            std::vector<double> measured(response.begin(), response.end());
+            double const* sections = module->coefficients.data();
+            uint32_t const count = module->numSections;
+            EXPECT_TRUE(filtertest::matchesMagnitude(measured, [&](double omega) {
+                return std::abs(filtertest::sectionsResponse<T>(sections, count, omega));
+            }));
+        }
+}
+
+TYPED_TEST(BiquadModule, SpecsConcatenateTheirSectionsInOrder)
+{
+    auto module = makeModule<TypeParam>(4, false);
+    std::vector<QVLFilterSpec> const specs = {
+        {1000, 0, 0, 3, lpButterworth, false}, {0, 0, 0, 0, passthrough, false}, {0, 6, 0, 0, gain, false}};
+    module->setFilterSpecs(specs.data(), specs.size());
+    ASSERT_EQ(module->numSections, 3u);
+
+    QVLDesignRows rows(2);
+    ASSERT_EQ(designBiquadCascade(rows, lpButterworth, false, kRate, 1000, 0, 0, 3), 2u);
+    double expected[15] = {};
+    normaliseDesignRows(rows, 2, expected);
+    rows[0] = {std::exp(6 * 0.11512925464970228), 0, 0, 1, 0, 0};
+    normaliseDesignRows(rows, 1, expected + 10);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(module->coefficients[i], expected[i]) << i;
+    EXPECT_EQ(module->coefficients[15], 1.0) << "the unused section stays pass-through";
+}
+
+// ---------------------------------------------------------------- crossfades
+
+/**
+    A smoothed module whose cascade outputs nothing (a gain of −∞ dB), then
+    changed to 0 dB: on a constant 1 its output is the crossfade weight itself.
+*/
+template <typename T>
+std::unique_ptr<QVLBiquad<T>> silencedModule()
+{
+    auto module = makeModule<T>(1, true, kFadeRate);
+    QVLFilterSpec const silence = gainSpec(kMinusInfinity);
+    module->setFilterSpecs(&silence, 1);
+    run(*module, constant<T>(kBlock, T(1)));
+    return module;
+}
+
+/** Index of the first sample equal to value, or the signal's length. */
+template <typename T>
+size_t firstEqual(std::vector<T> const& signal, T value, size_t from = 0)
+{
+    for (size_t i = from; i < signal.size(); ++i)
+        if (signal[i] == value)
+            return i;
+    return signal.size();
+}
+
+TYPED_TEST(BiquadModule, CrossfadeTakesFullLengthThenTheNewCascadeAlone)
+{
+    using T = TypeParam;
+    auto module = silencedModule<T>();
+    QVLFilterSpec const unity = gainSpec(0.0);
+    module->setFilterSpecs(&unity, 1);
+    std::vector<T> const out = run(*module, constant<T>(kFadeLength + 4 * kBlock, T(1)));
+
+    EXPECT_GT(out[0], T(0)) << "the crossfade starts with the first block after the change";
+    EXPECT_EQ(firstEqual(out, T(1)), kFadeLength - 1);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.begin() + kFadeLength));
+    EXPECT_TRUE(std::all_of(out.begin() + kFadeLength, out.end(), [](T v) { return v == T(1); }));
+}
+
+// A change made during a crossfade waits for it to end; one made before the
+// next crossfade starts replaces it.
+TYPED_TEST(BiquadModule, ChangesDuringACrossfadeWaitAndOnlyTheLatestIsUsed)
+{
+    using T = TypeParam;
+    auto module = silencedModule<T>();
+    QVLFilterSpec const unity = gainSpec(0.0);
+    module->setFilterSpecs(&unity, 1);
+
+    std::vector<T> out = constant<T>(8 * kFadeLength, T(1));
+    QVLFilterSpec const half = gainSpec(-6.020599913279624);
+    QVLFilterSpec const quarter = gainSpec(-12.041199826559248);
+    for (size_t start = 0, block = 0; start < out.size(); start += kBlock, ++block)
+    {
+        if (block == 3)
+            module->setFilterSpecs(&half, 1);
+        if (block == 9)
+            module->setFilterSpecs(&quarter, 1);
+        module->process(out.data() + start, kBlock);
+    }
+
+    // The first crossfade lands at kFadeLength − 1, in the block that starts at
+    // 3072 and ends at 3327; the next one starts at 3328.
+    size_t const secondStart = (kFadeLength / kBlock + 1) * kBlock;
+    EXPECT_EQ(firstEqual(out, T(1)), kFadeLength - 1);
+    EXPECT_TRUE(std::all_of(out.begin() + kFadeLength - 1, out.begin() + secondStart, [](T v) { return v == T(1); }));
+    EXPECT_LT(out[secondStart], T(1));
+    EXPECT_EQ(firstEqual(out, T(0.25), secondStart), secondStart + kFadeLength - 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), T(0.5)), 0) << "the superseded design never sounds alone";
+    EXPECT_EQ(out.back(), T(0.25));
+}
+
+TYPED_TEST(BiquadModule, PassthroughOnlyLeavesTheSignalAfterFadingOut)
+{
+    using T = TypeParam;
+    auto module = silencedModule<T>();
+    QVLFilterSpec const none = {0, 0, 0, 0, passthrough, false};
+    module->setFilterSpecs(&none, 1);
+    EXPECT_EQ(module->numSections, 0u);
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::vector<T> input(kFadeLength + 2 * kBlock);
+    for (auto& v : input)
+        v = static_cast<T>(noise(random));
+    std::vector<T> const out = run(*module, input);
+    size_t const settled = (kFadeLength / kBlock + 1) * kBlock;
+    EXPECT_NE(out[10], input[10]);
+    EXPECT_TRUE(std::equal(out.begin() + settled, out.end(), input.begin() + settled));
+}
+
+// ---------------------------------------------------------------- restarts and reset
+
+/** A low-pass fed a constant 1 until it settles near 1. */
+template <typename T>
+std::unique_ptr<QVLBiquad<T>> settledLowPass(bool smoothed)
+{
+    auto module = makeModule<T>(2, smoothed);
+    QVLFilterSpec const lowPass = {300, 0, 0, 3, lpButterworth, false};
+    module->setFilterSpecs(&lowPass, 1);
+    std::vector<T> const out = run(*module, constant<T>(20 * kBlock, T(1)));
+    EXPECT_NEAR(out.back(), T(1), 1e-3);
+    return module;
+}
+
+TYPED_TEST(BiquadModule, UnsmoothedChangeRestartsFromSilence)
+{
+    using T = TypeParam;
+    auto module = settledLowPass<T>(false);
+    QVLFilterSpec const moved = {320, 0, 0, 3, lpButterworth, false};
+    module->setFilterSpecs(&moved, 1);
+    std::vector<T> const out = run(*module, constant<T>(kBlock, T(1)));
+    // From zero state a constant 1 gives b0 of the first section, times the
+    // second section's b0 on its first sample.
+    double const b0 = static_cast<T>(module->coefficients[0]) * static_cast<T>(module->coefficients[5]);
+    EXPECT_NEAR(out[0], b0, 1e-6 * b0);
+}
+
+TYPED_TEST(BiquadModule, ResetZeroesTheFilterState)
+{
+    using T = TypeParam;
+    for (bool smoothed : {false, true})
+    {
+        auto module = settledLowPass<T>(smoothed);
+        module->reset();
+        std::vector<T> const out = run(*module, constant<T>(kBlock, T(0)));
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](T v) { return v == T(0); })) << smoothed;
+    }
+}
+
+struct ResetCase
+{
+    char const* label;
+    bool processBetween;
+    bool jumps;
+};
+
+TYPED_TEST(BiquadModule, ChangeAfterResetJumpsUnlessASteadyBlockCameBetween)
+{
+    using T = TypeParam;
+    for (ResetCase const c : {ResetCase{"reset, change", false, true}, ResetCase{"reset, block, change", true, false}})
+    {
+        SCOPED_TRACE(c.label);
+        auto module = silencedModule<T>();
+        module->reset();
+        if (c.processBetween)
+            run(*module, constant<T>(kBlock, T(1)));
+        QVLFilterSpec const unity = gainSpec(0.0);
+        module->setFilterSpecs(&unity, 1);
+        std::vector<T> const out = run(*module, constant<T>(kBlock, T(1)));
+        EXPECT_EQ(out[0] == T(1), c.jumps);
+    }
+}
+
+// ---------------------------------------------------------------- bank
+
+TYPED_TEST(BiquadModule, BankChannelsCopiedFromChannelZeroFilterAlike)
+{
+    using T = TypeParam;
+    auto registry = std::make_shared<QVLResetter>();
+    QVLBiquadM<T> bank(QVLAudioConfigM{kBlock, kRate, registry, 2}, 3, true);
+    ASSERT_EQ(bank.channels.size(), 2u);
+    ASSERT_EQ(bank.children->modules.size(), 2u);
+    EXPECT_EQ(bank.children->modules[0], bank.channels[0].get());
+    EXPECT_EQ(bank.children->modules[1], bank.channels[1].get());
+
+    std::vector<QVLFilterSpec> const specs = {{900, 3, 1.5, 0, peaking, false}, {4000, 0, 0, 3, lpButterworth, false}};
+    bank.channels[0]->setFilterSpecs(specs.data(), specs.size());
+    bank.channels[1]->clearFilters();
+    bank.channels[1]->copyFiltersFrom(*bank.channels[0]);
+
+    std::vector<T> impulse(4 * kBlock, T(0));
+    impulse[0] = T(1);
+    std::vector<T> const left = run(*bank.channels[0], impulse);
+    std::vector<T> const right = run(*bank.channels[1], impulse);
+    EXPECT_EQ(left, right);
+    EXPECT_NE(left, impulse);
+
+    // A reset through the owner's registry reaches both channels.
+    run(*bank.channels[0], constant<T>(kBlock, T(1)));
+    run(*bank.channels[1], constant<T>(kBlock, T(1)));
+    for (auto* module : registry->modules)
+        module->reset();
+    for (auto& channel : bank.channels)
+    {
+        std::vector<T> const out = run(*channel, constant<T>(kBlock, T(0)));
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](T v) { return v == T(0); }));
+    }
+}
+
+// ---------------------------------------------------------------- allocation
+
+TYPED_TEST(BiquadModule, DesignProcessingAndResetAllocateNothing)
+{
+    using T = TypeParam;
+    for (bool smoothed : {false, true})
+    {
+        auto module = makeModule<T>(4, smoothed);
+        std::vector<QVLFilterSpec> const first = {{500, 0, 0, 4, hpLinkwitzRiley, false}, {0, 2, 0, 0, gain, false}};
+        std::vector<QVLFilterSpec> const second = {{2000, 5, 1, 0, peaking, false}};
+        std::vector<T> block(kBlock, T(0.25));
+        QVLBiquad<T> other(QVLAudioConfig{kBlock, kRate, nullptr}, 4, smoothed);
+
+        AllocationCounter::Scope scope;
+        module->setFilterSpecs(first.data(), first.size());
+        module->process(block.data(), kBlock);          // first design
+        module->setFilterSpecs(second.data(), second.size());
+        for (int i = 0; i < 40; ++i)                   // crossfade, hand-over, steady state
+            module->process(block.data(), kBlock);
+        other.clearFilters();
+        other.copyFiltersFrom(*module);
+        other.process(block.data(), kBlock);
+        module->reset();
+        module->process(block.data(), kBlock);
+        EXPECT_EQ(scope.allocations(), 0) << (smoothed ? "smoothed" : "unsmoothed");
+    }
+}
+
+} // namespace
