@@ -72,7 +72,7 @@ public:
     /** Empties the ring; a sliding ring is refilled with zeros. */
     void clear() noexcept
     {
-        readIndex = lastWriteStart = writeIndex = fill = 0;
+        readIndex = lastWriteStart = writeIndex = fill = lastWriteLength = 0;
         if (!sliding)
             return;
         for (auto& channel : channels)
@@ -86,10 +86,18 @@ public:
         Samples from readIndex to the start of the most recent write; capacity
         when they coincide. Element readIndex + distance − D of a channel array
         is the sample D positions before that write began.
+
+        A write of the whole capacity also leaves the two positions equal, but
+        then the write itself starts at readIndex: the distance is 0, since
+        capacity would put its read past the mirrored storage.
     */
     uint32_t distanceToLastWrite() const noexcept
     {
-        return lastWriteStart > readIndex ? lastWriteStart - readIndex : lastWriteStart + capacity - readIndex;
+        if (lastWriteStart > readIndex)
+            return lastWriteStart - readIndex;
+        if (lastWriteLength == capacity)
+            return 0;
+        return lastWriteStart + capacity - readIndex;
     }
 
     uint32_t numChannels;
@@ -99,6 +107,8 @@ public:
     uint32_t readIndex = 0;
     /** Ring position where the most recent write began. */
     uint32_t lastWriteStart = 0;
+    /** Samples per channel of the most recent write. */
+    uint32_t lastWriteLength = 0;
     /** Ring position where the next write begins. */
     uint32_t writeIndex = 0;
     /** Samples held per channel. */
@@ -148,6 +158,7 @@ private:
             writeIndex = tail;
         }
         fill += n;
+        lastWriteLength = n;
         return true;
     }
 };

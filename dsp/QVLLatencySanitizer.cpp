@@ -19,6 +19,10 @@ void QVLLatencySanitizer<T>::reset() noexcept
 template <typename T>
 void QVLLatencySanitizer<T>::process(QVLAudioBuffer<T>& buffer, uint32_t n) noexcept
 {
+    // Nothing to pad; the ring of such a delay is exactly one block long, which
+    // its reads do not handle.
+    if (maxDelay() == 0)
+        return;
     delay->write(buffer, n);
     delay->read(std::min(latencyPad, maxDelay()), buffer, n);
 }

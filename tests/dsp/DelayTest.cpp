@@ -132,6 +132,25 @@ TYPED_TEST(DelayTest, DelayZeroReturnsTheBlockAndMaximumDelayTheOldestHeldSample
     }
 }
 
+// With no delay headroom the ring holds exactly one block: a full block after
+// a shorter one leaves the read position mid-ring, and the newest block must
+// still be read from inside the mirrored storage.
+TYPED_TEST(DelayTest, NoHeadroomReadsTheFullBlockAfterAShorterOne)
+{
+    QVLDelay<TypeParam> delay;
+    delay.prepare(1, kBlock, 0);
+    QVLAudioBuffer<TypeParam> input(1, kBlock), output(1, kBlock);
+    for (uint32_t n : {5u, kBlock, 3u, kBlock, kBlock})
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            input.channels[0][i] = static_cast<TypeParam>(100 * n + i);
+        ASSERT_TRUE(delay.write(input, n));
+        delay.read(0, output, n);
+        for (uint32_t i = 0; i < n; ++i)
+            EXPECT_EQ(output.channels[0][i], input.channels[0][i]) << "block of " << n << ", sample " << i;
+    }
+}
+
 TYPED_TEST(DelayTest, ChannelZeroFormsReadLikeTheBufferForm)
 {
     DelayStream<TypeParam> s(1);

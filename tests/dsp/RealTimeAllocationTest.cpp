@@ -185,6 +185,11 @@ std::function<void()> noise(bool triangular)
     };
 }
 
+void PrintTo(RealTimeCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RealTimePaths : public ::testing::TestWithParam<RealTimeCase>
 {
 };
