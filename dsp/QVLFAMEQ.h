@@ -29,7 +29,10 @@ class QVLFAMEQ;
     fade is designed once that fade has ended.
 
     Design costs one FIR design of L taps and allocates nothing; it runs in
-    setResponse() or, when a fade is running, in the first block after it.
+    setResponse() or, when a fade is running, in the first block after it, so
+    on the audio thread. Measured (BM_equaliserDesign): about 0.2 ms for 8192
+    taps and 0.5 ms for 16384 on a 2.1 GHz core, a sixth of a 64-sample block
+    at 48 kHz and three quarters of one at 96 kHz.
 */
 template <>
 class QVLFAMEQ<float, double> final : public QVLFAMEQBase<double>

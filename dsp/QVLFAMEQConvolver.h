@@ -98,7 +98,7 @@ private:
     void clearAccumulators() noexcept;
     /** inverseScratch = the inverse transform of channel c's accumulator, scaled by 1/N. */
     void inverseOfAccumulator(uint32_t c) noexcept;
-    /** Packed forward transform of timeScratch (or `from`), left as 2·X in the forward set-up's split buffer. */
+    /** Packed forward transform of N samples, left as 2·X in the forward set-up's split buffer. */
     void forwardOf(float const* from) noexcept;
 
     float const* blockRe(uint32_t c, uint32_t s) const noexcept;

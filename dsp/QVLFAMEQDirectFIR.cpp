@@ -21,13 +21,28 @@ void QVLFAMEQDirectFIR::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
     for (uint32_t c = 0; c < filled; ++c)
         vQVL_vCopy(in.channels[spread ? 0 : c], history->channels[c] + K, n);
 
-    // Read backwards from the last tap, the filter turns the platform's
-    // correlation into convolution: out[i] = Σ taps[q] · history[K + i − q].
-    float const* lastTap = kernel->taps.data() + (K - 1);
     uint32_t const written = std::min(filled, out.numChannels);
     for (uint32_t c = 0; c < written; ++c)
-        vQVL_vConv(history->channels[c] + 1, 1, lastTap, -1, out.channels[c], 1, n, K);
+        convolve(history->channels[c], out.channels[c], n);
 
     for (uint32_t c = 0; c < filled; ++c)
         vQVL_vMove(history->channels[c] + n, history->channels[c], K);
+}
+
+// out[i] = Σ taps[q] · history[K + i − q], summed from the last tap down.
+// Short runs read the filter backwards from its last tap, which turns the
+// platform's correlation into convolution; longer ones add one tap at a time
+// across the whole run, which vectorises and rounds alike.
+void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) const noexcept
+{
+    uint32_t const K = kernel->numTaps;
+    float const* taps = kernel->taps.data();
+    if (n < kTapByTapFrom)
+    {
+        vQVL_vConv(channel + 1, 1, taps + (K - 1), -1, out, 1, n, K);
+        return;
+    }
+    vQVL_vsMul(channel + 1, taps[K - 1], out, n);
+    for (uint32_t q = K - 1; q-- > 0;)
+        vQVL_vsMulAdd(channel + K - q, taps[q], out, out, n);
 }

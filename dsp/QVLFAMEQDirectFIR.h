@@ -32,4 +32,10 @@ public:
     uint32_t numChannels;
     uint32_t maxBlock;
     std::unique_ptr<QVLAudioBuffer<float>> history;
+
+private:
+    /** Runs of this many samples or more are summed tap by tap across the run. */
+    static constexpr uint32_t kTapByTapFrom = 16;
+
+    void convolve(float const* channel, float* out, uint32_t n) const noexcept;
 };

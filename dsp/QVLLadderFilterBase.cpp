@@ -238,20 +238,24 @@ double QVLLadderFilterBase::runTaps(LadderStage& stage, double u, double order) 
         return z;
     }
 
-    if (stage.tapsActive)
-    {
-        stage.x.clear();
-        stage.y.clear();
-        stage.tapsActive = false;
-    }
+    releaseTaps(stage);
     return u;
+}
+
+void QVLLadderFilterBase::releaseTaps(LadderStage& stage) noexcept
+{
+    if (!stage.tapsActive)
+        return;
+    stage.x.clear();
+    stage.y.clear();
+    stage.tapsActive = false;
 }
 
 void QVLLadderFilterBase::runTapsOverBlock(LadderStage& stage, double* data, unsigned int n, double order) noexcept
 {
     if (order == 0.0)
     {
-        runTaps(stage, 0.0, order);
+        releaseTaps(stage);
         return;
     }
     for (unsigned int i = 0; i < n; ++i)

@@ -99,4 +99,6 @@ private:
     void loadPeak(QVLDesignRow const& row) noexcept;
     void loadPassThroughPeak() noexcept;
     void updateTapWeights(double order) noexcept;
+    /** At order 0 the sections are bypassed; their memory is cleared once. */
+    void releaseTaps(LadderStage& stage) noexcept;
 };

@@ -17,7 +17,7 @@ namespace
 {
 
 /** Attenuation in dB and the pass and stop band edges as fractions of the lower rate's Nyquist frequency. */
-struct FilterSpec
+struct FilterRow
 {
     double attenuation;
     double passband;
@@ -30,7 +30,7 @@ struct FilterSpec
     the edges would close up (and cross at 19.6 kHz), and the filter length
     would grow without bound.
 */
-FilterSpec presetFor(int32_t quality, double minRate)
+FilterRow presetFor(int32_t quality, double minRate)
 {
     switch (quality)
     {
@@ -219,12 +219,12 @@ int16_t QVLSRC<T>::setupConverter(uint32_t* sourceLength, uint32_t* destLength, 
 template <typename T>
 void QVLSRC<T>::chooseFilter(int32_t quality)
 {
-    FilterSpec spec = presetFor(quality, std::min(sourceRate, destRate));
+    FilterRow row = presetFor(quality, std::min(sourceRate, destRate));
     if (useCustomDesign)
-        spec = {customAttenuation, customPassbandEdge, customStopbandEdge};
-    attenuation = spec.attenuation;
-    passbandEdge = spec.passband;
-    stopbandEdge = spec.stopband;
+        row = {customAttenuation, customPassbandEdge, customStopbandEdge};
+    attenuation = row.attenuation;
+    passbandEdge = row.passband;
+    stopbandEdge = row.stopband;
 
     double const filterRateFactor = fractional ? static_cast<double>(std::max(P, Q)) : ratio;
     if (phaseMode == 1)
@@ -493,7 +493,9 @@ uint32_t QVLSRC<T>::processPolyphase(QVLAudioBuffer<float>& output) noexcept
         uint64_t const m0 = U + i;
         uint64_t const v0 = (m0 * Q + P - 1) / P;
         auto const p = static_cast<uint32_t>(P * v0 - m0 * Q);
-        uint32_t const taps = p < kernelLength ? (kernelLength - p) / P : 0;
+        // Every tap p + jP below L: leaving out a branch's last tap would make
+        // the filter differ from phase to phase and leak images near -90 dB.
+        uint32_t const taps = p < kernelLength ? (kernelLength - 1 - p) / P + 1 : 0;
         for (uint32_t ch = 0; ch < numChannels; ++ch)
         {
             stridedCopy(taps, kernel.data() + p, P, polyphaseScratch.data(), 1);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -86,16 +87,20 @@ std::vector<ResponseCase> const kResponseCases = {
      {{0, 0, 0, 0, passthrough, false},
       {2000, 6, 3, 0, bandPass, false},
       {0, 0, 0, 0, passthrough, false},
-      {1000, 0, 0.7, 0, rbjHighPass, false}}},
+      {300, 0, 0.7, 0, rbjHighPass, false}}},
     {"resonant low-pass", {{6000, 4, 0, 5, lpButterworth, false}}},
 };
 
 // Smoothed or not, the first design is in force from the first block: the
-// impulse response is measured from the very first sample.
+// impulse response is measured from the very first sample. In float, the
+// rounding noise of sections with poles close to z = 1 (the low corners here)
+// is amplified near 0 Hz to about −50 dB, and a plain scalar float recursion
+// gives the same bits; so the float comparison stops at −40 dB.
 TYPED_TEST(BiquadModule, ImpulseResponseMatchesItsOwnSections)
 {
     using T = TypeParam;
     constexpr size_t kLength = 16384;
+    double const floorDb = std::is_same_v<T, float> ? -40.0 : -80.0;
     for (bool smoothed : {false, true})
         for (auto const& c : kResponseCases)
         {
@@ -111,7 +116,7 @@ TYPED_TEST(BiquadModule, ImpulseResponseMatchesItsOwnSections)
             uint32_t const count = module->numSections;
             EXPECT_TRUE(filtertest::matchesMagnitude(measured, [&](double omega) {
                 return std::abs(filtertest::sectionsResponse<T>(sections, count, omega));
-            }));
+            }, 0.01, floorDb));
         }
 }
 
@@ -183,7 +188,7 @@ TYPED_TEST(BiquadModule, ChangesDuringACrossfadeWaitAndOnlyTheLatestIsUsed)
     QVLFilterSpec const unity = gainSpec(0.0);
     module->setFilterSpecs(&unity, 1);
 
-    std::vector<T> out = constant<T>(8 * kFadeLength, T(1));
+    std::vector<T> out = constant<T>(32 * kBlock * 3, T(1));
     QVLFilterSpec const half = gainSpec(-6.020599913279624);
     QVLFilterSpec const quarter = gainSpec(-12.041199826559248);
     for (size_t start = 0, block = 0; start < out.size(); start += kBlock, ++block)
@@ -195,15 +200,41 @@ TYPED_TEST(BiquadModule, ChangesDuringACrossfadeWaitAndOnlyTheLatestIsUsed)
         module->process(out.data() + start, kBlock);
     }
 
-    // The first crossfade lands at kFadeLength − 1, in the block that starts at
-    // 3072 and ends at 3327; the next one starts at 3328.
-    size_t const secondStart = (kFadeLength / kBlock + 1) * kBlock;
+    // The first crossfade lands at kFadeLength − 1, in the block that starts
+    // at 3072; the next block hands over to the new cascade and the one after
+    // it, at 3584, starts the crossfade to the latest design.
+    size_t const secondStart = (kFadeLength / kBlock + 2) * kBlock;
     EXPECT_EQ(firstEqual(out, T(1)), kFadeLength - 1);
     EXPECT_TRUE(std::all_of(out.begin() + kFadeLength - 1, out.begin() + secondStart, [](T v) { return v == T(1); }));
     EXPECT_LT(out[secondStart], T(1));
     EXPECT_EQ(firstEqual(out, T(0.25), secondStart), secondStart + kFadeLength - 1);
-    EXPECT_EQ(std::count(out.begin(), out.end(), T(0.5)), 0) << "the superseded design never sounds alone";
+    EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend() - secondStart)) << "one glide, from 1 down to 0.25";
     EXPECT_EQ(out.back(), T(0.25));
+}
+
+// The new cascade starts from silence when its crossfade starts and carries on
+// with its own state after the hand-over: from then on the output is that of
+// the new design started at the change. A slow low-pass keeps the start
+// visible long after the crossfade.
+TYPED_TEST(BiquadModule, NewCascadeRunsFromSilenceAtTheChangeAndCarriesOn)
+{
+    using T = TypeParam;
+    auto module = makeModule<T>(1, true, kFadeRate);
+    QVLFilterSpec const before = {2, 0, 0, 2, lpButterworth, false};
+    module->setFilterSpecs(&before, 1);
+    run(*module, constant<T>(8 * kBlock, T(1)));
+
+    QVLFilterSpec const after = {3, 0, 0, 2, lpButterworth, false};
+    module->setFilterSpecs(&after, 1);
+    auto reference = makeModule<T>(1, false, kFadeRate);
+    reference->setFilterSpecs(&after, 1);
+
+    std::vector<T> const input = constant<T>(kFadeLength + 4 * kBlock, T(1));
+    std::vector<T> const out = run(*module, input);
+    std::vector<T> const expected = run(*reference, input);
+    size_t const handedOver = (kFadeLength / kBlock + 2) * kBlock;
+    EXPECT_TRUE(std::equal(out.begin() + handedOver, out.end(), expected.begin() + handedOver));
+    EXPECT_GT(std::abs(expected.back() - T(1)), T(1e-3)) << "the new design has not settled yet";
 }
 
 TYPED_TEST(BiquadModule, PassthroughOnlyLeavesTheSignalAfterFadingOut)

@@ -101,9 +101,9 @@ void checkBothSidesOfThreshold(ThresholdCase c, double tolerance)
 TEST(FftConvolver, MatchesDirectConvolutionOnBothSidesOfItsThreshold)
 {
     for (auto c : {ThresholdCase {261, 779}, ThresholdCase {385, 471}, ThresholdCase {33, 0}})
-        checkBothSidesOfThreshold<double>(c, 1e-11);
+        checkBothSidesOfThreshold<double>(c, 1e-12);
     for (auto c : {ThresholdCase {261, 518}, ThresholdCase {385, 313}, ThresholdCase {33, 0}})
-        checkBothSidesOfThreshold<float>(c, 2e-4);
+        checkBothSidesOfThreshold<float>(c, 3e-5);
 }
 
 TEST(FftConvolver, KernelOrderFlagGivesTheSameFilter)

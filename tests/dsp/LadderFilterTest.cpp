@@ -64,15 +64,24 @@ class LadderModel : public ::testing::TestWithParam<ModelCase>
 };
 
 // The impulse goes through the per-sample path (first block after the jump)
-// and the block path (the rest), so both must match the closed form.
+// and the block path (the rest), so both must match the closed form. The
+// second channel, fed a later impulse, must answer alike on its own state.
 TEST_P(LadderModel, MeasuredResponseMatchesClosedFormMagnitude)
 {
     auto const& p = GetParam();
     constexpr size_t n = 16384;
-    auto ladder = makeLadder(p.settings.highpass, p.sampleRate, 512, 1);
+    constexpr size_t delay = 300;
+    auto ladder = makeLadder(p.settings.highpass, p.sampleRate, 512, 2);
     jumpTo(*ladder, p.settings);
-    auto const measured = magnitudeSpectrum(impulseResponse(*ladder, n));
+    std::vector<std::vector<double>> x(2, std::vector<double>(n + delay, 0.0));
+    x[0][0] = 1.0;
+    x[1][delay] = 1.0;
+    run(*ladder, x);
+    std::vector<double> const first(x[0].begin(), x[0].begin() + n);
+    std::vector<double> const second(x[1].begin() + delay, x[1].end());
+    EXPECT_LT(maxDifference(first, second), 1e-12);
 
+    auto const measured = magnitudeSpectrum(first);
     int compared = 0;
     for (size_t k = 0; k < measured.size(); ++k)
     {
@@ -221,11 +230,11 @@ TEST_P(LadderRamp, OutputArrivesAfterTheRampTime)
 
     size_t arrival = 0;
     for (size_t i = 0; i < length; ++i)
-        if (std::abs(a[0][i] - b[0][i]) > 1e-5)
+        if (std::abs(a[0][i] - b[0][i]) > 1e-8)
             arrival = i + 1;
     double const measured = static_cast<double>(arrival) / rate;
     EXPECT_GT(measured, p.seconds - 0.01);
-    EXPECT_LT(measured, p.seconds + 0.02);
+    EXPECT_LT(measured, p.seconds + 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +330,8 @@ TEST(LadderFilter, FullResonanceAddsAnUndampedPathFedFromTheInput)
         EXPECT_EQ(ladder->resonancePath.k, 0.0);
         EXPECT_LE(std::abs(ladder->resonancePath.band[0]), kPi / 2);
     }
-    EXPECT_EQ(contributions[0], contributions[1]);
+    // Equal up to the rounding of (y + r) − y.
+    EXPECT_LT(maxDifference(contributions[0], contributions[1]), 1e-12);
 
     double energy = 0.0;
     for (double v : contributions[0])
