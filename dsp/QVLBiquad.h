@@ -12,7 +12,7 @@
 #include <memory>
 
 /**
-    One channel of IIR filtering built from filter specifications (designed on
+    One channel of IIR filtering built from filter descriptions (designed on
     the audio thread or before processing starts, processed on the audio
     thread). Coefficients are designed and kept in double and loaded into the
     cascade when they change.
@@ -34,7 +34,7 @@ public:
     void clearFilters() noexcept;
     /** Appends the sections of one design; together they must fit in maxSections. */
     void addFilter(QVLFilterSpec const& spec) noexcept;
-    /** clearFilters, then addFilter for each specification in order. */
+    /** clearFilters, then addFilter for each filter in order. */
     void setFilterSpecs(QVLFilterSpec const* specs, size_t count) noexcept;
     /** Takes other's designed sections (the caller has cleared this module first). */
     void copyFiltersFrom(QVLBiquad<T> const& other) noexcept;

@@ -27,9 +27,10 @@ inline constexpr bool isStdFunction<std::function<Signature>> = true;
     The producer pushes items; the consumer drains the ring and runs every waiting
     item, in posting order, with its own object. Of the 100 slots 99 can wait at
     once, since a full ring and an empty ring must differ; a push onto a full ring
-    drops the new item silently. The ring never blocks and never allocates after
-    construction: an item keeps its callable in fixed inline storage, so pushing a
-    small callable allocates nothing (a callable that does not fit does not compile).
+    drops the new item silently. The ring never blocks, and its slots are allocated
+    once, at construction. An item keeps its callable in fixed inline storage, so
+    pushing a callable allocates nothing beyond what copying its captures needs (a
+    callable that does not fit does not compile).
 
     Memory order: the producer writes slot[writeIndex] and then stores writeIndex
     with release; the consumer loads writeIndex with acquire before it reads the
