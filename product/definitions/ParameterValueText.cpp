@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
-#include <regex>
-#include <vector>
+#include <iterator>
 
 namespace
 {
@@ -102,6 +101,31 @@ int decimals(QVLDspParameterDescriptor const& descriptor, float v) noexcept
     return static_cast<int>(std::ceil(std::fmax(-::log10f(size), 0.0f)));
 }
 
+/** The format with every ".<digits>f" (a fixed precision) set to the given number of decimals. */
+std::string withDecimals(std::string const& format, int decimalCount)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    std::size_t i = 0;
+    while (i < format.size())
+    {
+        if (format[i] == '.')
+        {
+            std::size_t j = i + 1;
+            while (j < format.size() && isDigit(format[j]))
+                ++j;
+            if (j > i + 1 && j < format.size() && format[j] == 'f')
+            {
+                out += "." + std::to_string(decimalCount) + "f";
+                i = j + 1;
+                continue;
+            }
+        }
+        out += format[i++];
+    }
+    return out;
+}
+
 std::string fixedFormat(int decimalCount)
 {
     return "%0." + std::to_string(decimalCount) + "f";
@@ -130,10 +154,7 @@ std::string formatNumber(uint32_t index, WMKParameterDefinition const& d, bool d
 
     int const k = decimals(descriptor, v);
     if (v != 0.0f && d.auxFlag && !(std::fabs(v) >= 10.0f))
-    {
-        static const std::regex decimalsInFormat(R"(\.(\d+)f)");
-        return formatted(std::regex_replace(format, decimalsInFormat, "." + std::to_string(k) + "f"), v);
-    }
+        return formatted(withDecimals(format, k), v);
     if (d.valueStyle == ValueStyle::milliseconds)
         return v >= 1000.0f ? formatted(fixedFormat(k + 3), static_cast<double>(v / 1000.0f)) : formatted(fixedFormat(k), v);
     if (v == 0.0f && !decimalsAtZero && d.style == 10)

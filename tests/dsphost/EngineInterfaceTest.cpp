@@ -118,21 +118,21 @@ TEST(EngineInterface, RealTimePlaybackStartMarksForReset)
 {
     struct Case
     {
-        bool playing;
+        bool wasPlaying;
+        bool nowPlaying;
         bool nonRealtime;
         int marks;
     };
-    for (auto tc : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}})
+    for (auto tc : {Case{false, true, false, 1}, Case{false, true, true, 0}, Case{true, false, false, 0}})
     {
         auto engine = makeEngine();
-        engine->setPlaying(true);
+        engine->setPlaying(tc.wasPlaying);
         engine->endBlock();
-        if (!tc.playing)
-            engine->setPlaying(false);
+        engine->setPlaying(tc.nowPlaying);
         engine->setNonRealtime(tc.nonRealtime);
         engine->resetMarks = 0;
         engine->updateUiAttached();
-        EXPECT_EQ(engine->resetMarks, tc.marks) << tc.playing << tc.nonRealtime;
+        EXPECT_EQ(engine->resetMarks, tc.marks) << tc.wasPlaying << tc.nonRealtime;
     }
 }
 
