@@ -70,7 +70,7 @@ std::string formatted(std::string const& format, double value)
     return large;
 }
 
-/** A choice position from a value truncated to an unsigned integer; negative, NaN and huge values lie past every list. */
+/** A choice position: the value truncated to an unsigned integer; negative, NaN and huge values lie past every list. */
 std::size_t choicePosition(float value) noexcept
 {
     float const position = std::trunc(value);
@@ -156,7 +156,8 @@ std::string formatNumber(uint32_t index, WMKParameterDefinition const& d, bool d
     if (v != 0.0f && d.auxFlag && !(std::fabs(v) >= 10.0f))
         return formatted(withDecimals(format, k), v);
     if (d.valueStyle == ValueStyle::milliseconds)
-        return v >= 1000.0f ? formatted(fixedFormat(k + 3), static_cast<double>(v / 1000.0f)) : formatted(fixedFormat(k), v);
+        return v >= 1000.0f ? formatted(fixedFormat(k + 3), static_cast<double>(v / 1000.0f))
+                            : formatted(fixedFormat(k), v);
     if (v == 0.0f && !decimalsAtZero && d.style == 10)
         return formatted("%0.0f", v);
     return formatted(format, v);

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
-/** Which control the editor builds for a parameter; values without a name (3, 4, 5, 8, 9, 10, above 13) build a choice control, nothing or a toggle as the editor decides. */
+/**
+    Which control the editor builds for a parameter. Values without a name
+    are valid too (3 a choice control, 8 a toggle, 4, 5, 9, 10 and above 13
+    nothing).
+*/
 enum class ControlKind : int32_t
 {
     slider = 0,        ///< a slider; a range control when the record has a paired index

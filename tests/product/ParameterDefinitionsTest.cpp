@@ -97,10 +97,12 @@ TEST(ParameterDefinitions, RecordsAreConsistentWithTheirPositionsAndWithEachOthe
     EXPECT_EQ(seenFocus, std::vector<int>(48, 1));
 
     // Hidden choices exist only on the two mode menus: Tube Mode offers 9, Tape Mode 10.
-    EXPECT_EQ(std::count(parameterDefinitions[3].hiddenChoices.begin(), parameterDefinitions[3].hiddenChoices.end(), false),
-              9);
-    EXPECT_EQ(std::count(parameterDefinitions[8].hiddenChoices.begin(), parameterDefinitions[8].hiddenChoices.end(), false),
-              10);
+    auto offered = [](std::size_t i) {
+        auto const& flags = parameterDefinitions[i].hiddenChoices;
+        return std::count(flags.begin(), flags.end(), false);
+    };
+    EXPECT_EQ(offered(3), 9);
+    EXPECT_EQ(offered(8), 10);
 }
 
 TEST(ParameterDefinitions, DescriptorsAgreeWithTheDefinitions)
@@ -116,7 +118,8 @@ TEST(ParameterDefinitions, DescriptorsAgreeWithTheDefinitions)
         EXPECT_EQ(q.maxValue, d.maxValue);
         EXPECT_EQ(q.defaultValue, d.defaultValue);
         auto const same = [](QVLDspParameterDescriptor::Fraction a, WMKParameterDefinition::Fraction b) {
-            return static_cast<int64_t>(a.numerator) == b.numerator && static_cast<int64_t>(a.denominator) == b.denominator;
+            return static_cast<int64_t>(a.numerator) == b.numerator &&
+                   static_cast<int64_t>(a.denominator) == b.denominator;
         };
         EXPECT_TRUE(same(q.stepFine, d.stepFine));
         EXPECT_TRUE(same(q.stepCoarse, d.stepCoarse));
