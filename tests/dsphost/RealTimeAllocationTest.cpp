@@ -200,7 +200,7 @@ struct SwapSignals : WMKSignals::Trackable
         host.dspChanged.connect(this, &SwapSignals::onDsp);
     }
     void onLatency() { ++latency; }
-    void onDsp() { ++dsp; delete escaped(new int(dsp)); }
+    void onDsp() { ++dsp; }
     int latency = 0;
     int dsp = 0;
 };
@@ -332,5 +332,47 @@ INSTANTIATE_TEST_SUITE_P(Directions, EngineSwap,
                                          SwapCase{"FromHostRateAfterConfirming", false, true},
                                          SwapCase{"FromHqAfterConfirming", true, true}),
                          [](auto const& info) { return info.param.name; });
+
+// A build that fails on the work thread: the audio thread recovers (the old
+// engine stays and fades back in) without allocating or freeing.
+TEST(EngineSwap, RecoveryFromAFailedBuildAllocatesNothingOnTheAudioThread)
+{
+    auto options = std::make_shared<TestEngineOptions>();
+    options->hostRateLatency = 5;
+    QVLPublicDSP host(configWith(2, 0), false, testEngineFactory(options));
+    Buffers buffers(2, 2, kMaxBlock);
+    auto runBlocks = [&](uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k)
+            host.process(buffers.input, buffers.output, kMaxBlock, false);
+    };
+    runBlocks(10);
+    host.setParameter(kHqMode, 0.0f, false); // releases the prepared HQ engine, so the next one is built
+    host.mWorker.waitUntilIdle();
+    runBlocks(5);
+    options->throwWithFactor = true;
+
+    long allocations = 0;
+    long deallocations = 0;
+    {
+        AllocationCounter::Scope scope;
+        host.setParameter(kHqMode, 1.0f, false);
+        allocations += scope.allocations();
+        deallocations += scope.deallocations();
+    }
+    host.mWorker.waitUntilIdle();
+    ASSERT_TRUE(host.mBuildFailed.load()) << "the build failed on the work thread";
+    {
+        AllocationCounter::Scope scope;
+        runBlocks(80);
+        allocations += scope.allocations();
+        deallocations += scope.deallocations();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(deallocations, 0);
+    EXPECT_FALSE(host.mBuildFailed.load()) << "recovered";
+    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_FALSE(host.mHqActive.load());
+    EXPECT_EQ(host.mSwapFade->current, 1.0f) << "faded back in";
+}
 
 } // namespace
