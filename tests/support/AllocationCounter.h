@@ -3,10 +3,11 @@
 /**
     Counts heap allocations made on the calling thread (test thread only).
 
-    The dsphost_tests executable replaces the global operator new and delete (every
-    form: plain, array, nothrow, aligned, sized) and posix_memalign (the vector
-    library's aligned allocator), so a test can check that a processing or
-    reset path allocates nothing:
+    A test executable linked with this counter replaces the global operator new
+    and delete (every form: plain, array, nothrow, aligned, sized); linked with
+    AlignedAllocationCounting.cpp as well, it also counts posix_memalign (the
+    vector library's aligned allocator). A test can then check that a
+    processing or reset path allocates nothing:
 
         AllocationCounter::Scope scope;
         module.process(n);
@@ -18,6 +19,8 @@
 class AllocationCounter
 {
 public:
+    /** Counts one allocation on this thread (for replaced allocators). */
+    static void noteAllocation() noexcept;
     /** Allocations made on this thread since it started. */
     static long allocationsOnThisThread() noexcept;
     /** operator delete calls on this thread since it started (free() is not counted). */

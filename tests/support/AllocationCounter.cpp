@@ -1,7 +1,5 @@
 #include "AllocationCounter.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -11,17 +9,6 @@ namespace
 {
 constinit thread_local long tAllocations = 0;
 constinit thread_local long tDeallocations = 0;
-
-using PosixMemalign = int (*)(void**, std::size_t, std::size_t);
-
-PosixMemalign systemPosixMemalign() noexcept
-{
-    static PosixMemalign const next = reinterpret_cast<PosixMemalign>(dlsym(RTLD_NEXT, "posix_memalign"));
-    return next;
-}
-
-// Looked up before main, so the first counted call does not run dlsym.
-[[maybe_unused]] PosixMemalign const gLookedUpEarly = systemPosixMemalign();
 
 void* allocate(std::size_t size) noexcept
 {
@@ -61,6 +48,11 @@ void release(void* p) noexcept
 }
 } // namespace
 
+void AllocationCounter::noteAllocation() noexcept
+{
+    ++tAllocations;
+}
+
 long AllocationCounter::allocationsOnThisThread() noexcept
 {
     return tAllocations;
@@ -84,14 +76,6 @@ long AllocationCounter::Scope::allocations() const noexcept
 long AllocationCounter::Scope::deallocations() const noexcept
 {
     return tDeallocations - deallocationsAtStart;
-}
-
-// Defined in the executable, so it takes the place of the C library's for the
-// code linked into it (QVLArray and FFTW buffers come from here).
-extern "C" int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept
-{
-    ++tAllocations;
-    return systemPosixMemalign()(result, alignment, size);
 }
 
 void* operator new(std::size_t size)
