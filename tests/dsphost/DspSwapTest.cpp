@@ -50,6 +50,10 @@ TEST_P(SwapInPlayback, FadesToSilenceSwapsAndFadesInWithoutAClick)
     auto out = runHost(host, input, 2, 64, [&](size_t offset) {
         if (offset == changeAt)
             host.setParameter(43, fromHq ? 0.0f : 1.0f, false);
+        // The build finishes on the worker at its own pace; waiting for it
+        // here keeps the timeline the same on a slow or busy machine.
+        if (offset == changeAt + 64)
+            host.mWorker.waitUntilIdle();
         if (swapAt == 0 && !log.events.empty())
             swapAt = offset - 64;
         fadeAtBlockStart.push_back(host.mSwapFade->current);
@@ -120,6 +124,8 @@ TEST(DspSwap, ChangeDuringASwapIsIgnoredUntilTheNextChange)
             host.setParameter(43, 1.0f, false);
         if (offset == 704)
             host.setParameter(43, 0.0f, false);
+        if (offset == 768)
+            host.mWorker.waitUntilIdle();
     });
     host.mWorker.waitUntilIdle();
     EXPECT_TRUE(host.mHqActive.load());
@@ -129,6 +135,7 @@ TEST(DspSwap, ChangeDuringASwapIsIgnoredUntilTheNextChange)
     host.setParameter(43, 0.0f, false);
     runHost(host, input, 2, 64);
     host.mWorker.waitUntilIdle();
+    runHost(host, input, 2, 64);
     EXPECT_FALSE(host.mHqActive.load()) << "the next change is acted on";
 }
 
@@ -166,9 +173,17 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
     options->throwAtHostRate = true;
     int const builtBefore = options->built;
 
+    // Blocks, then the worker's job, then blocks again: the swap step that
+    // acts on a finished (or failed) build runs in the blocks after the job,
+    // however slowly the worker ran.
+    auto settle = [&] {
+        runHost(host, input, 2, 64);
+        host.mWorker.waitUntilIdle();
+        return runHost(host, input, 2, 64);
+    };
+
     host.setParameter(43, 0.0f, false);
-    auto out = runHost(host, input, 2, 64);
-    host.mWorker.waitUntilIdle();
+    auto out = settle();
     EXPECT_EQ(host.mActiveDSP.get(), oldEngine);
     EXPECT_TRUE(host.mHqActive.load());
     EXPECT_TRUE(host.mHqRequested.load());
@@ -181,7 +196,7 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
     EXPECT_NEAR(peak, 0.25f, 0.01f) << "audio runs on the old engine";
 
     host.setParameter(43, 0.0f, false);
-    runHost(host, input, 2, 64);
+    settle();
     host.mWorker.waitUntilIdle();
     EXPECT_FALSE(host.mSwapInProgress.load());
     EXPECT_EQ(options->built, builtBefore) << "the failed value does not rebuild";
@@ -189,7 +204,7 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
     options->throwAtHostRate = false;
     host.setParameter(43, 1.0f, false);
     host.setParameter(43, 0.0f, false);
-    runHost(host, input, 2, 64);
+    settle();
     host.mWorker.waitUntilIdle();
     EXPECT_FALSE(host.mHqActive.load()) << "the next change builds again";
     EXPECT_EQ(options->built, builtBefore + 1);
