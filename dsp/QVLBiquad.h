@@ -4,7 +4,7 @@
 #include "QVLAudioBase.h"
 #include "QVLBiquadDesign.h"
 #include "QVLEasingFloat.h"
-#include "QVLFilterSpec.h"
+#include "QVLFilterType.h"
 #include "vQVL_biquad.h"
 
 #include <cstddef>

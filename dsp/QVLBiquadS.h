@@ -5,7 +5,7 @@
 #include "QVLAudioBuffer.h"
 #include "QVLBiquadDesign.h"
 #include "QVLEasingFloat.h"
-#include "QVLFilterSpec.h"
+#include "QVLFilterType.h"
 #include "QVLFilterType.h"
 #include "vQVL_biquad.h"
 

@@ -3,7 +3,7 @@
 #include "QVLBiquadComp.h"
 #include "QVLBiquadDesign.h"
 #include "QVLChecked.h"
-#include "QVLFilterSpec.h"
+#include "QVLFilterType.h"
 #include "QVLLadderFilterBase.h"
 
 /**

@@ -1,6 +1,6 @@
 #include "QVLVSButterworth.h"
 
-#include "QVLFilterSpec.h"
+#include "QVLFilterType.h"
 #include "QVLSIMD.h"
 #include "vdsp/vdsp.h"
 

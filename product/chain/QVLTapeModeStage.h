@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLFilterSpec.h"
+#include "QVLFilterType.h"
 #include "QVLTapeModeModel.h"
 
 #include <array>
