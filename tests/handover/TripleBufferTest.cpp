@@ -133,14 +133,20 @@ TEST(TripleBufferStress, ReaderNeverGoesBackInTime)
     WMKTripleBuffer<Stamped> buffer;
     std::atomic<bool> writerDone{false};
     std::atomic<std::uint64_t> written{0};
+    // What the reader has seen: every few hundred writes the writer waits for
+    // it, so that a busy machine cannot run the whole stream in one time slice.
+    std::atomic<std::uint64_t> seen{0};
 
     std::thread writer([&] {
         std::uint64_t sequence = 1;
-        while (sequence <= writes && std::chrono::steady_clock::now() < deadline)
+        for (long round = 1; sequence <= writes && std::chrono::steady_clock::now() < deadline; ++round)
         {
             buffer.write(stamped(sequence++));
             if (sequence % 3 != 0)
                 buffer.write(stamped(sequence++));
+            if (round % 500 == 0)
+                while (seen.load() < sequence - 1 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
         }
         written.store(sequence - 1);
         writerDone.store(true);
@@ -169,6 +175,7 @@ TEST(TripleBufferStress, ReaderNeverGoesBackInTime)
             failures += value != lastSeen ? 1 : 0;
         }
         lastSeen = value;
+        seen.store(value);
     };
     while (!writerDone.load())
         check();
