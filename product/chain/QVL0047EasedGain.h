@@ -1,0 +1,39 @@
+#pragma once
+
+#include "QVLAudioBuffer.h"
+#include "QVLEasingFloat.h"
+#include "QVLSIMD.h"
+
+#include <cstdint>
+
+// A smoothed gain applied to a block (audio thread): per sample while it
+// moves, as one scalar once it has settled, and not at all when that scalar
+// is the neutral 1. The easing must have been advanced for this block.
+
+inline void multiplyByEasedGain(QVLEasingFloat<double> const& gain, QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
+{
+    if (gain.isEasing())
+    {
+        for (uint32_t c = 0; c < buffer.numChannels; ++c)
+            vQVL_currentSIMD->vMul(gain.block.data(), buffer.channels[c], n);
+    }
+    else if (gain.output != 1.0)
+    {
+        for (uint32_t c = 0; c < buffer.numChannels; ++c)
+            vQVL_currentSIMD->vsMul(buffer.channels[c], gain.output, buffer.channels[c], n);
+    }
+}
+
+inline void divideByEasedGain(QVLEasingFloat<double> const& gain, QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
+{
+    if (gain.isEasing())
+    {
+        for (uint32_t c = 0; c < buffer.numChannels; ++c)
+            vQVL_currentSIMD->vDiv(buffer.channels[c], gain.block.data(), buffer.channels[c], n);
+    }
+    else if (gain.output != 1.0)
+    {
+        for (uint32_t c = 0; c < buffer.numChannels; ++c)
+            vQVL_currentSIMD->vsDiv(buffer.channels[c], gain.output, buffer.channels[c], n);
+    }
+}

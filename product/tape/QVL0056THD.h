@@ -1,0 +1,38 @@
+#pragma once
+
+#include "QVLAudioBuffer.h"
+#include "QVLBiquadM.h"
+
+#include <cstdint>
+
+namespace QVL0056DSP
+{
+
+/**
+    The harmonic-distortion companion of a saturator (audio thread): a
+    compressed, full-wave rectified and 20 Hz high-passed copy of a signal,
+    which the product DSP adds into its VU meter source.
+
+    process() leaves one channel's result in `output`; the owner reads it
+    after the call. Not a registered module: the owner calls reset().
+*/
+class THD
+{
+public:
+    /** Filters and output storage for blocks of up to blockSize samples; throws std::bad_alloc. */
+    THD(uint32_t blockSize, uint32_t numChannels, double sampleRate);
+
+    /** output[channel] = scale × |HP20(input)|^(1/√2) over n samples. */
+    void process(double const* input, uint32_t channel, uint32_t n) noexcept;
+
+    /** Clears every channel's filter state and output. */
+    void reset() noexcept;
+
+    /** −12 dB. */
+    float scale = 0.25118864f;
+    QVLAudioBuffer<float> output;
+    /** Second-order Butterworth high-pass at 20 Hz, one per channel. */
+    QVLBiquadM<float> highPass;
+};
+
+} // namespace QVL0056DSP

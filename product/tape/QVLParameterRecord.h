@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cmath>
+#include <map>
+
+/**
+    One stage parameter as the stages see it (audio thread): its value, the
+    value before the last change and what the last writes did. The product
+    DSP's intake writes records; the stage that reads them clears the flags at
+    the end of its block with clearFlags().
+
+    A record made on first access holds 0 with `changed` and `unset` raised, so
+    the first write takes its value without counting as a rise or a fall.
+*/
+struct QVLParameterRecord
+{
+    float value = 0.0f;
+    float previous = 0.0f;
+    bool changed = true;
+    bool unset = true;
+    bool rose = false;
+    bool fell = false;
+
+    /** Stores v; a differing value (or a NaN on either side) marks a change and its direction. */
+    void write(float v) noexcept
+    {
+        if (unset)
+        {
+            value = v;
+            previous = v;
+            changed = true;
+            unset = false;
+            return;
+        }
+        if (v != value || std::isnan(v) || std::isnan(value))
+        {
+            float const old = value;
+            previous = old;
+            value = v;
+            rose = rose || v > old;
+            fell = fell || v < old;
+            changed = true;
+        }
+    }
+
+    /** The end of a block: the value is now the previous one and nothing is pending. */
+    void clearFlags() noexcept
+    {
+        changed = false;
+        rose = false;
+        fell = false;
+        previous = value;
+    }
+};
+
+/** The parameter map of a stage, keyed by small integers. */
+using QVLParameterMap = std::map<int, QVLParameterRecord>;
+
+/**
+    Writes value into the record of key; a missing key is inserted holding
+    value as both value and previous, with changed raised (this allocates, so
+    owners insert every key they use at construction).
+*/
+inline void writeParameter(QVLParameterMap& parameters, int key, float value)
+{
+    if (auto const found = parameters.find(key); found != parameters.end())
+    {
+        found->second.write(value);
+        return;
+    }
+    QVLParameterRecord record;
+    record.value = value;
+    record.previous = value;
+    record.unset = false;
+    parameters.emplace(key, record);
+}
+
+/** clearFlags() on every record of a map. */
+inline void clearParameterFlags(QVLParameterMap& parameters) noexcept
+{
+    for (auto& entry : parameters)
+        entry.second.clearFlags();
+}
