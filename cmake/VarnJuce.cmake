@@ -29,6 +29,10 @@ target_compile_definitions(varn_juce
         JUCE_INCLUDE_ZLIB_CODE=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
+        # The end-to-end test host loads the built VST3 and LV2 through JUCE's
+        # own hosting; one JUCE build serves the plug-in and the tests.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
     INTERFACE
         $<TARGET_PROPERTY:varn_juce,COMPILE_DEFINITIONS>)
 
@@ -38,3 +42,6 @@ target_include_directories(varn_juce
 
 find_package(ZLIB REQUIRED)
 target_link_libraries(varn_juce PUBLIC ZLIB::ZLIB)
+
+# Debian's JUCE decodes images with the system libpng and libjpeg.
+target_link_libraries(varn_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

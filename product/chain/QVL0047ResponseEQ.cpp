@@ -56,6 +56,17 @@ QVL0047ResponseEQ::QVL0047ResponseEQ(QVLAudioConfigM const& config, uint32_t bas
 double QVL0047ResponseEQ::computeTilt(double const* grid, double const* weighting, double* scratch, double* response,
                                       uint32_t count, double tiltDb) noexcept
 {
+    return tiltCurve(grid, weighting, rootMeanSquare(weighting, count), scratch, response, count, tiltDb);
+}
+
+double QVL0047ResponseEQ::computeTilt(double tiltDb) noexcept
+{
+    return tiltCurve(grid.data(), weighting.data(), weightingRms, scratch.data(), response.data(), pointCount, tiltDb);
+}
+
+double QVL0047ResponseEQ::tiltCurve(double const* grid, double const* weighting, double weightingRms, double* scratch,
+                                    double* response, uint32_t count, double tiltDb) noexcept
+{
     // Up to 12 dB of tilt the curve keeps the 12 dB shape and is only scaled
     // (|u| below 1); beyond that the shape itself steepens.
     double const c = std::max(std::abs(2.0 * tiltDb), 12.0);
@@ -87,12 +98,7 @@ double QVL0047ResponseEQ::computeTilt(double const* grid, double const* weightin
         scratch[i] = weighting[i] * y;
         response[i] = db;
     }
-    return 20.0 * std::log10(rootMeanSquare(weighting, count) / rootMeanSquare(scratch, count));
-}
-
-double QVL0047ResponseEQ::computeTilt(double tiltDb) noexcept
-{
-    return computeTilt(grid.data(), weighting.data(), scratch.data(), response.data(), pointCount, tiltDb);
+    return 20.0 * std::log10(weightingRms / rootMeanSquare(scratch, count));
 }
 
 void QVL0047ResponseEQ::applyResponse(double offsetDb) noexcept

@@ -47,4 +47,8 @@ public:
     QVLArray<double> weighting;
     QVLArray<double> scratch;
     double weightingRms = 0.0;
+
+private:
+    static double tiltCurve(double const* grid, double const* weighting, double weightingRms, double* scratch,
+                            double* response, uint32_t count, double tiltDb) noexcept;
 };

@@ -61,7 +61,7 @@ TEST_P(FilterStageTilt, MeasuredMagnitudeIsTheTiltCurvePlusItsLoudnessTrim)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tilts, FilterStageTilt, ::testing::Values(-18.0, -6.0, -1.5, 3.0, 12.0, 18.0));
+INSTANTIATE_TEST_SUITE_P(FilterStageTilts, FilterStageTilt, ::testing::Values(-18.0, -6.0, -1.5, 3.0, 12.0, 18.0));
 
 TEST(FilterStageTiltCurve, OppositeTiltsAreExactNegativesAndZeroIsFlat)
 {

@@ -186,7 +186,7 @@ TEST(TapeModeTables, eachModeHoldsItsMachineValuesAndModel)
         EXPECT_EQ(stage.eightTrackEmphasisScale, row.h);
         EXPECT_EQ(stage.eightTrackLowShelfDb, row.i);
         EXPECT_EQ(stage.responseDb, &tapeModeResponses()[mode]);
-        EXPECT_EQ(stage.transferCurve, &tapeTransferCurves[static_cast<std::size_t>(row.shaping - 1)]);
+        EXPECT_EQ(stage.transferCurve, tapeTransferCurves[static_cast<std::size_t>(row.shaping - 1)]);
         {
             SCOPED_TRACE("machineFilters");
             expectSections(stage.machineFilters, row.sections);
@@ -255,7 +255,7 @@ TEST(TapeModeTables, sharedListsAndCurves)
     // Transfer curves: 0 to 3 for the two-track and cassette machines, 4 for all eight-track ones.
     const std::size_t curveOfMode[10] = {0, 1, 2, 3, 2, 3, 3, 4, 4, 4};
     for (std::size_t mode = 0; mode < 10; ++mode)
-        EXPECT_EQ(stages[mode].transferCurve, &tapeTransferCurves[curveOfMode[mode]]) << "mode " << mode;
+        EXPECT_EQ(stages[mode].transferCurve, tapeTransferCurves[curveOfMode[mode]]) << "mode " << mode;
 }
 
 TEST(TapeModeTables, onlyTheToyCassetteHasAWidthShape)

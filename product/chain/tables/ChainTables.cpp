@@ -1,6 +1,7 @@
 #include "ChainTables.h"
 
 #include "QVLFilterType.h"
+#include "StoredDeltaRecords.h"
 
 #include <cstddef>
 #include <optional>
@@ -213,9 +214,6 @@ struct ChainTables
 
     ChainTables()
     {
-        // The hiss curves and the responses are unpacked from their delta
-        // records (unpackDeltaRecord) once those records are part of the
-        // build; until then they hold zeros.
         auto const modelValues = modelTable();
         auto const modelHarmonics = harmonicTable();
         for (std::size_t k = 0; k < models.size(); ++k)
@@ -230,6 +228,7 @@ struct ChainTables
             model.noiseFiltersA = namedFilters(values.noiseFiltersA);
             model.noiseFiltersB = namedFilters(values.noiseFiltersB);
             model.noiseTrimDb = values.noiseTrimDb;
+            unpackStoredRecord(hissCurveRecords[k], model.noiseCurveDb);
         }
 
         auto const stageValues = stageTable();
@@ -249,11 +248,16 @@ struct ChainTables
             stage.lowCutOrder = values.lowCutOrder;
             stage.eightTrackEmphasisScale = values.eightTrackEmphasisScale;
             stage.eightTrackLowShelfDb = values.eightTrackLowShelfDb;
-            stage.transferCurve = &tapeTransferCurves[values.transferCurve];
+            stage.transferCurve = tapeTransferCurves[values.transferCurve];
             stage.machineFilters = values.machineFilters;
             stage.noiseModel = &models[values.noiseModel];
             stage.widthShape = values.widthShape ? &toyWidthShape : nullptr;
         }
+
+        for (std::size_t mode = 0; mode < tapeResponses.size(); ++mode)
+            unpackStoredRecord(tapeResponseRecords[mode], tapeResponses[mode]);
+        for (std::size_t table = 0; table < tubeResponses.size(); ++table)
+            unpackStoredRecord(tubeResponseRecords[table], tubeResponses[table]);
     }
 
     ChainTables(ChainTables const&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVLTapeModeStage.h"
+#include "TapeTransferCurves.h"
 
 #include <array>
 
@@ -8,20 +9,19 @@
 // stages with their hiss and hum models, the magnitude responses of the tape
 // machines and tube voicings, and the tape transfer curves.
 //
-// The stages, models and responses are built together on first use, under the
-// guard of a function-local static, so they do not depend on the order of static
-// initialisation and a failure to build them (std::runtime_error
+// The hiss curves, responses and transfer curves are the project's own
+// approximations: smooth curves through the few values the design fixes
+// (tools/make_chain_tables.py), not measured data of any machine.
+//
+// The stages, models and responses are built together on first use (the hiss
+// curves and responses unpacked from their delta records, StoredDeltaRecords.h),
+// under the guard of a function-local static, so they do not depend on the
+// order of static initialisation and a failure to build them (std::runtime_error
 // "QVLGzipped: kExpectedBytes does not match" from a damaged record,
 // std::bad_alloc) reaches the caller as an exception; the next call tries again.
 // The first call belongs on a thread that may block and throw (the engine's
 // constructor), never on the audio thread. Afterwards everything is read-only
 // and read without locks from any thread.
-
-/**
-    The kernel transfer curves of the tape machines, five constant arrays of
-    4097 points; point 2048 is input 0 and holds 0.0.
-*/
-extern const std::array<std::array<double, 4097>, 5> tapeTransferCurves;
 
 /**
     The constants of internal tape modes 0 to 10, indexed by mode. Readers check

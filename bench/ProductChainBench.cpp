@@ -1,0 +1,250 @@
+// The whole product chain as the plug-in runs it: the DSP host with the
+// product engine, stereo, every stage on, at 44.1, 48 and 96 kHz, HQ off and
+// on, in host blocks of 32 to 2048 samples. Figures: the real-time factor
+// (seconds of audio per second of CPU time) and the worst block's share of
+// its own duration; the ratio to the sum of the five stages run alone on the
+// same audio at the engine's rate (what the chain costs beyond its stages:
+// intake, gains, fades, meters, the host's converters); and the ratio to
+// Calf's Tape Simulator followed by ZamTube (Debian's calf-plugins and
+// zam-plugins, hosted through lilv) on the same audio, all in the same run.
+
+#include "BenchSupport.h"
+#include "LilvPeer.h"
+
+#include "QVL0047DSP.h"
+#include "QVL0047EngineFactory.h"
+#include "QVL0047ParameterIndex.h"
+#include "QVLPublicDSP.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+namespace P = QVL0047ParameterIndex;
+
+constexpr uint32_t kChannels = 2;
+constexpr int kRounds = 3;
+
+float testSample(uint32_t channel, uint32_t i)
+{
+    return 0.4f * std::sin((channel == 0 ? 0.031f : 0.047f) * static_cast<float>(i));
+}
+
+QVLAbstractDSP::HostConfig hostConfig(double rate, uint32_t block)
+{
+    QVLAbstractDSP::HostConfig c;
+    c.maxBlockSize = static_cast<int32_t>(block);
+    c.sampleRate = rate;
+    c.numInputChannels = kChannels;
+    c.numOutputChannels = kChannels;
+    c.inputChannelTypes.assign(kChannels, 0);
+    return c;
+}
+
+/** Every stage on and doing something; the parameters are plain values. */
+template <typename Set>
+void setParameters(Set&& set)
+{
+    set(P::drive, 30.0f);
+    set(P::optoAmount, 80.0f);
+    set(P::tubeNoise, 20.0f);
+    set(P::tapeNoise, 20.0f);
+    set(P::filterTilt, 2.0f);
+    set(P::filterResonanceHigh, 3.0f);
+    set(P::emphasisTilt, 3.0f);
+    set(P::emphasisResonanceLow, 3.0f);
+}
+
+/** Seconds of CPU time per second of audio for `blocks` calls, and the worst call's share of blockSeconds. */
+struct Timing
+{
+    double secondsPerSecond = 0.0;
+    double worstShare = 0.0;
+};
+
+Timing timeBlocks(std::function<void()> const& runBlock, uint32_t blocks, double blockSeconds)
+{
+    Timing best{1e300, 0.0};
+    for (int r = 0; r < kRounds; ++r)
+    {
+        double total = 0.0;
+        double worst = 0.0;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            auto const start = std::chrono::steady_clock::now();
+            runBlock();
+            double const s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            total += s;
+            worst = std::max(worst, s);
+        }
+        best.secondsPerSecond = std::min(best.secondsPerSecond, total / (blocks * blockSeconds));
+        best.worstShare = std::max(best.worstShare, worst / blockSeconds);
+    }
+    return best;
+}
+
+/** The DSP host running the product engine. */
+struct Chain
+{
+    Chain(double rate, bool hq, uint32_t block)
+        : host(hostConfig(rate, block), hq, qvl0047EngineFactory()), input(kChannels, block), output(kChannels, block),
+          block(block)
+    {
+        setParameters([this](uint32_t index, float v) { host.setParameter(index, v, false); });
+        host.reset();
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < block; ++i)
+                input.channels[c][i] = testSample(c, i);
+    }
+
+    void run() { host.process(input, output, block, false); }
+
+    QVLPublicDSP host;
+    QVLAudioBuffer<float> input;
+    QVLAudioBuffer<float> output;
+    uint32_t block;
+};
+
+/** The five stages of an engine at the engine's own rate, each run alone on its own copy of the audio. */
+struct Stages
+{
+    Stages(double rate, bool hq, uint32_t hostBlock)
+        : engine(hostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize)
+    {
+        setParameters([this](uint32_t index, float v) { engine.setParameter(index, v, false); });
+        engine.reset();
+        QVLAudioBuffer<double> settle(kChannels, engine.blockSize);
+        for (int b = 0; b < 20; ++b)
+            engine.process64(&settle, &settle, nullptr, engine.blockSize, false);
+        engine.mVuGainTrack.enabled = true;
+    }
+
+    void refill()
+    {
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < engine.blockSize; ++i)
+                work.channels[c][i] = static_cast<double>(testSample(c, i));
+    }
+
+    /** One engine block of each stage; returns the seconds of each. */
+    std::array<std::function<void()>, 5> runs()
+    {
+        uint32_t const n = engine.blockSize;
+        return {[this, n] {
+                    refill();
+                    engine.mTube.process(work, engine.mVuGainTrack, n);
+                },
+                [this, n] {
+                    refill();
+                    engine.mDriveCompensation->process(n);
+                    engine.mTape.process(work, &engine.mVuGainTrack, n);
+                },
+                [this, n] {
+                    refill();
+                    engine.mOpto.process(work, &engine.mVuGainTrack, &engine.mOptoGainTrack, n, false);
+                },
+                [this, n] {
+                    refill();
+                    engine.mFilterStage.process(work, n);
+                },
+                [this, n] {
+                    refill();
+                    engine.mEmphasis.processPre(work, n);
+                    engine.mEmphasis.applyTrim(work, n);
+                    engine.mEmphasis.processPost(work, n);
+                    engine.mEmphasis.removeTrim(work, n);
+                }};
+    }
+
+    QVL0047DSP engine;
+    QVLAudioBuffer<double> work;
+};
+
+/** Calf's tape simulator (stereo) into one ZamTube per channel, at the host rate. */
+struct Peer
+{
+    Peer(double rate, uint32_t block) : tape("http://calf.sourceforge.net/plugins/TapeSimulator", rate, block), block(block)
+    {
+        for (auto& tube : tubes)
+            tube = std::make_unique<benchsupport::LilvPeer>("urn:zamaudio:ZamTube", rate, block);
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < block; ++i)
+                tape.inputs()[c][i] = testSample(c, i);
+    }
+
+    void run()
+    {
+        tape.run(block);
+        for (uint32_t c = 0; c < kChannels; ++c)
+        {
+            tubes[c]->inputs()[0] = tape.outputs()[c];
+            tubes[c]->run(block);
+        }
+        benchsupport::keep(tubes[0]->outputs()[0][0]);
+    }
+
+    benchsupport::LilvPeer tape;
+    std::array<std::unique_ptr<benchsupport::LilvPeer>, kChannels> tubes;
+    uint32_t block;
+};
+
+void BM_productChain(benchmark::State& state)
+{
+    double const rate = static_cast<double>(state.range(0));
+    bool const hq = state.range(1) != 0;
+    auto const block = static_cast<uint32_t>(state.range(2));
+    std::unique_ptr<Peer> peer;
+    try
+    {
+        peer = std::make_unique<Peer>(rate, block);
+    }
+    catch (std::exception const& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+
+    // Half a second of audio per measurement keeps the whole sweep short.
+    auto const blocks = static_cast<uint32_t>(std::ceil(0.5 * rate / block));
+    double const blockSeconds = block / rate;
+    Chain chain(rate, hq, block);
+    for (uint32_t b = 0; b < blocks; ++b)
+        chain.run(); // settle the smoothers and the fades
+    Timing own;
+    for (auto _ : state)
+        own = timeBlocks([&] { chain.run(); }, blocks, blockSeconds);
+
+    Stages stages(rate, hq, block);
+    double const engineBlockSeconds = stages.engine.blockSize / stages.engine.sampleRate;
+    auto const engineBlocks = static_cast<uint32_t>(std::ceil(0.5 / engineBlockSeconds));
+    double stageSum = 0.0;
+    for (auto const& run : stages.runs())
+        stageSum += timeBlocks(run, engineBlocks, engineBlockSeconds).secondsPerSecond;
+
+    Timing const peerTiming = timeBlocks([&] { peer->run(); }, blocks, blockSeconds);
+
+    state.counters["realtime_factor"] = 1.0 / own.secondsPerSecond;
+    state.counters["worst_block_load"] = own.worstShare;
+    state.counters["vs_stage_sum"] = own.secondsPerSecond / stageSum;
+    state.counters["vs_calf_tape_zamtube"] = own.secondsPerSecond / peerTiming.secondsPerSecond;
+}
+
+void sweep(benchmark::internal::Benchmark* b)
+{
+    for (int64_t rate : {44100, 48000, 96000})
+        for (int64_t hq : {0, 1})
+            for (int64_t block : {32, 256, 2048})
+                b->Args({rate, hq, block});
+}
+
+} // namespace
+
+BENCHMARK(BM_productChain)->ArgNames({"rate", "hq", "block"})->Apply(sweep)->Iterations(1)->Unit(benchmark::kMillisecond);

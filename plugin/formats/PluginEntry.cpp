@@ -1,0 +1,8 @@
+#include "ProductEngine.h"
+#include "WMKAudioProcessor.h"
+
+// The host wrapper's factory: one processor per plug-in instance.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new juce::WMKAudioProcessor(productEngineFactory());
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "QVLPublicDSP.h"
+
+/** The engine factory the plug-in gives its DSP host: it builds the product DSP (thread that prepares). */
+QVLPublicDSP::EngineFactory productEngineFactory();

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "AudioParamsForUI.h"
+#include "CPUUsage.h"
+#include "LockFreeAsyncUpdateQueue.h"
+#include "MidiDecoding.h"
+#include "MidiMapTypes.h"
+#include "ParameterChangeMap.h"
+#include "QVLAudioBuffer.h"
+#include "QVLChecked.h"
+#include "QVLPublicDSP.h"
+#include "WMKAudioParameter.h"
+#include "WMKCommandRing.h"
+#include "WMKParameterManager.h"
+#include "WMKPluginState.h"
+#include "WMKPresetController.h"
+#include "WMKSignals.h"
+#include "WMKStateOwner.h"
+#include "WMKTripleBuffer.h"
+#include "WMKUndoManager.h"
+#include "QVLSelection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace juce
+{
+class WMKAudioProcessorEditor;
+
+/**
+    The plug-in's audio processor, created by the host wrapper (construction,
+    state and preparation on the host's threads for them; block processing on
+    the audio thread).
+
+    It owns the 48 host parameters, the plug-in state with the MIDI-learn map,
+    undo, presets and the DSP host that runs the product engine. Per block it
+    applies learned MIDI, snapshots the parameters into the DSP host in
+    sub-blocks cut at MIDI-driven changes, and reports MIDI-driven changes to
+    the host from the message thread.
+
+    When the vector library found no usable processor at load, it stays in a
+    pass-through state: no DSP host, no vector call, audio unchanged.
+*/
+class WMKAudioProcessor : public AudioProcessor, public WMKStateOwner, private AsyncUpdater
+{
+public:
+    static constexpr uint32_t kNumParameters = WMKStateOwner::kNumParameters;
+    static constexpr uint32_t kHqModeIndex = 43;
+
+    enum BypassState : int32_t
+    {
+        bypassedByHost = 0,
+        processing = 1
+    };
+
+    using MidiMessageType = ::MidiMessageType;
+    using WMKPluginState = juce::WMKPluginState;
+    using AudioParamsForUI = ::AudioParamsForUI;
+    using LockFreeAsyncUpdateQueue = ::LockFreeAsyncUpdateQueue;
+    using CPUUsage = ::CPUUsage;
+
+    /**
+        engineFactory builds the product engine for the DSP host; an empty
+        factory leaves the processor without DSP host (audio passes through).
+        startupFailure is the vector library's start-up record: a non-empty
+        text puts the processor into its pass-through state.
+    */
+    explicit WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory,
+                               std::string startupFailure = vQVL_startupFailure());
+    ~WMKAudioProcessor() override;
+
+    // juce::AudioProcessor
+    const String getName() const override;
+    StringArray getAlternateDisplayNames() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(AudioBuffer<float>& buffer, MidiBuffer& midi) override;
+    void processBlockBypassed(AudioBuffer<float>& buffer, MidiBuffer& midi) override;
+    void reset() override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const String getProgramName(int index) override;
+    void changeProgramName(int index, const String& newName) override;
+    void getStateInformation(MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // WMKStateOwner
+    AudioProcessor& getAudioProcessor() override { return *this; }
+    std::span<WMKAudioParameter* const> getHostParameters() const override { return mParameters; }
+    int getMainInputChannelCount() const override { return getMainBusNumInputChannels(); }
+    int getMainOutputChannelCount() const override { return getMainBusNumOutputChannels(); }
+    WMKPluginState& getPluginState() override { return mPluginState; }
+    void onFavouritePresetChanged() override;
+
+    /** Every block goes through here; bypass forces "Master On/Off" to 0 in the values handed over. */
+    void processBlockInternal(AudioBuffer<float>& buffer, MidiBuffer& midi, BypassState state) noexcept;
+
+    /** Slot of the plug-in state's replacement: hands the stored MIDI map to the audio thread. */
+    void midiMapUpdated();
+    /** Slot of the DSP host's latencyChanged: reports the latency to the host. */
+    void onLatencyChanged();
+    /** Publishes the current audio description to both DSP-information buffers. */
+    void publishDspInfo();
+
+    /** The pass-through state's reason (the vector library's start-up failure); empty otherwise. */
+    std::string const& getStartupFailure() const noexcept { return mStartupFailure; }
+    /** The latest preparation error, kept for diagnostics; empty when none happened. */
+    std::string getLastPrepareError() const;
+    /** The DSP host, or null before preparation and in pass-through. */
+    std::shared_ptr<QVLPublicDSP> getDspHost() const noexcept { return mDSPHost; }
+    WMKParameterManager& getParameterManager() noexcept { return mParameterManager; }
+    WMKUndoManager& getUndoManager() noexcept { return mUndoManager; }
+    std::shared_ptr<WMKPresetController> const& getPresetController() const noexcept { return mPresetController; }
+
+    /** Emitted on the message thread after the MIDI-learn map changed. */
+    WMKSignals::Signal<void()> midiMapChanged;
+
+    using EditorRing = WMKCommandRing<WMKAudioProcessorEditor>;
+    using AudioRing = WMKCommandRing<WMKAudioProcessor>;
+
+    std::array<EditorRing, 2> editorRings{EditorRing{true}, EditorRing{true}};
+    std::array<AudioRing, 2> audioRings{AudioRing{false}, AudioRing{false}};
+    std::array<WMKTripleBuffer<AudioParamsForUI>, 2> dspInfo;
+
+    /** Written by the editor (message thread), read once per block. */
+    std::atomic<bool> midiLearnArmed{false};
+    std::atomic<int32_t> midiLearnTarget{-1};
+    /** The bindings block processing consults; audio thread only after construction. */
+    MidiMap audioMidiMap;
+
+    std::shared_ptr<CPUUsage> audioCpuUsage;
+    std::shared_ptr<CPUUsage> renderCpuUsage;
+
+private:
+    struct HostData
+    {
+        QVLChecked<bool> playing;
+        QVLChecked<double> bpm;
+        QVLChecked<int32_t> frameRate;
+        QVLChecked<double> timeInSeconds;
+        QVLChecked<double> ppqPosition;
+    };
+
+    static BusesProperties defaultBuses();
+    void createParameters();
+    float startValue(uint32_t index, WMKPresetController::Preset const* favourite) const;
+
+    QVLAbstractDSP::HostConfig makeHostConfig(double sampleRate, int maxBlockSize) const;
+    void buildDspHost(QVLAbstractDSP::HostConfig const& config);
+    void keepOrDropAfterFailure(QVLAbstractDSP::HostConfig const& config, char const* what);
+    void prepareWorkingStorage(QVLAbstractDSP::HostConfig const& config);
+    void applyLayoutRules(QVLAbstractDSP::HostConfig const& config);
+    void drainAudioRings();
+
+    void readMidi(MidiBuffer const& midi, int numSamples);
+    bool applyLearnedMidiEvent(DecodedMidiEvent const& event);
+    void learnBinding(DecodedMidiEvent const& candidate, int32_t target);
+    void updateHostData();
+    void processSamples(AudioBuffer<float>& buffer, int numSamples);
+    void processPiece(AudioBuffer<float>& buffer, int start, int end, size_t& nextChange);
+    void applyChangesAt(int position, size_t& nextChange);
+    void passTransport(int subBlockStart);
+    void takeSnapshot() noexcept;
+    void handOver() noexcept;
+    void notifyHostOfMidiChanges();
+    void runMessageThreadNotification();
+    void handleAsyncUpdate() override;
+
+    std::shared_ptr<QVLPublicDSP> mDSPHost;
+    std::mutex mDSPMutex;
+    std::unique_ptr<QVLAudioBuffer<float>> mInputBuffer;
+    std::unique_ptr<QVLAudioBuffer<float>> mOutputBuffer;
+    QVLAudioBuffer<float> mInputView{0u};
+    QVLAudioBuffer<float> mOutputView{0u};
+    /** Samples per channel of the working storage; longer host blocks are processed in pieces. */
+    int mPreparedBlockSize = 0;
+    std::array<WMKAudioParameter*, kNumParameters> mParameters{};
+    std::array<WMKAudioParameterUI*, kNumParameters> mParametersUI{};
+    WMKPluginState mPluginState;
+    WMKUndoManager mUndoManager;
+    WMKParameterManager mParameterManager;
+    std::shared_ptr<WMKPresetController> mPresetController;
+    HostData mHostData;
+    HostData mBlockStartHostData;
+    std::array<QVLChecked<float>, kNumParameters> mCurrentValues;
+    std::array<QVLChecked<float>, kNumParameters> mPendingValues;
+    QVLChecked<BypassState> mBypassState;
+    LockFreeAsyncUpdateQueue mUpdateQueue;
+    ParameterChangeMap mChanges;
+    /** Set while one host notification waits on the message thread; it reports every flagged parameter. */
+    std::atomic<bool> mNotificationWaiting{false};
+    /** The latest learned map, waiting for the message thread to store it in the plug-in state. */
+    WMKTripleBuffer<std::shared_ptr<MidiMap const>> mLearnedMaps;
+    QVLPublicDSP::EngineFactory mEngineFactory;
+    std::string const mStartupFailure;
+    mutable std::mutex mErrorMutex;
+    std::string mLastPrepareError;
+};
+} // namespace juce

@@ -1,0 +1,300 @@
+#include "WMKAudioProcessor.h"
+
+#include "ParameterValueMapping.h"
+#include "WMKParameterDefinition.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace juce
+{
+
+void WMKAudioProcessor::processBlock(AudioBuffer<float>& buffer, MidiBuffer& midi)
+{
+    processBlockInternal(buffer, midi, processing);
+}
+
+void WMKAudioProcessor::processBlockBypassed(AudioBuffer<float>& buffer, MidiBuffer& midi)
+{
+    processBlockInternal(buffer, midi, bypassedByHost);
+}
+
+void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuffer& midi, BypassState state) noexcept
+{
+    try
+    {
+        drainAudioRings();
+        if (mDSPHost == nullptr)
+            return;
+        int const n = buffer.getNumSamples();
+        readMidi(midi, n);
+        mBypassState = state;
+        updateHostData();
+        processSamples(buffer, n);
+        notifyHostOfMidiChanges();
+    }
+    catch (...)
+    {
+        // Nothing may reach the host; the block keeps what was written so far.
+    }
+}
+
+void WMKAudioProcessor::readMidi(MidiBuffer const& midi, int numSamples)
+{
+    mChanges.clear();
+    bool const armed = midiLearnArmed.load();
+    int32_t const target = midiLearnTarget.load();
+    QVLChecked<DecodedMidiEvent> candidate;
+    for (auto const meta : midi)
+    {
+        auto const event = decodeMidiEvent(meta.data, meta.numBytes, meta.samplePosition, numSamples);
+        if (!applyLearnedMidiEvent(event) && armed && target != -1)
+            candidate = event;
+    }
+    // "HQ Mode" swaps engines, so it is never bound; nor is anything outside the table.
+    if (candidate.isValid() && candidate.get().type != MidiMessageType::other && target >= 0 &&
+        target < static_cast<int32_t>(kNumParameters) && target != static_cast<int32_t>(kHqModeIndex))
+        learnBinding(candidate.get(), target);
+}
+
+bool WMKAudioProcessor::applyLearnedMidiEvent(DecodedMidiEvent const& event)
+{
+    auto const found = audioMidiMap.find({event.type, event.number});
+    if (found == audioMidiMap.end())
+        return false;
+    int32_t const i = found->second;
+    if (i < 0 || i >= static_cast<int32_t>(kNumParameters))
+        return false;
+    auto const index = static_cast<uint32_t>(i);
+    auto* p = mParameters[index];
+    auto const snapped = [&] { return snapParameterValue(index, normalisedToPlain(index, event.value)); };
+    float v = 0.0f;
+    if (event.type != MidiMessageType::note)
+        v = snapped();
+    else if (p->getNumSteps() == 2)
+    {
+        if (!event.noteOnOrOff)
+            return false;
+        v = event.noteOn ? 1.0f : 0.0f;
+    }
+    else
+        v = event.noteOnOrOff && !event.noteOn ? 0.0f : snapped();
+    if (!p->isValueAllowed(v))
+        return false;
+    mChanges.add(event.samplePosition, plainToNormalised(index, v), i);
+    return true;
+}
+
+void WMKAudioProcessor::learnBinding(DecodedMidiEvent const& candidate, int32_t target)
+{
+    // Learning is the one step of the block path that allocates: a new map
+    // node and the copy that the message thread stores with the project.
+    audioMidiMap[{candidate.type, candidate.number}] = target;
+    mLearnedMaps.write(std::make_shared<MidiMap const>(audioMidiMap));
+    applyLearnedMidiEvent(candidate);
+    if (!mNotificationWaiting.exchange(true))
+        mUpdateQueue.post([this](LockFreeAsyncUpdateQueue*) { runMessageThreadNotification(); });
+}
+
+void WMKAudioProcessor::updateHostData()
+{
+    mHostData = HostData{};
+    auto* head = getPlayHead();
+    if (head == nullptr)
+    {
+        mBlockStartHostData = mHostData;
+        return;
+    }
+    if (auto const position = head->getPosition())
+    {
+        mHostData.playing = position->getIsPlaying();
+        if (auto const rate = position->getFrameRate())
+            mHostData.frameRate = frameRateCode(*rate);
+        if (auto const seconds = position->getTimeInSeconds())
+            mHostData.timeInSeconds = *seconds;
+        auto const bpm = position->getBpm();
+        auto const ppq = position->getPpqPosition();
+        if (bpm && ppq)
+        {
+            mHostData.bpm = *bpm;
+            mHostData.ppqPosition = *ppq;
+        }
+    }
+    mBlockStartHostData = mHostData;
+}
+
+void WMKAudioProcessor::processSamples(AudioBuffer<float>& buffer, int numSamples)
+{
+    size_t nextChange = 0;
+    if (numSamples == 0)
+    {
+        // Nothing to process, but MIDI-driven values still take effect: the
+        // DSP receives them with the next block.
+        for (auto const& change : mChanges.changes())
+            mParameters[static_cast<size_t>(change.index)]->setValue(change.value);
+        return;
+    }
+    audioCpuUsage->begin();
+    // A host block longer than the working storage is processed in pieces.
+    int const piece = std::max(mPreparedBlockSize, 1);
+    for (int start = 0; start < numSamples; start += piece)
+        processPiece(buffer, start, std::min(numSamples, start + piece), nextChange);
+    audioCpuUsage->end(mDSPHost->mConfig.sampleRate * 0.1 / static_cast<double>(numSamples));
+}
+
+void WMKAudioProcessor::processPiece(AudioBuffer<float>& buffer, int start, int end, size_t& nextChange)
+{
+    auto const count = static_cast<uint32_t>(end - start);
+    auto const inputs = std::min<uint32_t>(mInputBuffer->numChannels,
+                                           static_cast<uint32_t>(std::max(getChannelCountOfBus(true, 0), 0)));
+    auto const outputs = std::min<uint32_t>(mOutputBuffer->numChannels,
+                                            static_cast<uint32_t>(std::max(getChannelCountOfBus(false, 0), 0)));
+    auto const available = static_cast<uint32_t>(buffer.getNumChannels());
+    for (uint32_t c = 0; c < std::min(inputs, available); ++c)
+        std::copy_n(buffer.getReadPointer(static_cast<int>(c), start), count, mInputBuffer->channels[c]);
+
+    auto const changes = mChanges.changes();
+    for (int s = start; s < end;)
+    {
+        applyChangesAt(s, nextChange);
+        int const e = nextChange < changes.size() ? std::min(changes[nextChange].position, end) : end;
+        auto const offset = static_cast<uint32_t>(s - start);
+        for (uint32_t c = 0; c < mInputView.numChannels; ++c)
+            mInputView.channels[c] = mInputBuffer->channels[c] + offset;
+        for (uint32_t c = 0; c < mOutputView.numChannels; ++c)
+            mOutputView.channels[c] = mOutputBuffer->channels[c] + offset;
+        mInputView.stride = mInputBuffer->stride;
+        mOutputView.stride = mOutputBuffer->stride;
+        takeSnapshot();
+        if (mBypassState.isValid() && mBypassState.get() == bypassedByHost)
+        {
+            mPendingValues[0] = QVLChecked<float>{};
+            mCurrentValues[0] = 0.0f;
+        }
+        passTransport(s);
+        handOver();
+        if (e != s)
+            mDSPHost->process(mInputView, mOutputView, static_cast<uint32_t>(e - s), false);
+        s = e;
+    }
+
+    for (uint32_t c = 0; c < std::min(outputs, available); ++c)
+        std::copy_n(mOutputBuffer->channels[c], count, buffer.getWritePointer(static_cast<int>(c), start));
+}
+
+void WMKAudioProcessor::applyChangesAt(int position, size_t& nextChange)
+{
+    auto const changes = mChanges.changes();
+    while (nextChange < changes.size() && changes[nextChange].position <= position)
+    {
+        auto const& change = changes[nextChange++];
+        mParameters[static_cast<size_t>(change.index)]->setValue(change.value);
+    }
+}
+
+void WMKAudioProcessor::passTransport(int subBlockStart)
+{
+    if (subBlockStart != 0)
+    {
+        double const dt = subBlockStart / mDSPHost->mConfig.sampleRate;
+        auto const& start = mBlockStartHostData;
+        if (start.timeInSeconds.isValid())
+            mHostData.timeInSeconds = start.timeInSeconds.get() + dt;
+        if (start.ppqPosition.isValid() && start.bpm.isValid())
+            mHostData.ppqPosition = start.ppqPosition.get() + dt * start.bpm.get() / 60.0;
+        mHostData.frameRate = QVLChecked<int32_t>{};
+        mHostData.playing = QVLChecked<bool>{};
+    }
+    auto& engine = *mDSPHost->mActiveDSP;
+    if (mHostData.timeInSeconds.isValid())
+        engine.setTimeInSeconds(mHostData.timeInSeconds.get());
+    if (mHostData.ppqPosition.isValid() && mHostData.bpm.isValid())
+        engine.setTempoAndPpqPosition(mHostData.ppqPosition.get(), mHostData.bpm.get());
+    if (mHostData.frameRate.isValid())
+        engine.setFrameRate(mHostData.frameRate.get());
+    if (mHostData.playing.isValid())
+        mDSPHost->setPlaying(mHostData.playing.get());
+}
+
+void WMKAudioProcessor::takeSnapshot() noexcept
+{
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        auto* p = mParameters[i];
+        mPendingValues[i] = QVLChecked<float>{};
+        if (parameterDefinitions[i].valueMode == 1)
+            mPendingValues[i] = snapParameterValue(i, p->audioSeenValue.exchange(p->plainValue.load()));
+        mCurrentValues[i] = p->getSnappedValue();
+    }
+}
+
+void WMKAudioProcessor::handOver() noexcept
+{
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        auto& pending = mPendingValues[i];
+        auto& current = mCurrentValues[i];
+        if (pending.isValid() && current.isValid() && !(pending.get() == current.get()))
+            mDSPHost->setParameter(i, pending.get(), false);
+        if (current.isValid())
+            mDSPHost->setParameter(i, current.get(), false);
+        pending = QVLChecked<float>{};
+        current = QVLChecked<float>{};
+    }
+}
+
+// One waiting notification reports every flagged parameter, so a stalled
+// message thread never sees the queue fill up and a learned binding always
+// reaches the plug-in state.
+void WMKAudioProcessor::notifyHostOfMidiChanges()
+{
+    auto const changes = mChanges.changes();
+    if (changes.empty())
+        return;
+    std::array<bool, kNumParameters> changed{};
+    for (auto const& change : changes)
+        changed[static_cast<size_t>(change.index)] = true;
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        if (changed[i])
+            mParameters[i]->midiChangePending.exchange(true);
+    if (!mNotificationWaiting.exchange(true))
+        mUpdateQueue.post([this](LockFreeAsyncUpdateQueue*) { runMessageThreadNotification(); });
+}
+
+void WMKAudioProcessor::runMessageThreadNotification()
+{
+    mNotificationWaiting.exchange(false);
+    auto const [learned, fresh] = mLearnedMaps.read();
+    if (fresh && learned != nullptr && *learned != nullptr)
+    {
+        mPluginState.setMidiMap(**learned);
+        midiMapChanged.emit();
+    }
+    for (auto* p : mParameters)
+    {
+        if (!p->midiChangePending.exchange(false))
+            continue;
+        p->beginGestureForSource(2);
+        p->endGestureForSource(2);
+        p->sendValueChangedMessageToListeners(p->getValue());
+    }
+}
+
+void WMKAudioProcessor::reset()
+{
+    try
+    {
+        if (mDSPHost == nullptr)
+            return;
+        takeSnapshot();
+        mPendingValues[0] = QVLChecked<float>{};
+        mCurrentValues[0] = QVLChecked<float>{};
+        handOver();
+        mDSPHost->reset();
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace juce

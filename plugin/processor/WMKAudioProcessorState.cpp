@@ -1,0 +1,82 @@
+#include "WMKAudioProcessor.h"
+
+namespace juce
+{
+namespace
+{
+/** The saved-state attribute of parameter index: "_0" to "_47" in every format, so a state moves between them. */
+Identifier parameterAttribute(uint32_t index)
+{
+    return Identifier("_" + String(index));
+}
+} // namespace
+
+void WMKAudioProcessor::getStateInformation(MemoryBlock& destData)
+{
+    try
+    {
+        XmlElement root("MYPLUGINSETTINGS");
+        root.addChildElement(new XmlElement(mPluginState.copyStateElement()));
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+            root.setAttribute(parameterAttribute(i), static_cast<double>(mParameters[i]->getValue()));
+        copyXmlToBinary(root, destData);
+    }
+    catch (...)
+    {
+        destData.reset();
+    }
+}
+
+void WMKAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    try
+    {
+        auto const root = getXmlFromBinary(data, sizeInBytes);
+        if (root == nullptr || !root->hasTagName("MYPLUGINSETTINGS"))
+            return;
+        if (auto* incoming = root->getChildByName("PluginState"))
+        {
+            if (incoming->getStringAttribute("InstantiationVersion").isEmpty())
+                incoming->setAttribute("InstantiationVersion", "3.6.4");
+            mPluginState.replaceStateElement(*incoming);
+            // Signals live on the message thread; a host may restore elsewhere.
+            if (MessageManager::existsAndIsCurrentThread())
+                mPluginState.stateReplaced.emit();
+            else
+                triggerAsyncUpdate();
+        }
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            auto* p = mParameters[i];
+            float value = p->getValue();
+            if (root->hasAttribute(parameterAttribute(i)))
+            {
+                // Text that does not start with a number reads as 0, as JUCE reads it.
+                String const text = root->getStringAttribute(parameterAttribute(i));
+                auto pointer = text.getCharPointer();
+                value = static_cast<float>(CharacterFunctions::readDoubleValue(pointer));
+            }
+            p->setValue(value);
+            p->sendValueChangedMessageToListeners(value);
+        }
+    }
+    catch (...)
+    {
+        // A state that cannot be read changes nothing further.
+    }
+}
+
+void WMKAudioProcessor::handleAsyncUpdate()
+{
+    mPluginState.stateReplaced.emit();
+}
+
+void WMKAudioProcessor::midiMapUpdated()
+{
+    auto map = mPluginState.getMidiMap();
+    if (audioRings[0].mayPost())
+        audioRings[0].push([map](WMKAudioProcessor* processor) mutable { std::swap(processor->audioMidiMap, map); });
+    midiMapChanged.emit();
+}
+
+} // namespace juce

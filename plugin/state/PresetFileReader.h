@@ -1,0 +1,31 @@
+#pragma once
+
+#include "WMKPresetRecords.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+/** What the preset files have yielded so far, in reading order. */
+struct PresetFileContents
+{
+    /** Each file's "favorite" text, in file order. */
+    std::vector<juce::String> favourites;
+    std::vector<WMKPresetRecords::PresetSection> sections;
+    std::vector<WMKPresetRecords::Preset> presets;
+};
+
+/**
+    Turns one preset file's document into sections and entries appended to
+    `contents` (message thread).
+
+    A document without an object under the product key yields nothing. The
+    first error in the file (a missing or mistyped required member, a
+    malformed channel pair) is thrown after what was complete before it has
+    been appended: the favourite, and every whole section with its entries.
+    The entries of the section being read are dropped with it, so every entry
+    always lies inside its own section. Presets whose channel pairs all differ
+    from `buses` are left out.
+*/
+void readPresetFile(nlohmann::json const& document, int fileKind, WMKPresetRecords::MainBusChannels buses,
+                    PresetFileContents& contents);

@@ -1,0 +1,142 @@
+#include "QVL0047DSP.h"
+#include "QVL0047ParameterIndex.h"
+#include "vQVL.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace P = QVL0047ParameterIndex;
+
+namespace
+{
+
+// Meter ids of the engine's transport.
+constexpr uint32_t kInputMeter = 0;
+constexpr uint32_t kOutputMeter = 1;
+constexpr uint32_t kOptoGainMeter = 2;
+constexpr uint32_t kVuMeter = 4;
+constexpr uint32_t kFirstSpectrum = 6;
+constexpr uint32_t kSecondSpectrum = 10;
+
+// "VU Meter Mode".
+constexpr float kVuDrive = 0.0f;
+constexpr float kVuGainReduction = 1.0f;
+constexpr float kVuOutput = 2.0f;
+
+/** -30 dB and +6 dB: the range the calibration reading covers. */
+constexpr float kQuietestPeak = 0.03162278f;
+constexpr float kLoudestPeak = 1.9952621f;
+
+/** Copies n samples between buffers of any sample types by the channel rule: one channel spreads to all. */
+template <typename From, typename To>
+void convertInto(QVLAudioBuffer<From> const& from, QVLAudioBuffer<To>& to, uint32_t n) noexcept
+{
+    bool const spread = from.numChannels == 1 && to.numChannels != 1;
+    uint32_t const count = spread ? to.numChannels : std::min(from.numChannels, to.numChannels);
+    for (uint32_t c = 0; c < count; ++c)
+        vQVL_vCopy(from.channels[spread ? 0 : c], to.channels[c], n);
+}
+
+/** -20 log10 of the block's peak (clamped to -30..+6 dB) minus 12: how far the input sits from the calibration level. */
+float calibrationLevel(QVLAudioBuffer<float> const& input, uint32_t n) noexcept
+{
+    float peak = input.numChannels == 0 ? kQuietestPeak : 0.0f;
+    for (uint32_t c = 0; c < input.numChannels; ++c)
+    {
+        float channelPeak = 0.0f;
+        vQVL_maxMag(input.channels[c], &channelPeak, n);
+        peak = std::max(peak, channelPeak);
+    }
+    peak = std::clamp(peak, kQuietestPeak, kLoudestPeak);
+    return -8.685889f * std::log(peak) - 12.0f;
+}
+
+} // namespace
+
+void QVL0047DSP::process(QVLAudioBuffer<float> const* input, QVLAudioBuffer<float>* output, QVLAudioBuffer<float> const*,
+                         uint32_t n, bool) noexcept
+{
+    try
+    {
+        updateParameters();
+        if (output != input)
+            output->copyFrom(*input, n);
+        if (n == 0)
+            return;
+        postInputMeters(*output, n);
+        convertInto(*output, mWork, n);
+        processChain(mWork, n);
+        convertInto(mWork, *output, n);
+        postOutputMeters(*output, n);
+    }
+    catch (...)
+    {
+        // A stage that fails passes the input through rather than reaching the host.
+        if (output != input)
+            output->copyFrom(*input, n);
+    }
+}
+
+void QVL0047DSP::process64(QVLAudioBuffer<double> const* input, QVLAudioBuffer<double>* output,
+                           QVLAudioBuffer<double> const*, uint32_t n, bool)
+{
+    try
+    {
+        updateParameters();
+        if (output != input)
+            output->copyFrom(*input, n);
+        if (n == 0)
+            return;
+        convertInto(*output, mInputFloat, n);
+        postInputMeters(mInputFloat, n);
+        processChain(*output, n);
+        convertInto(*output, mInputFloat, n);
+        postOutputMeters(mInputFloat, n);
+    }
+    catch (...)
+    {
+        if (output != input)
+            output->copyFrom(*input, n);
+    }
+}
+
+bool QVL0047DSP::metersActive() const noexcept
+{
+    return meterMessaging && meterMessaging->isAttached();
+}
+
+void QVL0047DSP::postInputMeters(QVLAudioBuffer<float> const& input, uint32_t n) noexcept
+{
+    if (!metersActive())
+        return;
+    meterMessaging->postAudioBuffer(kInputMeter, &input, n);
+    float const reading[2] = {calibrationLevel(input, n), static_cast<float>(n)};
+    meterMessaging->postDataArray(reading, 2);
+}
+
+/** The saturators' harmonic content, what "Drive Meter" shows. */
+void QVL0047DSP::postDriveMeter(uint32_t n) noexcept
+{
+    if (!metersActive() || value(P::vuMeterMode) != kVuDrive)
+        return;
+    auto const& tape = mTape.mShared.thd->output;
+    auto const& tube = mTube.mThd->output;
+    for (uint32_t c = 0; c < mDriveMeter.numChannels; ++c)
+        vQVL_currentSIMD->vAdd(tape.channels[c], tube.channels[c], mDriveMeter.channels[c], n);
+    meterMessaging->postAudioBuffer(kVuMeter, &mDriveMeter, n);
+}
+
+void QVL0047DSP::postOutputMeters(QVLAudioBuffer<float> const& output, uint32_t n) noexcept
+{
+    if (!metersActive())
+        return;
+    meterMessaging->postAudioBuffer(kOutputMeter, &output, n);
+    float const vuMode = value(P::vuMeterMode);
+    if (vuMode == kVuGainReduction)
+        meterMessaging->postAudioBuffer(kVuMeter, &mVuGainTrack.gains, n);
+    else if (vuMode == kVuOutput)
+        meterMessaging->postAudioBuffer(kVuMeter, &output, n);
+    meterMessaging->postAudioBuffer(kFirstSpectrum, &output, n);
+    meterMessaging->postAudioBuffer(kSecondSpectrum, &output, n);
+    meterMessaging->postAudioBuffer(kOptoGainMeter, &mOptoGainTrack.gains, n);
+}

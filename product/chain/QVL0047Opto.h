@@ -1,0 +1,109 @@
+#pragma once
+
+#include "QVL0047GainComputer.h"
+#include "QVL0047GainTrack.h"
+#include "QVL0047OversampledGainComputer.h"
+#include "QVL0056SatOversampling.h"
+#include "QVLArray.h"
+#include "QVLAudioBuffer.h"
+#include "QVLAudioConfig.h"
+#include "QVLDelay.h"
+#include "QVLEasingFloat.h"
+
+#include <cstdint>
+#include <memory>
+
+/**
+    The optical-style compressor/limiter (built with the product DSP, set and
+    processed on the audio thread).
+
+    It raises its input by an amount-dependent make-up, follows the raised
+    level into a smoothed per-sample gain (at the host rate, or oversampled in
+    HQ), scales the reduction by the amount and the mix, folds in a
+    drive-dependent correction, applies the result and writes it into the gain
+    tracks for the meters. Before the saturators it can also apply its gain
+    alone and hand back gain × make-up, which the chain divides out after
+    them.
+*/
+class QVL0047Opto
+{
+public:
+    /** "Opto Mode" choices. */
+    enum Mode
+    {
+        compressor = 0,
+        limiter = 1,
+    };
+
+    /**
+        hq: the detector oversamples, and saturatorLatency (the tube's plus the
+        tape's latency, in samples) is how long the gain handed back in the SAT
+        position is held so that it meets the signal after the saturators.
+        Throws std::bad_alloc or the converters' set-up errors.
+    */
+    QVL0047Opto(QVLAudioConfigM const& config, bool hq, uint32_t saturatorLatency);
+
+    /** "Opto On/Off" × "Opto Amount" × 0.01: up to 1 the depth, above 1 also 18 dB of make-up per unit. */
+    void setAmount(double a) noexcept;
+    /** The mix fraction; 1 in the SAT position. */
+    void setMix(double mix) noexcept;
+    /** An "Opto Mode" choice; anything but "COMP" limits. */
+    void setMode(double choice) noexcept;
+    /** The opto drive g in dB after a "Drive" change, gliding over the drive's remaining ramp of milliseconds (at once for 0). */
+    void setDriveCompensation(double g, double milliseconds) noexcept;
+    /** The opto drive g in dB after any other change, gliding over 0.15 s. */
+    void glideDriveCompensation(double g) noexcept;
+
+    /**
+        Runs n samples. gainOnly (the SAT position): the VU track is left
+        alone and `gain` is left holding gain × make-up for the chain to divide
+        by after the saturators. Either track may be null.
+    */
+    void process(QVLAudioBuffer<double>& signal, QVL0047GainTrack* vuTrack, QVL0047GainTrack* optoTrack, uint32_t n,
+                 bool gainOnly) noexcept;
+    void reset() noexcept;
+
+    /** The latency the stage adds to the signal: the wrapper's in HQ, else 0. */
+    uint32_t latency() const noexcept;
+
+    uint32_t numChannels;
+    /** The stage worked in the last block; the chain's correction and SAT division depend on it. */
+    bool active = false;
+    std::unique_ptr<QVL0047GainComputer> follower;
+    std::unique_ptr<QVL0047OversampledGainComputer> oversampledFollower;
+    /** Block A: the per-channel gain applied to the signal. */
+    QVLAudioBuffer<double> gain;
+    /** Block B: the gain scaled by the mix, for the meters. */
+    QVLAudioBuffer<double> mixedGain;
+    QVLAudioBuffer<float> upsampled;
+    QVLEasingFloat<double> amount;
+    QVLEasingFloat<double> makeup;
+    QVLEasingFloat<double> modeExponent;
+    QVLEasingFloat<double> mix;
+    QVLEasingFloat<double> drive;
+    QVLEasingFloat<double> driveExponent;
+    /** The drive-dependent correction R, which the chain also applies at its end. */
+    QVLArray<double> correction;
+    /** 1 for "COMP", 0 for "LIMIT". */
+    double modeFlag = 0.0;
+    double rawAmount = 1.0;
+    std::unique_ptr<QVLDelay<double>> saturatorDelay;
+    std::unique_ptr<QVL0056DSP::SatOversampling<float>> oversampling;
+
+private:
+    bool shouldBeActive() const noexcept;
+    void settle() noexcept;
+    void detect(QVLAudioBuffer<double>& signal, uint32_t n) noexcept;
+    void detectOversampled(QVLAudioBuffer<double>& signal, uint32_t n) noexcept;
+    void scaleByAmount(bool mixPath, uint32_t n) noexcept;
+    void meter(QVL0047GainTrack* track, QVLAudioBuffer<double> const& meterGain, uint32_t n) noexcept;
+    void computeCorrection(uint32_t n) noexcept;
+    void applyCorrectionAndMix(bool mixPath, uint32_t n) noexcept;
+    void holdGainForSaturators(uint32_t n) noexcept;
+    void restartDetector() noexcept;
+    double driveExponentTarget(double g) const noexcept;
+    static void retarget(QVLEasingFloat<double>& easing, double target, double milliseconds) noexcept;
+
+    QVLArray<float> meterScratch;
+    QVLArray<double> work;
+};

@@ -1,0 +1,199 @@
+#include "Tape.h"
+
+#include "ChainTables.h"
+#include "LevelDynamics.h"
+#include "QVL0056THD.h"
+#include "QVLCheckedIndexLookup.h"
+#include "QVLCheckedLookup.h"
+#include "TapeNoise.h"
+#include "TapeWidth.h"
+#include "vQVL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace QVL0047AnalogTape
+{
+
+namespace
+{
+
+constexpr double kRampTime = 0.25;
+
+QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
+{
+    return QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter};
+}
+
+/** The toy machine's narrowing follows the drive: 0 at amount × mix 0, full at 2. */
+double widthAmountFor(float amountTimesMix)
+{
+    double const c = std::clamp(std::sqrt(static_cast<double>(amountTimesMix) / 2.0), 0.0, 1.0);
+    return 0.5 + 0.5 * std::cos(std::numbers::pi + std::numbers::pi * c);
+}
+
+} // namespace
+
+Tape::AnalogTapeWowOnly::AnalogTapeWowOnly(QVLAudioConfigM const& config, uint32_t latency_)
+    : QVLAudioBaseM(config), latency(latency_)
+{
+    if (latency == 0)
+        return;
+    delay = std::make_unique<QVLDelay<double>>();
+    delay->prepare(config.numChannels, config.blockSize, latency);
+}
+
+void Tape::AnalogTapeWowOnly::reset() noexcept
+{
+    if (delay)
+        delay->clear();
+    QVLAudioBaseM::reset();
+}
+
+Tape::Tape(QVLAudioConfigM config, uint32_t seed, bool oversample,
+           std::shared_ptr<QVLEasingFloat<double>> driveCompensation)
+    : mSeed(seed),
+      mSwitcher(singleChannel(config)),
+      mTapeI(config, oversample),
+      mTapeII(config, oversample),
+      mWowOnly(config, mTapeI.latency())
+{
+    mShared.thd = std::make_unique<QVL0056DSP::THD>(config.blockSize, config.numChannels, config.sampleRate);
+    mShared.dynamics = std::make_unique<LevelDynamics>(config.sampleRate, config.blockSize, config.numChannels);
+    for (int key : {amountKey, noiseLevelKey, modeKey, biasKey, mixKey, mainsKey})
+    {
+        QVLParameterRecord initial;
+        initial.value = initial.previous = (key == amountKey || key == mixKey) ? 1.0f : 0.0f;
+        initial.unset = false;
+        mParameters.emplace(key, initial);
+    }
+    mShared.noise = std::make_unique<TapeNoise>(config, &mParameters, std::move(driveCompensation));
+    mShared.width = std::make_unique<TapeWidth>(config);
+
+    pushParameters();
+    mSwitcher.fadeOutTime = kFadeMilliseconds;
+    mSwitcher.fadeInTime = kFadeMilliseconds;
+    buildBank();
+    auto const current = static_cast<float>(mSwitcher.currentIndex);
+    mTapeI.setParameter(modeKey, current);
+    mTapeII.setParameter(modeKey, current);
+}
+
+void Tape::buildBank()
+{
+    std::vector<QVLSeamlessSwitcher<double, SharedProcessData&>::Function> bank;
+    bank.reserve(kModeCount);
+    for (uint32_t mode = 0; mode < kModeCount; ++mode)
+    {
+        if (mode == kWowOnlyMode)
+            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { processWowOnly(b, n, s); });
+        else if (mode >= 7)
+            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeII.process(b, n, s); });
+        else
+            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeI.process(b, n, s); });
+    }
+    mSwitcher.bank = std::move(bank);
+}
+
+void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, uint32_t n)
+{
+    mShared.gainTrack = gainTrack;
+    pushParameters();
+    restartPendingSources();
+    if (record(modeKey).changed || record(mixKey).changed || record(amountKey).changed)
+        updateModeTargets();
+    updateNoise();
+    mShared.noise->advanceGains(n);
+    if (record(modeKey).changed)
+        requestMode();
+    if (mSwitcher.justSwitched)
+        takeOverMode();
+    mSwitcher.process(buffer, n, mShared);
+    clearParameterFlags(mParameters);
+}
+
+void Tape::pushParameters()
+{
+    // The mode reaches the kernels only through a take-over, at silence.
+    for (auto* kernel : {static_cast<AnalogTapeBase*>(&mTapeI), static_cast<AnalogTapeBase*>(&mTapeII)})
+        for (auto const& [key, entry] : mParameters)
+            if (key != modeKey)
+                kernel->setParameter(key, entry.value);
+}
+
+void Tape::restartPendingSources() noexcept
+{
+    if (mNoiseResetPending)
+    {
+        mShared.noise->reseed(mSeed);
+        mNoiseResetPending = false;
+    }
+    if (mDynamicsResetPending)
+    {
+        mShared.dynamics->reseed(mSeed);
+        mDynamicsResetPending = false;
+    }
+}
+
+void Tape::updateModeTargets()
+{
+    int const mode = static_cast<int>(record(modeKey).value);
+    LevelDynamics& dynamics = *mShared.dynamics;
+    if (mode == kWowOnlyMode)
+    {
+        dynamics.depth.setTarget(0.0, kRampTime);
+        mShared.width->setAmountTarget(0.0);
+        return;
+    }
+    QVLTapeModeStage const& stage = checkedAt(tapeModeStages(), mode);
+    float const amountTimesMix = record(amountKey).value * record(mixKey).value;
+    dynamics.depth.setTarget(std::min(stage.levelDynamicsDepth * amountTimesMix, 1.0), kRampTime);
+    dynamics.base = stage.levelDynamicsBase;
+    dynamics.span = std::min(stage.levelDynamicsSpan, 1.0 - stage.levelDynamicsBase);
+    mShared.width->setAmountTarget(widthAmountFor(amountTimesMix));
+}
+
+void Tape::updateNoise()
+{
+    TapeNoise& noise = *mShared.noise;
+    if (checkedAt(mParameters, noiseLevelKey).changed || checkedAt(mParameters, amountKey).changed
+        || checkedAt(mParameters, mixKey).changed)
+        noise.updateLevels();
+    if (checkedAt(mParameters, mainsKey).changed)
+        noise.updateMainsFrequency();
+}
+
+void Tape::requestMode() noexcept
+{
+    mSwitcher.setIndex(static_cast<uint32_t>(static_cast<int>(record(modeKey).value)));
+}
+
+void Tape::takeOverMode()
+{
+    uint32_t const mode = mSwitcher.currentIndex;
+    mTapeI.setParameter(modeKey, static_cast<float>(mode));
+    mTapeII.setParameter(modeKey, static_cast<float>(mode));
+    mTapeI.reset();
+    mTapeII.reset();
+    mWowOnly.reset();
+
+    QVLTapeModeStage const& stage = checkedAt(tapeModeStages(), mode);
+    mShared.width->takeOverMode(stage.widthShape);
+    mShared.noise->takeOverMode(stage.noiseModel);
+    mShared.thd->reset();
+}
+
+void Tape::processWowOnly(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared) noexcept
+{
+    if (mWowOnly.delay)
+    {
+        mWowOnly.delay->write(buffer, n);
+        mWowOnly.delay->read(mWowOnly.latency, buffer, n);
+    }
+    auto& companion = shared.thd->output;
+    for (uint32_t c = 0; c < std::min(mWowOnly.numChannels, companion.numChannels); ++c)
+        vQVL_vClr(companion.channels[c], n);
+}
+
+} // namespace QVL0047AnalogTape

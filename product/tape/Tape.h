@@ -1,0 +1,110 @@
+#pragma once
+
+#include "AnalogTapeI.h"
+#include "AnalogTapeII.h"
+#include "QVL0047GainTrack.h"
+#include "QVLAudioBaseM.h"
+#include "QVLAudioBuffer.h"
+#include "QVLDelay.h"
+#include "QVLEasingFloat.h"
+#include "QVLParameterRecord.h"
+#include "QVLSeamlessSwitcher.h"
+#include "SharedProcessData.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace QVL0047AnalogTape
+{
+
+/**
+    The analog tape machine (audio thread; built and destroyed with the
+    product DSP on the thread that builds DSPs): eleven mode functions, the
+    two machine kernels for modes 0–6 and 7–9 and a pass-through for mode 10
+    that keeps the kernels' latency, with the shared harmonic companion, level
+    dynamics, noise and width blocks. A mode change fades out over 50 ms,
+    resets and configures the new machine at silence and fades back in.
+
+    The owner writes the six parameter records (keys below) before each
+    process() and raises the two pending flags to restart the noise and the
+    level dynamics from the seed. The tape's latency is mTapeI's (mTapeII has
+    the same): its oversampling wrapper's, 0 without one.
+
+    Keys: 0 amount (0 … 2), 1 noise level in dB (−∞ for none), 2 mode (0 … 10),
+    3 bias (0 … 1), 4 mix (0 … 1), 5 mains frequency in Hz.
+*/
+class Tape
+{
+public:
+    /** Mode 10: the signal delayed by the kernels' latency, nothing else. */
+    class AnalogTapeWowOnly : public QVLAudioBaseM
+    {
+    public:
+        /** With a latency above 0, a delay of that many samples; throws std::bad_alloc. */
+        AnalogTapeWowOnly(QVLAudioConfigM const& config, uint32_t latency);
+
+        /** Clears the delay, then resets the registered sub-modules. */
+        void reset() noexcept override;
+
+        std::unique_ptr<QVLDelay<double>> delay;
+        uint32_t latency = 0;
+    };
+
+    /**
+        Builds the machine for the configuration's rate, block size and
+        channels; with oversample both kernels run behind a wrapper. The hiss
+        level is divided by driveCompensation. Throws std::bad_alloc, or the
+        tables' errors when they cannot be built.
+    */
+    Tape(QVLAudioConfigM config, uint32_t seed, bool oversample,
+         std::shared_ptr<QVLEasingFloat<double>> driveCompensation);
+
+    /**
+        Processes n ≤ block size samples of every channel in place, accumulating
+        the kernels' gain change into gainTrack. A mode above 10 in key 2
+        throws std::out_of_range "array::at"; a key missing among 0, 1, 4 and 5
+        throws std::out_of_range "map::at:  key not found". Allocates nothing,
+        mode take-overs included, while the six keys exist.
+    */
+    void process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, uint32_t n);
+
+    /** The mode 10 function: the delayed signal, and a silent harmonic companion. */
+    void processWowOnly(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared) noexcept;
+
+    /** The parameter keys. */
+    enum Key : int
+    {
+        amountKey = 0,
+        noiseLevelKey = 1,
+        modeKey = 2,
+        biasKey = 3,
+        mixKey = 4,
+        mainsKey = 5
+    };
+
+    static constexpr double kFadeMilliseconds = 50.0;
+    static constexpr uint32_t kModeCount = 11;
+    static constexpr int kWowOnlyMode = 10;
+
+    uint32_t mSeed;
+    QVLParameterMap mParameters;
+    QVLSeamlessSwitcher<double, SharedProcessData&> mSwitcher;
+    bool mNoiseResetPending = true;
+    bool mDynamicsResetPending = true;
+    AnalogTapeI mTapeI;
+    AnalogTapeII mTapeII;
+    AnalogTapeWowOnly mWowOnly;
+    SharedProcessData mShared;
+
+private:
+    void pushParameters();
+    void restartPendingSources() noexcept;
+    void updateModeTargets();
+    void updateNoise();
+    void requestMode() noexcept;
+    void takeOverMode();
+    void buildBank();
+    QVLParameterRecord& record(int key) { return mParameters[key]; }
+};
+
+} // namespace QVL0047AnalogTape

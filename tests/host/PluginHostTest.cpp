@@ -1,0 +1,236 @@
+#include "HostedPlugin.h"
+#include "ProductEngine.h"
+#include "WMKAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace juce
+{
+// JUCE's own step of its Linux message loop; modal loops are off in this build.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** JUCE's message manager for the whole run, as a host application has one; user files in a temporary HOME. */
+class HostEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<juce::TemporaryFile>();
+        home->getFile().createDirectory();
+        setenv("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override
+    {
+        juce.reset();
+        home->getFile().deleteRecursively();
+    }
+
+private:
+    std::unique_ptr<juce::TemporaryFile> home;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+};
+
+auto* const environment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+/** The LV2 wrapper prepares and runs the engine with its own block lengths, which moves the last bits. */
+constexpr float kRounding = 1e-5f;
+
+juce::AudioBuffer<float> sineBlock(int offset)
+{
+    juce::AudioBuffer<float> b(2, kBlock);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i)
+            b.setSample(c, i, 0.5f * std::sin(0.01f * static_cast<float>((offset + i) * (c + 1))));
+    return b;
+}
+
+class BuiltPlugin : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        hosted = load();
+        ASSERT_NE(hosted.instance, nullptr);
+        reference.setRateAndBufferSizeDetails(kRate, kBlock);
+    }
+
+    HostedPlugin load()
+    {
+        juce::String error;
+        auto h = loadBuiltPlugin(GetParam(), kRate, kBlock, error);
+        EXPECT_NE(h.instance, nullptr) << error;
+        return h;
+    }
+
+    juce::AudioPluginInstance& plugin() { return *hosted.instance; }
+
+    /** The hosted parameter of our index i: by position in VST3, by its letter-prefixed id in LV2. */
+    juce::AudioProcessorParameter* hostedParameter(juce::AudioPluginInstance& instance, int i)
+    {
+        auto const& all = instance.getParameters();
+        if (GetParam() == HostedFormat::vst3)
+            return i < all.size() ? all[i] : nullptr;
+        for (auto* p : all)
+            if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+                h != nullptr && h->getParameterID().endsWith(":p" + juce::String(i)))
+                return p;
+        return nullptr;
+    }
+
+    /** Renders blocks through the hosted plug-in and the in-process processor; fails on the first difference. */
+    void renderAndCompare(int blocks, bool bypassed)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            auto hostedBuffer = sineBlock(block * kBlock);
+            auto referenceBuffer = hostedBuffer;
+            juce::MidiBuffer midi1, midi2;
+            if (bypassed)
+            {
+                plugin().processBlockBypassed(hostedBuffer, midi1);
+                reference.processBlockBypassed(referenceBuffer, midi2);
+            }
+            else
+            {
+                plugin().processBlock(hostedBuffer, midi1);
+                reference.processBlock(referenceBuffer, midi2);
+            }
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_NEAR(hostedBuffer.getSample(c, i), referenceBuffer.getSample(c, i), kRounding)
+                        << "block " << block << " channel " << c << " sample " << i;
+        }
+    }
+
+    void prepareBoth()
+    {
+        plugin().setPlayConfigDetails(2, 2, kRate, kBlock);
+        plugin().prepareToPlay(kRate, kBlock);
+        reference.prepareToPlay(kRate, kBlock);
+    }
+
+    HostedPlugin hosted;
+    juce::WMKAudioProcessor reference{productEngineFactory()};
+};
+} // namespace
+
+TEST_P(BuiltPlugin, LoadsWithTheProductsNameAndStereoBuses)
+{
+    EXPECT_EQ(plugin().getName(), "Varn");
+    EXPECT_EQ(plugin().getMainBusNumInputChannels(), 2);
+    EXPECT_EQ(plugin().getMainBusNumOutputChannels(), 2);
+    EXPECT_TRUE(plugin().acceptsMidi());
+}
+
+// The wrapper may add parameters of its own (bypass, MIDI controller
+// emulation); ours are all there with the in-process names and flags.
+TEST_P(BuiltPlugin, ListsOurFortyEightParameters)
+{
+    for (int i = 0; i < 48; ++i)
+    {
+        auto* ours = reference.getParameters()[i];
+        auto* theirs = hostedParameter(plugin(), i);
+        ASSERT_NE(theirs, nullptr) << i;
+        EXPECT_EQ(theirs->getName(100), ours->getName(100)) << i;
+        EXPECT_EQ(theirs->isDiscrete(), ours->isDiscrete()) << i;
+        if (ours->isDiscrete())
+            EXPECT_EQ(theirs->getNumSteps(), ours->getNumSteps()) << ours->getName(100);
+        if (GetParam() == HostedFormat::vst3)
+            EXPECT_EQ(theirs->isAutomatable(), ours->isAutomatable()) << ours->getName(100);
+        EXPECT_NEAR(theirs->getValue(), ours->getValue(), 1e-6f) << ours->getName(100);
+    }
+}
+
+TEST_P(BuiltPlugin, RendersAsTheInProcessProcessorAlsoWhenAutomatedOrBypassed)
+{
+    prepareBoth();
+    {
+        SCOPED_TRACE("as loaded");
+        renderAndCompare(4, false);
+    }
+    for (int i : {1, 3, 24})
+    {
+        hostedParameter(plugin(), i)->setValueNotifyingHost(0.8f);
+        reference.getParameters()[i]->setValueNotifyingHost(0.8f);
+    }
+    {
+        SCOPED_TRACE("automated");
+        renderAndCompare(4, false);
+    }
+    // JUCE's LV2 wrapper carries no host bypass (the plug-in has no bypass
+    // parameter of its own), so an LV2 host bypasses on its side.
+    if (GetParam() == HostedFormat::vst3)
+    {
+        SCOPED_TRACE("bypassed");
+        renderAndCompare(4, true);
+    }
+    EXPECT_EQ(plugin().getLatencySamples(), reference.getLatencySamples());
+    plugin().releaseResources();
+}
+
+// State saved through the host API restores into a second loaded instance;
+// its values are the plug-in's own (snapped), as the in-process processor has them.
+TEST_P(BuiltPlugin, StateRoundTripsThroughTheHostApi)
+{
+    prepareBoth();
+    for (int i : {1, 3, 24, 45})
+    {
+        hostedParameter(plugin(), i)->setValueNotifyingHost(0.7f);
+        reference.getParameters()[i]->setValueNotifyingHost(0.7f);
+    }
+    renderAndCompare(1, false);
+    juce::MemoryBlock state;
+    plugin().getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    auto second = load();
+    ASSERT_NE(second.instance, nullptr);
+    second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    // An LV2 host hears restored values from the plug-in while it runs.
+    second.instance->setPlayConfigDetails(2, 2, kRate, kBlock);
+    second.instance->prepareToPlay(kRate, kBlock);
+    auto buffer = sineBlock(0);
+    juce::MidiBuffer midi;
+    second.instance->processBlock(buffer, midi);
+    for (int i = 0; i < 48; ++i)
+        EXPECT_NEAR(hostedParameter(*second.instance, i)->getValue(), reference.getParameters()[i]->getValue(), 1e-6f)
+            << reference.getParameters()[i]->getName(100);
+}
+
+// Switching "HQ Mode" swaps the engine on the plug-in's work thread; the
+// host then hears the new latency, the same as the in-process processor reports.
+TEST_P(BuiltPlugin, ReportsTheLatencyChangeOfAnHqSwap)
+{
+    prepareBoth();
+    int const before = plugin().getLatencySamples();
+    EXPECT_EQ(before, reference.getLatencySamples());
+    hostedParameter(plugin(), 43)->setValueNotifyingHost(1.0f);
+    reference.getParameters()[43]->setValueNotifyingHost(1.0f);
+    auto const swapped = [](juce::AudioProcessor& p, int latency) { return p.getLatencySamples() != latency; };
+    for (int block = 0; block < 400 && !(swapped(plugin(), before) && swapped(reference, before)); ++block)
+    {
+        auto a = sineBlock(block * kBlock);
+        auto b = a;
+        juce::MidiBuffer m1, m2;
+        plugin().processBlock(a, m1);
+        reference.processBlock(b, m2);
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        juce::Thread::sleep(2);
+    }
+    EXPECT_NE(plugin().getLatencySamples(), before);
+    EXPECT_EQ(plugin().getLatencySamples(), reference.getLatencySamples());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BuiltPlugin, ::testing::Values(HostedFormat::vst3, HostedFormat::lv2),
+                         [](auto const& info) { return formatName(info.param); });

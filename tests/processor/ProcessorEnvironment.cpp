@@ -1,0 +1,6 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvironment);
+}
