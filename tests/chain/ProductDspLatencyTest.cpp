@@ -72,7 +72,9 @@ TEST(ProductDspLatency, IsEvenAtTwiceTheHostRate)
         EXPECT_GT(engine.getLatencySamples(), 0);
         EXPECT_EQ(engine.getLatencySamples() % 2, 0) << rate;
         if (engine.latencySanitizer)
+        {
             EXPECT_EQ(engine.latencySanitizer->latencyPad, 1u);
+        }
     }
 }
 

@@ -372,32 +372,45 @@ TEST(TapeModeChange, LastOfTwoRequestsWinsAndReturningStillFades)
 
 struct RepeatCase
 {
+    bool oversample;
     int mode;
     float amount;
     bool silentInput; // modes 4–6 keep their smoothed dynamics gain across a reset: only the noise repeats
 };
 
+/** A programme unlike testSignal, played before the first reset only. */
+double otherSignal(uint64_t i)
+{
+    double const t = static_cast<double>(i) / kRate;
+    return 0.6 * std::sin(2.0 * std::numbers::pi * 97.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 5300.0 * t);
+}
+
 TEST(TapeReset, TwoRunsAfterAResetGiveTheSameOutput)
 {
     std::vector<RepeatCase> cases;
-    for (int mode = 0; mode <= 10; ++mode)
-    {
-        bool const wandering = mode >= 4 && mode <= 6;
-        cases.push_back({mode, 1.0f, wandering});
-        cases.push_back({mode, 0.0f, false});
-    }
+    for (bool oversample : {false, true})
+        for (int mode = 0; mode <= 10; ++mode)
+        {
+            bool const wandering = mode >= 4 && mode <= 6;
+            cases.push_back({oversample, mode, 1.0f, wandering});
+            cases.push_back({oversample, mode, 0.0f, false});
+        }
     for (auto const& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", amount " << c.amount);
-        TapeRig rig(false);
+        SCOPED_TRACE(testing::Message() << (c.oversample ? "HQ" : "base rate") << ", mode " << c.mode << ", amount "
+                                        << c.amount);
+        TapeRig rig(c.oversample);
         rig.set(modeKey, static_cast<float>(c.mode));
         rig.set(amountKey, c.amount);
         rig.set(noiseKey, -30.0f);
         rig.set(biasKey, 0.5f);
         auto const signal = [&](uint64_t i) { return c.silentInput ? 0.0 : testSignal(i); };
-        // Let every ramp land first: a reset keeps a running ramp, and the gains are never reset.
+        auto const before = [&](uint64_t i) { return c.silentInput ? 0.0 : otherSignal(i); };
+        // Let every ramp land first: a reset keeps a running ramp, and the gains are never reset. The
+        // warm-up plays another programme, so that filter, equaliser, converter or delay state that
+        // outlived the first reset would not match what the first run leaves behind for the second.
         uint64_t start = 0;
-        rig.stream(signal, 150, start);
+        rig.stream(before, 150, start);
 
         rig.ownerReset();
         start = 0;

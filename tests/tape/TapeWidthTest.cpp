@@ -157,11 +157,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TapeWidthSide,
 
 TEST(TapeWidth, TakeOverAllocatesNothing)
 {
+    // The mode tables are built on their first use, which in the product is the tape's construction;
+    // take the shape before counting, or a run of this test alone counts the tables' allocations.
+    WidthShape const& shape = toyShape();
     auto width = makeWidth(2, nullptr, 1.0);
     AllocationCounter::Scope scope;
-    width->takeOverMode(&toyShape());
+    width->takeOverMode(&shape);
     width->takeOverMode(nullptr);
-    width->takeOverMode(&toyShape());
+    width->takeOverMode(&shape);
     EXPECT_EQ(scope.allocations(), 0);
     EXPECT_TRUE(width->mStereo->enabled);
 }
