@@ -6,6 +6,7 @@
 // of another host measured in the same run.
 
 #include "BenchSupport.h"
+#include "CopyEngine.h"
 
 #include "QVLAbstractDSP.h"
 #include "QVLPublicDSP.h"
@@ -26,25 +27,6 @@ constexpr uint32_t kBlock = 512;
 constexpr uint32_t kChannels = 2;
 constexpr int kCalls = 200;
 
-/** An engine with no processing of its own: output = input (audio thread of its host). */
-class NullEngine : public QVLAbstractDSP
-{
-public:
-    NullEngine(HostConfig const& c, uint32_t factor)
-        : QVLAbstractDSP(c, factor, dspParameterDescriptors.data(), static_cast<uint32_t>(dspParameterDescriptors.size()), 1,
-                         12, [](uint32_t, float v) { return v; }, nullptr)
-    {
-        latencySet = true;
-    }
-
-    void process(QVLAudioBuffer<float> const* input, QVLAudioBuffer<float>* output, QVLAudioBuffer<float> const*,
-                 uint32_t n, bool) noexcept override
-    {
-        for (uint32_t c = 0; c < output->numChannels; ++c)
-            vQVL_vCopy(input->channels[c % input->numChannels], output->channels[c], n);
-    }
-};
-
 QVLAbstractDSP::HostConfig hostConfig()
 {
     QVLAbstractDSP::HostConfig c;
@@ -59,9 +41,7 @@ QVLAbstractDSP::HostConfig hostConfig()
 std::unique_ptr<QVLPublicDSP> makeHost(bool hq)
 {
     return std::make_unique<QVLPublicDSP>(hostConfig(), hq,
-                                          [](QVLAbstractDSP::HostConfig const& c, uint32_t factor) {
-                                              return std::make_shared<NullEngine>(c, factor);
-                                          });
+                                          BenchCopyEngine::make);
 }
 
 /** A host with its input and output blocks, running one block per call. */

@@ -8,6 +8,7 @@
 // over the DSP host's alone.
 
 #include "BenchSupport.h"
+#include "CopyEngine.h"
 
 #include "QVLAbstractDSP.h"
 #include "QVLPublicDSP.h"
@@ -27,30 +28,6 @@ constexpr double kRate = 48000.0;
 constexpr int kChannels = 2;
 constexpr int kCalls = 500;
 
-/** Output = input (audio thread of its host). */
-class CopyEngine : public QVLAbstractDSP
-{
-public:
-    CopyEngine(HostConfig const& c, uint32_t factor)
-        : QVLAbstractDSP(c, factor, dspParameterDescriptors.data(), static_cast<uint32_t>(dspParameterDescriptors.size()), 1,
-                         12, [](uint32_t, float v) { return v; }, nullptr)
-    {
-        latencySet = true;
-    }
-
-    void process(QVLAudioBuffer<float> const* input, QVLAudioBuffer<float>* output, QVLAudioBuffer<float> const*,
-                 uint32_t n, bool) noexcept override
-    {
-        for (uint32_t c = 0; c < output->numChannels; ++c)
-            vQVL_vCopy(input->channels[c % input->numChannels], output->channels[c], n);
-    }
-};
-
-std::shared_ptr<QVLAbstractDSP> makeCopyEngine(QVLAbstractDSP::HostConfig const& c, uint32_t factor)
-{
-    return std::make_shared<CopyEngine>(c, factor);
-}
-
 /** The processor's user files go to a temporary folder, and JUCE's message manager exists. */
 void setUpOnce()
 {
@@ -67,7 +44,7 @@ void setUpOnce()
 /** A prepared processor with a block and its MIDI, processing one block per call. */
 struct ProcessorRun
 {
-    ProcessorRun(int n, bool withMidi) : processor(makeCopyEngine, ""), buffer(kChannels, n)
+    ProcessorRun(int n, bool withMidi) : processor(BenchCopyEngine::make, ""), buffer(kChannels, n)
     {
         processor.setRateAndBufferSizeDetails(kRate, n);
         processor.prepareToPlay(kRate, n);
@@ -107,7 +84,7 @@ struct HostRun
         c.numInputChannels = kChannels;
         c.numOutputChannels = kChannels;
         c.inputChannelTypes = {1, 2};
-        host = std::make_unique<QVLPublicDSP>(c, false, makeCopyEngine);
+        host = std::make_unique<QVLPublicDSP>(c, false, BenchCopyEngine::make);
         for (int b = 0; b < 200; ++b)
             block();
     }

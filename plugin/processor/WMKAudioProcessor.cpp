@@ -69,6 +69,7 @@ void WMKAudioProcessor::createParameters()
         auto* parameter = new WMKAudioParameter(id, i, startValue(i, favourite ? &*favourite : nullptr));
         mParameters[i] = parameter;
         mParametersUI[i] = parameter;
+        mHandsOverPreviousValue[i] = parameterDefinitions[i].valueMode == 1;
         addParameter(parameter);
     }
     for (auto* parameter : mParameters)

@@ -196,6 +196,8 @@ private:
     HostData mBlockStartHostData;
     std::array<QVLChecked<float>, kNumParameters> mCurrentValues;
     std::array<QVLChecked<float>, kNumParameters> mPendingValues;
+    /** Parameters whose definition's valueMode is 1: the DSP also receives the value before the latest change. */
+    std::array<bool, kNumParameters> mHandsOverPreviousValue{};
     QVLChecked<BypassState> mBypassState;
     LockFreeAsyncUpdateQueue mUpdateQueue;
     ParameterChangeMap mChanges;

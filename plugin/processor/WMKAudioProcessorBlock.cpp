@@ -222,7 +222,7 @@ void WMKAudioProcessor::takeSnapshot() noexcept
     {
         auto* p = mParameters[i];
         mPendingValues[i] = QVLChecked<float>{};
-        if (parameterDefinitions[i].valueMode == 1)
+        if (mHandsOverPreviousValue[i])
             mPendingValues[i] = snapParameterValue(i, p->audioSeenValue.exchange(p->plainValue.load()));
         mCurrentValues[i] = p->getSnappedValue();
     }

@@ -41,8 +41,8 @@ auto* const environment = ::testing::AddGlobalTestEnvironment(new HostEnvironmen
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-/** The LV2 wrapper prepares and runs the engine with its own block lengths, which moves the last bits. */
-constexpr float kRounding = 1e-5f;
+/** Hosted and in-process output agree to float rounding. */
+constexpr float kRounding = 1e-6f;
 
 juce::AudioBuffer<float> sineBlock(int offset)
 {
@@ -143,9 +143,13 @@ TEST_P(BuiltPlugin, ListsOurFortyEightParameters)
         EXPECT_EQ(theirs->getName(100), ours->getName(100)) << i;
         EXPECT_EQ(theirs->isDiscrete(), ours->isDiscrete()) << i;
         if (ours->isDiscrete())
+        {
             EXPECT_EQ(theirs->getNumSteps(), ours->getNumSteps()) << ours->getName(100);
+        }
         if (GetParam() == HostedFormat::vst3)
+        {
             EXPECT_EQ(theirs->isAutomatable(), ours->isAutomatable()) << ours->getName(100);
+        }
         EXPECT_NEAR(theirs->getValue(), ours->getValue(), 1e-6f) << ours->getName(100);
     }
 }

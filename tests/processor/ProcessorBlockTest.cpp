@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "ParameterValueMapping.h"
 #include "ProcessorFixture.h"
+#include "ProductEngine.h"
 
 #include <algorithm>
 #include <vector>
@@ -284,10 +285,14 @@ TEST_F(BlockTest, ABindingLearnedDuringAMessageThreadStallIsSaved)
     EXPECT_EQ(stored.at(ccKey(11)), 24);
 }
 
-TEST_F(BlockTest, SteadyStateBlocksWith128MidiEventsDoNotAllocate)
+namespace
 {
-    prepare(kRate, 512);
-    processor->audioMidiMap = {{ccKey(7), kDrive}, {ccKey(8), 24}, {{MidiMessageType::note, 60}, kTubeOnOff}};
+/** Processes and bypasses blocks with 128 bound MIDI events each; returns the allocations of the measured blocks. */
+long allocationsWith128MidiEvents(juce::WMKAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails(48000.0, 512);
+    processor.prepareToPlay(48000.0, 512);
+    processor.audioMidiMap = {{ccKey(7), kDrive}, {ccKey(8), 24}, {{MidiMessageType::note, 60}, kTubeOnOff}};
     juce::MidiBuffer midi;
     for (int e = 0; e < 128; ++e)
     {
@@ -298,14 +303,26 @@ TEST_F(BlockTest, SteadyStateBlocksWith128MidiEventsDoNotAllocate)
     }
     midi.addEvent(controlChange(99, 1), 7); // unbound
     auto buffer = sineBlock(512);
-    for (int warmUp = 0; warmUp < 4; ++warmUp)
-        processor->processBlock(buffer, midi);
+    for (int warmUp = 0; warmUp < 8; ++warmUp)
+        processor.processBlock(buffer, midi);
 
     AllocationCounter::Scope scope;
     for (int block = 0; block < 16; ++block)
     {
-        processor->processBlock(buffer, midi);
-        processor->processBlockBypassed(buffer, midi);
+        processor.processBlock(buffer, midi);
+        processor.processBlockBypassed(buffer, midi);
     }
-    EXPECT_EQ(scope.allocations(), 0);
+    return scope.allocations();
+}
+} // namespace
+
+TEST_F(BlockTest, SteadyStateBlocksWith128MidiEventsDoNotAllocate)
+{
+    EXPECT_EQ(allocationsWith128MidiEvents(*processor), 0);
+}
+
+TEST(ProductEngineBlocks, SteadyStateBlocksWith128MidiEventsDoNotAllocate)
+{
+    juce::WMKAudioProcessor processor(productEngineFactory(), "");
+    EXPECT_EQ(allocationsWith128MidiEvents(processor), 0);
 }

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 namespace
 {
 juce::MemoryBlock saveState(juce::WMKAudioProcessor& p)
@@ -158,4 +160,35 @@ TEST_F(ProcessorTest, RestoredBindingsReachTheAudioThreadWithoutBadEntries)
     auto const saved = decode(saveState(*processor));
     EXPECT_EQ(saved->getChildByName("PluginState")->getStringAttribute("MidiMap"),
               "[[[3,1],1],[[1,2],48],[[1,3],-1],[[1,4],43],[[1,5],1],[[1,6],1e30]]");
+}
+
+// A host may restore on its own thread: the bindings then reach the audio
+// thread and the editor's signal from the message thread, never from the
+// restoring thread (whose posts would make the ring to the audio thread
+// multi-producer).
+TEST_F(ProcessorTest, ARestoreOffTheMessageThreadAnnouncesOnTheMessageThread)
+{
+    prepare();
+    juce::XmlElement root("MYPLUGINSETTINGS");
+    root.createNewChildElement("PluginState")->setAttribute("MidiMap", "[[[1,7],1]]");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(root, block);
+
+    struct Recorder : WMKSignals::Trackable
+    {
+        std::thread::id where;
+        void announced() { where = std::this_thread::get_id(); }
+    } recorder;
+    processor->midiMapChanged.connect(&recorder, &Recorder::announced);
+
+    std::thread host([&] { processor->setStateInformation(block.getData(), static_cast<int>(block.getSize())); });
+    host.join();
+    EXPECT_EQ(recorder.where, std::thread::id());
+    runMessageLoop();
+    EXPECT_EQ(recorder.where, std::this_thread::get_id());
+
+    auto buffer = sineBlock(kBlock);
+    juce::MidiBuffer midi;
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(processor->audioMidiMap, (MidiMap{{{MidiMessageType::controlChange, 7}, 1}}));
 }

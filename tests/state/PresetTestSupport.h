@@ -9,16 +9,31 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+/**
+    Creates a new folder in the temporary directory. mkdtemp picks and creates
+    the name in one step, so test processes running in parallel never share one.
+*/
+inline juce::File makeUniqueFolder(char const* prefix)
+{
+    std::string pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getChildFile(juce::String(prefix) + "-XXXXXX")
+                              .getFullPathName()
+                              .toStdString();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    return juce::File(pattern);
+}
 
 /** HOME pointed at a fresh temporary folder for the lifetime of the object; the folder goes with it. */
 class ScopedHome
 {
 public:
     ScopedHome()
-        : mFolder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                      .getNonexistentChildFile("varn-presets-home", "", false))
+        : mFolder(makeUniqueFolder("varn-presets-home"))
     {
         if (char const* home = std::getenv("HOME"))
             mPrevious = home;
@@ -128,8 +143,7 @@ public:
     }
 
     ScopedHome home;
-    juce::File bundle{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("varn-presets-bundle", "", false)};
+    juce::File bundle{makeUniqueFolder("varn-presets-bundle")};
     TestOwner owner;
     std::shared_ptr<WMKPresetController> store;
     std::unique_ptr<SignalLog> log;
