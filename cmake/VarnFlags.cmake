@@ -25,6 +25,11 @@ if(VARN_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+# Sanitizer reports need line tables only; full debug information roughly
+# doubles the compile time of the large test and library units.
+if(VARN_SANITIZE OR VARN_TSAN)
+    add_compile_options(-g1)
+endif()
 
 # Marks a target as our own code: warnings on.
 function(varn_own_code target)

@@ -9,7 +9,7 @@ class QVLAudioBaseM : public QVLAudioBase
 {
 public:
     explicit QVLAudioBaseM(QVLAudioConfigM const& config)
-        : QVLAudioBase(QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter}),
+        : QVLAudioBase(singleChannel(config)),
           numChannels(config.numChannels)
     {
     }

@@ -11,6 +11,19 @@
 #include <stdexcept>
 #include <vector>
 
+template <typename T>
+class QVLAudioBuffer;
+
+/**
+    Copies n samples per channel from one buffer into another, converting the
+    sample type where they differ: channel to channel for equal counts, a
+    one-channel source into every channel, otherwise the first
+    min(to.numChannels, from.numChannels) channels one to one. A channel that
+    already is its own destination is left alone.
+*/
+template <typename From, typename To>
+void convertChannels(QVLAudioBuffer<From> const& from, QVLAudioBuffer<To>& to, uint32_t n) noexcept;
+
 /**
     A block of multichannel audio (built on the thread that builds its owner,
     read and written on the audio thread).
@@ -85,17 +98,7 @@ public:
         one-channel source into every channel, otherwise the first
         min(numChannels, source.numChannels) channels one to one.
     */
-    void copyFrom(QVLAudioBuffer const& source, uint32_t n) noexcept
-    {
-        bool const spread = source.numChannels == 1 && numChannels != 1;
-        uint32_t const count = spread ? numChannels : std::min(numChannels, source.numChannels);
-        for (uint32_t c = 0; c < count; ++c)
-        {
-            T const* from = source.channels[spread ? 0 : c];
-            if (from != channels[c])
-                vQVL_vCopy(from, channels[c], n);
-        }
-    }
+    void copyFrom(QVLAudioBuffer const& source, uint32_t n) noexcept { convertChannels(source, *this, n); }
 
     /** Samples per channel asked for at the last allocation; 0 for a view. */
     uint32_t numSamples = 0;
@@ -126,3 +129,16 @@ private:
             channels[c] = &storage.at(static_cast<unsigned long>(c) * stride);
     }
 };
+
+template <typename From, typename To>
+void convertChannels(QVLAudioBuffer<From> const& from, QVLAudioBuffer<To>& to, uint32_t n) noexcept
+{
+    bool const spread = from.numChannels == 1 && to.numChannels != 1;
+    uint32_t const count = spread ? to.numChannels : std::min(to.numChannels, from.numChannels);
+    for (uint32_t c = 0; c < count; ++c)
+    {
+        From const* source = from.channels[spread ? 0 : c];
+        if (static_cast<void const*>(source) != static_cast<void const*>(to.channels[c]))
+            vQVL_vCopy(source, to.channels[c], n);
+    }
+}

@@ -21,3 +21,9 @@ struct QVLAudioConfigM
     std::shared_ptr<QVLResetter> resetter;
     uint32_t numChannels = 0;
 };
+
+/** The single-channel settings of a multichannel module's own smoothers and sub-modules: same block, rate and resetter. */
+inline QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
+{
+    return QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter};
+}

@@ -23,16 +23,6 @@ void resize(QVLArray<T>& array, uint32_t n)
     array.clear();
 }
 
-/** Copies n samples of every channel with the channel mapping of QVLAudioBuffer::copyFrom, converting the type. */
-template <typename From, typename To>
-void convertChannels(QVLAudioBuffer<From> const& from, QVLAudioBuffer<To>& to, uint32_t n) noexcept
-{
-    bool const spread = from.numChannels == 1 && to.numChannels != 1;
-    uint32_t const count = spread ? to.numChannels : std::min(to.numChannels, from.numChannels);
-    for (uint32_t c = 0; c < count; ++c)
-        vQVL_vCopy(from.channels[spread ? 0 : c], to.channels[c], n);
-}
-
 } // namespace
 
 void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L, bool linear, double windowFactor)

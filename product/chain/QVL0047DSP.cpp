@@ -18,11 +18,6 @@ constexpr uint32_t kSquareRoot = 5;
 constexpr uint32_t kMultiply = 0;
 constexpr uint32_t kDivide = 1;
 
-QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
-{
-    return {config.blockSize, config.sampleRate, config.resetter};
-}
-
 /** Low 32 bits of the normalised value as a 0.32 fixed-point number. */
 uint32_t fixedPointBits(float normalised)
 {

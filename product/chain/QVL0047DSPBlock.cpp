@@ -27,16 +27,6 @@ constexpr float kVuOutput = 2.0f;
 constexpr float kQuietestPeak = 0.03162278f;
 constexpr float kLoudestPeak = 1.9952621f;
 
-/** Copies n samples between buffers of any sample types by the channel rule: one channel spreads to all. */
-template <typename From, typename To>
-void convertInto(QVLAudioBuffer<From> const& from, QVLAudioBuffer<To>& to, uint32_t n) noexcept
-{
-    bool const spread = from.numChannels == 1 && to.numChannels != 1;
-    uint32_t const count = spread ? to.numChannels : std::min(from.numChannels, to.numChannels);
-    for (uint32_t c = 0; c < count; ++c)
-        vQVL_vCopy(from.channels[spread ? 0 : c], to.channels[c], n);
-}
-
 /** -20 log10 of the block's peak (clamped to -30..+6 dB) minus 12: how far the input sits from the calibration level. */
 float calibrationLevel(QVLAudioBuffer<float> const& input, uint32_t n) noexcept
 {
@@ -64,9 +54,9 @@ void QVL0047DSP::process(QVLAudioBuffer<float> const* input, QVLAudioBuffer<floa
         if (n == 0)
             return;
         postInputMeters(*output, n);
-        convertInto(*output, mWork, n);
+        convertChannels(*output, mWork, n);
         processChain(mWork, n);
-        convertInto(mWork, *output, n);
+        convertChannels(mWork, *output, n);
         postOutputMeters(*output, n);
     }
     catch (...)
@@ -87,10 +77,10 @@ void QVL0047DSP::process64(QVLAudioBuffer<double> const* input, QVLAudioBuffer<d
             output->copyFrom(*input, n);
         if (n == 0)
             return;
-        convertInto(*output, mInputFloat, n);
+        convertChannels(*output, mInputFloat, n);
         postInputMeters(mInputFloat, n);
         processChain(*output, n);
-        convertInto(*output, mInputFloat, n);
+        convertChannels(*output, mInputFloat, n);
         postOutputMeters(mInputFloat, n);
     }
     catch (...)

@@ -1,6 +1,7 @@
 #include "ChainTables.h"
 #include "QVL0047DSP.h"
 #include "QVL0047DriveCompensation.h"
+#include "QVL0047EasedGain.h"
 #include "QVL0047ParameterIndex.h"
 #include "QVLCheckedLookup.h"
 #include "TubeMode.h"
@@ -185,14 +186,7 @@ void QVL0047DSP::updateDriveCompensation()
     {
         mDriveGain.setTarget(in.driveDb, kRampTime);
         double const t = remainingMilliseconds(mDriveGain);
-        if (c != compensation.current)
-        {
-            double const range = std::abs(c - compensation.current);
-            compensation.setRange(range);
-            compensation.setMaxStep(t == 0.0 ? std::numeric_limits<double>::infinity()
-                                             : range * 1000.0 / t / compensation.sampleRate);
-        }
-        compensation.setTarget(c, kRampTime);
+        retarget(compensation, c, t, kRampTime);
         mOpto.setDriveCompensation(result.optoDriveDb, t);
         return;
     }

@@ -15,11 +15,6 @@ constexpr double kTiltDbPerSecond = 45.0;
 constexpr double kInitialFrequency = 1000.0;
 constexpr double kRampTime = 0.25;
 
-QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
-{
-    return {config.blockSize, config.sampleRate, config.resetter};
-}
-
 } // namespace
 
 QVL0047Emphasis::QVL0047Emphasis(QVLAudioConfigM const& config)
@@ -86,7 +81,7 @@ void QVL0047Emphasis::processPost(QVLAudioBuffer<double>& buffer, uint32_t n) no
     lowBand.processPost(buffer, n);
     highBand.processPost(buffer, n);
     deEqualiser->process(buffer, n);
-    clearParameterFlags();
+    clearParameterFlags(parameters);
 }
 
 void QVL0047Emphasis::removeTrim(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
@@ -144,10 +139,4 @@ void QVL0047Emphasis::refreshResponses(uint32_t n) noexcept
     refreshedTilt = t;
     tiltTargetChanged = false;
     countdown = updateInterval;
-}
-
-void QVL0047Emphasis::clearParameterFlags() noexcept
-{
-    for (auto& entry : parameters)
-        entry.second.clearFlags();
 }

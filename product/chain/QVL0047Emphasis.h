@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QVL0047EmphasisRecord.h"
 #include "QVL0047ResponseEQ.h"
 #include "QVLAudioBuffer.h"
 #include "QVLAudioConfig.h"
 #include "QVLEasingFloat.h"
+#include "QVLParameterRecord.h"
 #include "QVLTiltEmphasis.h"
 
 #include <cstdint>
@@ -54,7 +54,8 @@ public:
     void reset() noexcept;
 
     int updateInterval;
-    std::map<int, QVL0047EmphasisRecord> parameters;
+    /** Band frequencies, gains and weights go straight into double-precision filter designs. */
+    std::map<int, QVLBasicParameterRecord<double>> parameters;
     std::unique_ptr<QVL0047ResponseEQ> preEqualiser;
     std::unique_ptr<QVL0047ResponseEQ> deEqualiser;
     QVLEasingFloat<double> tiltEasing;
@@ -71,5 +72,4 @@ private:
     void updateBands();
     void updateBand(QVLTiltEmphasis& band, int frequencyKey, int gainKey, int weightKey);
     void refreshResponses(uint32_t n) noexcept;
-    void clearParameterFlags() noexcept;
 };

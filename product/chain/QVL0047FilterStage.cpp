@@ -12,11 +12,6 @@ constexpr double kRampTime = 0.25;
 /** The section limits its own frequency never: the product keeps every section running. */
 constexpr double kNoLimit = -1.0;
 
-QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
-{
-    return {config.blockSize, config.sampleRate, config.resetter};
-}
-
 } // namespace
 
 QVL0047FilterStage::QVL0047FilterStage(QVLAudioConfigM const& config, bool hq)

@@ -38,19 +38,23 @@ struct ModeSettings
 constexpr ModeSettings kCompressor{1.0, 1.0, 0.065, 0.005, 0.59, 0.005, 0.4729189342922634};
 constexpr ModeSettings kLimiter{0.0, 0.0, 0.013, 0.00025, 0.295, 0.0025, 0.3374625311957465};
 
-template <typename Follower, typename Real>
-void applyMode(Follower& follower, ModeSettings const& s)
+/** Linked channels, the threshold and the soft-clip knee, the same for either detector. */
+template <typename Real>
+void setUpFollower(QVL0047BasicGainComputer<Real>& follower)
+{
+    follower.link = true;
+    follower.threshold = static_cast<Real>(kThreshold);
+    follower.softClipScale = static_cast<Real>(kSoftClipScale);
+}
+
+template <typename Real>
+void applyMode(QVL0047BasicGainComputer<Real>& follower, ModeSettings const& s)
 {
     follower.softClipBlend = static_cast<Real>(s.softClipBlend);
     follower.attackTime = static_cast<Real>(s.attackTime);
     follower.attackOffset = static_cast<Real>(s.attackOffset);
     follower.releaseTime = static_cast<Real>(s.releaseTime);
     follower.releaseOffset = static_cast<Real>(s.releaseOffset);
-}
-
-QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
-{
-    return {config.blockSize, config.sampleRate, config.resetter};
 }
 
 /** x = 1 + (x − 1) · s, with s per sample or one value. */
@@ -87,15 +91,14 @@ QVL0047Opto::QVL0047Opto(QVLAudioConfigM const& config, bool hq, uint32_t satura
                                                                             config.numChannels, config.numChannels);
         uint32_t const highRateBlock = oversampling->maxHighRateBlock();
         upsampled = QVLAudioBuffer<float>(config.numChannels, highRateBlock);
-        oversampledFollower = std::make_unique<QVL0047OversampledGainComputer>(
+        oversampledFollower = std::make_unique<QVL0047BasicGainComputer<float>>(
             highRateBlock, config.numChannels, static_cast<float>(config.sampleRate * oversampling->factor));
+        setUpFollower(*oversampledFollower);
     }
     else
     {
         follower = std::make_unique<QVL0047GainComputer>(config.blockSize, config.numChannels, config.sampleRate);
-        follower->link = true;
-        follower->threshold = kThreshold;
-        follower->softClipScale = kSoftClipScale;
+        setUpFollower(*follower);
     }
     restartDetector();
 
@@ -145,25 +148,25 @@ void QVL0047Opto::setMode(double choice) noexcept
     ModeSettings const& s = choice == static_cast<double>(compressor) ? kCompressor : kLimiter;
     modeFlag = s.flag;
     if (follower)
-        applyMode<QVL0047GainComputer, double>(*follower, s);
+        applyMode(*follower, s);
     if (oversampledFollower)
-        applyMode<QVL0047OversampledGainComputer, float>(*oversampledFollower, s);
+        applyMode(*oversampledFollower, s);
     modeExponent.setTarget(s.exponent, kRampTime);
 }
 
 void QVL0047Opto::setDriveCompensation(double g, double milliseconds) noexcept
 {
-    retarget(drive, g, milliseconds);
-    retarget(driveExponent, driveExponentTarget(g), milliseconds);
+    retarget(drive, g, milliseconds, kRampTime);
+    retarget(driveExponent, driveExponentTarget(g), milliseconds, kRampTime);
 }
 
 void QVL0047Opto::glideDriveCompensation(double g) noexcept
 {
     double const exponent = driveExponentTarget(g);
     if (g != drive.current)
-        retarget(drive, g, kDriveGlideMilliseconds);
+        retarget(drive, g, kDriveGlideMilliseconds, kRampTime);
     if (exponent != driveExponent.current)
-        retarget(driveExponent, exponent, kDriveGlideMilliseconds);
+        retarget(driveExponent, exponent, kDriveGlideMilliseconds, kRampTime);
 }
 
 /** b^P − 1: how far the drive's level moves the detector, by mode and by make-up amount. */
@@ -175,19 +178,6 @@ double QVL0047Opto::driveExponentTarget(double g) const noexcept
     double const l1 = modeFlag * 0.22122696042060846 + 0.2613073289394379;
     double const b = g > 0.0 ? j * (l0 - l1) + l1 : 1.0 - 0.25 * j;
     return std::pow(b, p) - 1.0;
-}
-
-/** A move that takes the given time whatever its size (at once for 0 ms). */
-void QVL0047Opto::retarget(QVLEasingFloat<double>& easing, double target, double milliseconds) noexcept
-{
-    if (target != easing.current)
-    {
-        double const range = std::abs(target - easing.current);
-        easing.setRange(range);
-        easing.setMaxStep(milliseconds == 0.0 ? std::numeric_limits<double>::infinity()
-                                              : range * 1000.0 / milliseconds / easing.sampleRate);
-    }
-    easing.setTarget(target, kRampTime);
 }
 
 uint32_t QVL0047Opto::latency() const noexcept

@@ -2,7 +2,6 @@
 
 #include "QVL0047GainComputer.h"
 #include "QVL0047GainTrack.h"
-#include "QVL0047OversampledGainComputer.h"
 #include "QVL0056SatOversampling.h"
 #include "QVLArray.h"
 #include "QVLAudioBuffer.h"
@@ -70,7 +69,8 @@ public:
     /** The stage worked in the last block; the chain's correction and SAT division depend on it. */
     bool active = false;
     std::unique_ptr<QVL0047GainComputer> follower;
-    std::unique_ptr<QVL0047OversampledGainComputer> oversampledFollower;
+    /** The HQ detector, in single precision at the oversampled rate. */
+    std::unique_ptr<QVL0047BasicGainComputer<float>> oversampledFollower;
     /** Block A: the per-channel gain applied to the signal. */
     QVLAudioBuffer<double> gain;
     /** Block B: the gain scaled by the mix, for the meters. */
@@ -102,7 +102,6 @@ private:
     void holdGainForSaturators(uint32_t n) noexcept;
     void restartDetector() noexcept;
     double driveExponentTarget(double g) const noexcept;
-    static void retarget(QVLEasingFloat<double>& easing, double target, double milliseconds) noexcept;
 
     QVLArray<float> meterScratch;
     QVLArray<double> work;

@@ -27,18 +27,13 @@ QVLAudioBuffer<double> channelsOrView(QVLAudioBuffer<double> const& curveIn, uin
     return QVLAudioBuffer<double>(curveIn, QVLRange<uint32_t>{half * c, half * c + c});
 }
 
-QVLAudioConfig single(QVLAudioConfigM const& config)
-{
-    return QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter};
-}
-
 } // namespace
 
 Preamp::Preamp(QVLAudioConfigM const& config, std::shared_ptr<QVL0056DSP::THD> sharedThd,
                std::shared_ptr<Oversampling> sharedOversampling)
-    : drive(single(config)),
-      mix(single(config)),
-      level(single(config)),
+    : drive(singleChannel(config)),
+      mix(singleChannel(config)),
+      level(singleChannel(config)),
       curveIn(sharedOversampling ? 2 * config.numChannels : 0),
       work(0),
       residual(0),

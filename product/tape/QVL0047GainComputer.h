@@ -12,33 +12,40 @@
     (one gain from the loudest) and soft-clips the level with an arctangent
     first.
 
+    Sample is the type of the levels, the settings and the per-sample
+    arithmetic; the gain state is kept in double either way. The opto's
+    detector at the oversampled rate (about 705.6 kHz) runs in single
+    precision so that it costs no more than necessary; everything else uses
+    QVL0047GainComputer, the double-precision instance.
+
     The owner writes levels into `levels`, calls process(), and reads the gains
     back from the same buffer. The gain state persists across blocks.
 */
-class QVL0047GainComputer
+template <typename Sample>
+class QVL0047BasicGainComputer
 {
 public:
     /** Buffers for blocks of up to blockSize samples; throws std::bad_alloc. */
-    QVL0047GainComputer(uint32_t blockSize, uint32_t numChannels, double sampleRate);
+    QVL0047BasicGainComputer(uint32_t blockSize, uint32_t numChannels, Sample sampleRate);
 
     /** Replaces the first n levels of every channel by gains. */
     void process(uint32_t n) noexcept;
 
-    double sampleRate;
+    Sample sampleRate;
     uint32_t numChannels;
     bool link = false;
     /** 0: the level as it is; 1: softClipScale × atan(level / softClipScale). */
-    double softClipBlend = 0.0;
+    Sample softClipBlend = Sample(0);
     std::vector<double> gainState;
-    double threshold = 1.0;
+    Sample threshold = Sample(1);
     /** Knee of the soft clip; owners set it before the first block that uses it. */
-    double softClipScale = 1.0;
-    QVLAudioBuffer<double> levels;
-    QVLAudioBuffer<double> scratch;
-    double attackTime = 0.013;
-    double attackOffset = 0.00025;
-    double releaseTime = 0.295;
-    double releaseOffset = 0.0025;
+    Sample softClipScale = Sample(1);
+    QVLAudioBuffer<Sample> levels;
+    QVLAudioBuffer<Sample> scratch;
+    Sample attackTime = Sample(0.013);
+    Sample attackOffset = Sample(0.00025);
+    Sample releaseTime = Sample(0.295);
+    Sample releaseOffset = Sample(0.0025);
 
 private:
     void linkChannels(uint32_t n) noexcept;
@@ -46,3 +53,9 @@ private:
     void computeGains(uint32_t channel, uint32_t n) noexcept;
     void shareLinkedGains(uint32_t n) noexcept;
 };
+
+// Both instances are compiled once, in QVL0047GainComputer.cpp.
+extern template class QVL0047BasicGainComputer<float>;
+extern template class QVL0047BasicGainComputer<double>;
+
+using QVL0047GainComputer = QVL0047BasicGainComputer<double>;

@@ -15,16 +15,6 @@ constexpr double kInternalRate = 705600.0;
 // 100 dB stop band, pass band up to 10 kHz.
 constexpr int32_t kConverterQuality = 8;
 
-/** Calls copy(from, to) over the channel pairs of the shared mapping. */
-template <typename Source, typename Destination, typename Copy>
-void forEachChannelPair(QVLAudioBuffer<Source> const& source, QVLAudioBuffer<Destination>& destination, Copy copy)
-{
-    bool const spread = source.numChannels == 1;
-    uint32_t const count = spread ? destination.numChannels : std::min(source.numChannels, destination.numChannels);
-    for (uint32_t c = 0; c < count; ++c)
-        copy(source.channels[spread ? 0 : c], destination.channels[c]);
-}
-
 /** processSrc throws only on broken invariants; the audio thread skips the block rather than end the host. */
 uint32_t convert(QVLSRC<float>& converter, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
 {
@@ -66,14 +56,14 @@ template <typename T>
 void SatOversampling<T>::toFloat(QVLAudioBuffer<double> const& source, QVLAudioBuffer<T>& destination,
                                  uint32_t n) noexcept
 {
-    forEachChannelPair(source, destination, [n](double const* from, T* to) { vQVL_vCopy(from, to, n); });
+    convertChannels(source, destination, n);
 }
 
 template <typename T>
 void SatOversampling<T>::toDouble(QVLAudioBuffer<T> const& source, QVLAudioBuffer<double>& destination,
                                   uint32_t n) noexcept
 {
-    forEachChannelPair(source, destination, [n](T const* from, double* to) { vQVL_vCopy(from, to, n); });
+    convertChannels(source, destination, n);
 }
 
 template <typename T>

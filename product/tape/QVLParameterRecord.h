@@ -9,20 +9,25 @@
     DSP's intake writes records; the stage that reads them clears the flags at
     the end of its block with clearFlags().
 
+    Value is float for the stages' parameter maps (QVLParameterRecord) and
+    double where the values go straight into double-precision filter designs
+    (the emphasis bands).
+
     A record made on first access holds 0 with `changed` and `unset` raised, so
     the first write takes its value without counting as a rise or a fall.
 */
-struct QVLParameterRecord
+template <typename Value>
+struct QVLBasicParameterRecord
 {
-    float value = 0.0f;
-    float previous = 0.0f;
+    Value value = Value(0);
+    Value previous = Value(0);
     bool changed = true;
     bool unset = true;
     bool rose = false;
     bool fell = false;
 
     /** Stores v; a differing value (or a NaN on either side) marks a change and its direction. */
-    void write(float v) noexcept
+    void write(Value v) noexcept
     {
         if (unset)
         {
@@ -34,7 +39,7 @@ struct QVLParameterRecord
         }
         if (v != value || std::isnan(v) || std::isnan(value))
         {
-            float const old = value;
+            Value const old = value;
             previous = old;
             value = v;
             rose = rose || v > old;
@@ -52,6 +57,8 @@ struct QVLParameterRecord
         previous = value;
     }
 };
+
+using QVLParameterRecord = QVLBasicParameterRecord<float>;
 
 /** The parameter map of a stage, keyed by small integers. */
 using QVLParameterMap = std::map<int, QVLParameterRecord>;
@@ -76,7 +83,8 @@ inline void writeParameter(QVLParameterMap& parameters, int key, float value)
 }
 
 /** clearFlags() on every record of a map. */
-inline void clearParameterFlags(QVLParameterMap& parameters) noexcept
+template <typename Value>
+void clearParameterFlags(std::map<int, QVLBasicParameterRecord<Value>>& parameters) noexcept
 {
     for (auto& entry : parameters)
         entry.second.clearFlags();

@@ -21,11 +21,6 @@ namespace
 
 constexpr double kRampTime = 0.25;
 
-QVLAudioConfig singleChannel(QVLAudioConfigM const& config)
-{
-    return QVLAudioConfig{config.blockSize, config.sampleRate, config.resetter};
-}
-
 /** The toy machine's narrowing follows the drive: 0 at amount × mix 0, full at 2. */
 double widthAmountFor(float amountTimesMix)
 {
