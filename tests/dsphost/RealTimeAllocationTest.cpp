@@ -27,49 +27,8 @@ constexpr uint32_t kMaxBlock = 64;
 constexpr double kRate = 48000.0;
 constexpr uint32_t kHqMode = 43;
 
-// The counter itself: a zero below must mean "nothing allocated", not "nothing seen".
-
-/** Keeps the compiler from pairing a new with its delete and dropping both. */
-template <typename P>
-P* escaped(P* p)
-{
-    asm volatile("" : : "g"(p) : "memory");
-    return p;
-}
-
-TEST(AllocationCounter, SeesEveryFormOfAllocationOnThisThread)
-{
-    struct alignas(64) Wide
-    {
-        double lanes[8];
-    };
-    AllocationCounter::Scope scope;
-    delete escaped(new int(1));
-    delete[] escaped(new double[3]);
-    delete escaped(new Wide);
-    delete escaped(new (std::nothrow) int(2));
-    QVLArray<float> aligned(16, true);
-    long const allocations = scope.allocations();
-    long const deallocations = scope.deallocations();
-    EXPECT_EQ(allocations, 5);
-    EXPECT_EQ(deallocations, 4);
-}
-
-TEST(AllocationCounter, IgnoresOtherThreads)
-{
-    std::atomic<bool> go {false};
-    std::thread worker([&go] {
-        while (!go.load(std::memory_order_acquire))
-            std::this_thread::yield();
-        std::vector<int> v(1000);
-        escaped(v.data());
-    });
-    AllocationCounter::Scope scope;
-    go.store(true, std::memory_order_release);
-    worker.join();
-    long const allocations = scope.allocations();
-    EXPECT_EQ(allocations, 0);
-}
+// The counter itself is checked with the building blocks' allocation tests;
+// here it must also see an engine built on this thread.
 
 TEST(AllocationCounter, SeesAnEngineBuiltOnThisThread)
 {
