@@ -6,43 +6,6 @@
 namespace
 {
 
-/** The change rule shared by setPlaying and updateUiAttached. */
-void updateFlag(QVLAbstractDSP::FlagState& f, bool b) noexcept
-{
-    if (f.takeNextAsInitial)
-    {
-        f.previous = b;
-        f.value = b;
-        f.changed = true;
-        f.takeNextAsInitial = false;
-    }
-    else if (b != f.value)
-    {
-        bool const old = f.value;
-        f.previous = old;
-        f.value = b;
-        f.rose |= !old && b;
-        f.fell |= old && !b;
-        f.changed = true;
-    }
-}
-
-void endBlockOf(QVLAbstractDSP::ParameterState& s) noexcept
-{
-    s.changed = false;
-    s.rose = false;
-    s.fell = false;
-    s.previous = s.value;
-}
-
-void endBlockOf(QVLAbstractDSP::FlagState& f) noexcept
-{
-    f.changed = false;
-    f.rose = false;
-    f.fell = false;
-    f.previous = f.value;
-}
-
 uint32_t channelCount(int32_t n) { return static_cast<uint32_t>(std::max(n, 0)); }
 
 } // namespace
@@ -135,7 +98,7 @@ int32_t QVLAbstractDSP::reservedQuery() noexcept { return 0; }
 
 void QVLAbstractDSP::updateUiAttached() noexcept
 {
-    updateFlag(uiAttached, meterMessaging && meterMessaging->isAttached());
+    uiAttached.update(meterMessaging && meterMessaging->isAttached());
     // Stages start clean when the host starts playing in real time.
     if (playing.changed && playing.value && !nonRealtime)
         markForReset();
@@ -146,11 +109,11 @@ void QVLAbstractDSP::updateUiAttached() noexcept
 void QVLAbstractDSP::endBlock() noexcept
 {
     for (auto& s : parameterStates)
-        endBlockOf(s);
+        s.endBlock();
     for (auto& entry : extraParameterStates)
-        endBlockOf(entry.second);
-    endBlockOf(playing);
-    endBlockOf(uiAttached);
+        entry.second.endBlock();
+    playing.endBlock();
+    uiAttached.endBlock();
     bpmChanged = false;
     for (auto const& child : children)
         child->endBlock();
@@ -163,24 +126,8 @@ void QVLAbstractDSP::setParameter(uint32_t index, float value, bool snap)
     ParameterState& s = parameterStates[index];
     if (value == s.value)
         return;
-    float const v = snap ? snapValue(index, value) : value;
-    if (s.takeNextAsInitial)
-    {
-        s.previous = v;
-        s.value = v;
-        s.changed = true;
-        s.takeNextAsInitial = false;
-        return;
-    }
     // A raw change that snaps back onto the stored value is no change.
-    if (snap && v == s.value)
-        return;
-    float const old = s.value;
-    s.previous = old;
-    s.value = v;
-    s.rose |= v > old;
-    s.fell |= v < old;
-    s.changed = true;
+    s.update(snap ? snapValue(index, value) : value);
 }
 
 void QVLAbstractDSP::setTempoAndPpqPosition(double newPpqPosition, double newBpm) noexcept
@@ -194,7 +141,7 @@ void QVLAbstractDSP::setTempoAndPpqPosition(double newPpqPosition, double newBpm
 
 void QVLAbstractDSP::setPlaying(bool isPlaying) noexcept
 {
-    updateFlag(playing, isPlaying);
+    playing.update(isPlaying);
     for (auto const& child : children)
         child->setPlaying(isPlaying);
 }

@@ -3,6 +3,7 @@
 #include "MeterMessaging.h"
 #include "QVLAudioBuffer.h"
 #include "QVLAudioConfig.h"
+#include "QVLChangeTracked.h"
 #include "QVLDspParameterDescriptor.h"
 #include "QVLLatencySanitizer.h"
 #include "QVLResetter.h"
@@ -51,26 +52,9 @@ public:
     };
 
     /** A change-tracked parameter value; `previous` is the value before the latest change of this block. */
-    struct ParameterState
-    {
-        float value = 0.0f;
-        float previous = 0.0f;
-        bool changed = false;
-        bool takeNextAsInitial = false;
-        bool rose = false;
-        bool fell = false;
-    };
-
+    using ParameterState = QVLChangeTracked<float>;
     /** A change-tracked boolean. */
-    struct FlagState
-    {
-        bool value = false;
-        bool previous = false;
-        bool changed = false;
-        bool takeNextAsInitial = false;
-        bool rose = false;
-        bool fell = false;
-    };
+    using FlagState = QVLChangeTracked<bool>;
 
     using ValueFunction = std::function<float(uint32_t, float)>;
 

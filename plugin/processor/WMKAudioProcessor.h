@@ -175,6 +175,11 @@ private:
     void takeSnapshot() noexcept;
     void handOver() noexcept;
     void notifyHostOfMidiChanges();
+    template <typename Item>
+    void postToEditor(size_t ring, Item&& item) noexcept;
+    void postPlaybackRefresh(bool playing) noexcept;
+    void postHostTempoAndPosition(QVLChecked<double> ppqPosition, QVLChecked<double> bpm) noexcept;
+    void postVisualReset() noexcept;
     void runMessageThreadNotification();
     void handleAsyncUpdate() override;
 

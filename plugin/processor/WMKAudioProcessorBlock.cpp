@@ -1,6 +1,7 @@
 #include "WMKAudioProcessor.h"
 
 #include "ParameterValueMapping.h"
+#include "WMKAudioProcessorEditor.h"
 #include "WMKParameterDefinition.h"
 
 #include <algorithm>
@@ -108,6 +109,8 @@ void WMKAudioProcessor::updateHostData()
     if (auto const position = head->getPosition())
     {
         mHostData.playing = position->getIsPlaying();
+        if (position->getIsPlaying() != mDSPHost->mPlaying)
+            postPlaybackRefresh(position->getIsPlaying());
         if (auto const rate = position->getFrameRate())
             mHostData.frameRate = frameRateCode(*rate);
         if (auto const seconds = position->getTimeInSeconds())
@@ -118,6 +121,7 @@ void WMKAudioProcessor::updateHostData()
         {
             mHostData.bpm = *bpm;
             mHostData.ppqPosition = *ppq;
+            postHostTempoAndPosition(mHostData.ppqPosition, mHostData.bpm);
         }
     }
     mBlockStartHostData = mHostData;
@@ -284,17 +288,64 @@ void WMKAudioProcessor::reset()
 {
     try
     {
-        if (mDSPHost == nullptr)
-            return;
-        takeSnapshot();
-        mPendingValues[0] = QVLChecked<float>{};
-        mCurrentValues[0] = QVLChecked<float>{};
-        handOver();
-        mDSPHost->reset();
+        if (mDSPHost != nullptr)
+        {
+            takeSnapshot();
+            mPendingValues[0] = QVLChecked<float>{};
+            mCurrentValues[0] = QVLChecked<float>{};
+            handOver();
+            mDSPHost->reset();
+        }
     }
     catch (...)
     {
     }
+    postVisualReset();
+}
+
+// Items for the editor. Each ring is posted to only while its consumer runs,
+// so nothing is posted while no editor is open. The items capture plain values
+// and fit the rings' inline storage, so posting allocates nothing.
+
+template <typename Item>
+void WMKAudioProcessor::postToEditor(size_t ring, Item&& item) noexcept
+{
+    if (editorRings[ring].mayPost())
+        editorRings[ring].push(std::forward<Item>(item));
+}
+
+void WMKAudioProcessor::postPlaybackRefresh(bool playing) noexcept
+{
+    postToEditor(1, [playing](WMKAudioProcessorEditor* editor) {
+        std::lock_guard lock(editor->sketchHost.mMutex);
+        if (auto* panel = editor->sketchHost.panel(); playing && panel != nullptr)
+            panel->requestFullRefresh();
+    });
+}
+
+void WMKAudioProcessor::postHostTempoAndPosition(QVLChecked<double> ppqPosition, QVLChecked<double> bpm) noexcept
+{
+    postToEditor(0, [bpm](WMKAudioProcessorEditor* editor) {
+        if (bpm.isValid())
+            editor->hostTempo.update(bpm.get());
+    });
+    postToEditor(1, [ppqPosition, bpm](WMKAudioProcessorEditor* editor) {
+        if (ppqPosition.isValid() && bpm.isValid())
+            editor->sketchHost.setHostPosition(ppqPosition.get(), bpm.get());
+    });
+}
+
+void WMKAudioProcessor::postVisualReset() noexcept
+{
+    postToEditor(1, [](WMKAudioProcessorEditor* editor) {
+        auto& host = editor->sketchHost;
+        std::lock_guard lock(host.mMutex);
+        if (auto* panel = host.panel())
+        {
+            panel->reset();
+            host.initializeSketch();
+        }
+    });
 }
 
 } // namespace juce

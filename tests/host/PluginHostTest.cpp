@@ -170,12 +170,17 @@ TEST_P(BuiltPlugin, RendersAsTheInProcessProcessorAlsoWhenAutomatedOrBypassed)
         SCOPED_TRACE("automated");
         renderAndCompare(4, false);
     }
-    // JUCE's LV2 wrapper carries no host bypass (the plug-in has no bypass
-    // parameter of its own), so an LV2 host bypasses on its side.
-    if (GetParam() == HostedFormat::vst3)
     {
+        // JUCE's VST3 hosting switches the wrapper's bypass in processBlockBypassed;
+        // an LV2 host clears the "enabled" port, which JUCE's LV2 hosting offers as
+        // the bypass parameter. Either way the plug-in runs processBlockBypassed.
         SCOPED_TRACE("bypassed");
+        auto* bypass = plugin().getBypassParameter();
+        ASSERT_NE(bypass, nullptr);
+        if (GetParam() == HostedFormat::lv2)
+            bypass->setValueNotifyingHost(1.0f);
         renderAndCompare(4, true);
+        bypass->setValueNotifyingHost(0.0f);
     }
     EXPECT_EQ(plugin().getLatencySamples(), reference.getLatencySamples());
     plugin().releaseResources();
