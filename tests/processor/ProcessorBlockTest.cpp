@@ -108,8 +108,9 @@ TEST_F(BlockTest, NotesSwitchTwoStateParametersAndSetOthers)
     };
     Case const cases[] = {
         {juce::MidiMessage::noteOff(1, 60), kTubeOnOff, 0.0f},
-        {juce::MidiMessage::aftertouchChange(1, 60, 100), kTubeOnOff, 0.0f},
         {juce::MidiMessage::noteOn(1, 60, 0.5f), kTubeOnOff, 1.0f},
+        // Aftertouch on a held note leaves the switch as the note left it.
+        {juce::MidiMessage::aftertouchChange(1, 60, 0), kTubeOnOff, 1.0f},
         {juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(0)), kTubeOnOff, 0.0f},
         {juce::MidiMessage::noteOn(1, 62, static_cast<juce::uint8>(127)), kDrive, 100.0f},
         {juce::MidiMessage::noteOff(1, 62), kDrive, 0.0f},
@@ -119,6 +120,28 @@ TEST_F(BlockTest, NotesSwitchTwoStateParametersAndSetOthers)
         run(midiAt({{c.message, 0}}));
         EXPECT_FLOAT_EQ(parameter(c.index).plainValue.load(), c.expected) << c.message.getDescription();
     }
+}
+
+// A note-off asks for plain 0, which lies below a frequency's range: the
+// message is ignored and the host hears of no change.
+TEST_F(BlockTest, ANoteOffOutsideTheBoundParametersRangeIsIgnored)
+{
+    constexpr uint32_t kFilterFreqLow = 24;
+    prepare();
+    processor->audioMidiMap = {{{MidiMessageType::note, 40}, kFilterFreqLow}};
+    float const before = parameter(kFilterFreqLow).plainValue.load();
+    run(midiAt({{juce::MidiMessage::noteOff(1, 40), 0}}));
+    EXPECT_FLOAT_EQ(parameter(kFilterFreqLow).plainValue.load(), before);
+    EXPECT_FALSE(parameter(kFilterFreqLow).midiChangePending.load());
+}
+
+TEST_F(BlockTest, TheLastOfTwoChangesAtOnePositionWins)
+{
+    prepare();
+    processor->audioMidiMap = {{ccKey(7), kDrive}, {ccKey(8), kDrive}};
+    run(midiAt({{controlChange(7, 127), 10}, {controlChange(8, 0), 10}}));
+    EXPECT_FLOAT_EQ(parameter(kDrive).plainValue.load(), -100.0f);
+    EXPECT_FLOAT_EQ(engineValue(kDrive), -100.0f);
 }
 
 TEST_F(BlockTest, AMessageInsideTheBlockSplitsItAtItsPosition)
