@@ -105,21 +105,28 @@ void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)
 // A failed build (an engine that refuses the rate, no memory) must not take
 // the host down. The previous DSP host stays only when block processing can
 // still feed it: its channel counts must be the new buses'; otherwise blocks
-// pass through unchanged until a preparation succeeds.
+// pass through unchanged until a preparation succeeds. Pass-through has no
+// latency and no engine, so the host stops compensating the old latency and
+// the editor stops describing an engine that is gone.
 void WMKAudioProcessor::keepOrDropAfterFailure(QVLAbstractDSP::HostConfig const& config, char const* what)
 {
     {
         std::lock_guard<std::mutex> guard(mErrorMutex);
         mLastPrepareError = what;
     }
-    std::lock_guard<std::mutex> guard(mDSPMutex);
-    bool const fits = mDSPHost != nullptr && mInputBuffer != nullptr && mOutputBuffer != nullptr &&
-                      mDSPHost->mConfig.numInputChannels == config.numInputChannels &&
-                      mDSPHost->mConfig.numOutputChannels == config.numOutputChannels &&
-                      static_cast<int32_t>(mInputBuffer->numChannels) == config.numInputChannels &&
-                      static_cast<int32_t>(mOutputBuffer->numChannels) == config.numOutputChannels;
-    if (!fits)
+    {
+        std::lock_guard<std::mutex> guard(mDSPMutex);
+        bool const fits = mDSPHost != nullptr && mInputBuffer != nullptr && mOutputBuffer != nullptr &&
+                          mDSPHost->mConfig.numInputChannels == config.numInputChannels &&
+                          mDSPHost->mConfig.numOutputChannels == config.numOutputChannels &&
+                          static_cast<int32_t>(mInputBuffer->numChannels) == config.numInputChannels &&
+                          static_cast<int32_t>(mOutputBuffer->numChannels) == config.numOutputChannels;
+        if (fits)
+            return;
         mDSPHost.reset();
+    }
+    setLatencySamples(0);
+    publishDspInfo();
 }
 
 void WMKAudioProcessor::prepareWorkingStorage(QVLAbstractDSP::HostConfig const& config)
