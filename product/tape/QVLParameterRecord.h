@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cmath>
+#include "QVLChangeTracked.h"
+
 #include <map>
 
 /**
@@ -13,49 +14,24 @@
     double where the values go straight into double-precision filter designs
     (the emphasis bands).
 
-    A record made on first access holds 0 with `changed` and `unset` raised, so
-    the first write takes its value without counting as a rise or a fall.
+    A record made on first access holds 0 with `changed` raised and waits for
+    its first write (takeNextAsInitial), which takes the value without counting
+    as a rise or a fall.
 */
 template <typename Value>
-struct QVLBasicParameterRecord
+struct QVLBasicParameterRecord : QVLChangeTracked<Value>
 {
-    Value value = Value(0);
-    Value previous = Value(0);
-    bool changed = true;
-    bool unset = true;
-    bool rose = false;
-    bool fell = false;
+    QVLBasicParameterRecord() noexcept
+    {
+        this->changed = true;
+        this->takeNextAsInitial = true;
+    }
 
     /** Stores v; a differing value (or a NaN on either side) marks a change and its direction. */
-    void write(Value v) noexcept
-    {
-        if (unset)
-        {
-            value = v;
-            previous = v;
-            changed = true;
-            unset = false;
-            return;
-        }
-        if (v != value || std::isnan(v) || std::isnan(value))
-        {
-            Value const old = value;
-            previous = old;
-            value = v;
-            rose = rose || v > old;
-            fell = fell || v < old;
-            changed = true;
-        }
-    }
+    void write(Value v) noexcept { this->update(v); }
 
     /** The end of a block: the value is now the previous one and nothing is pending. */
-    void clearFlags() noexcept
-    {
-        changed = false;
-        rose = false;
-        fell = false;
-        previous = value;
-    }
+    void clearFlags() noexcept { this->endBlock(); }
 };
 
 using QVLParameterRecord = QVLBasicParameterRecord<float>;
@@ -78,7 +54,7 @@ inline void writeParameter(QVLParameterMap& parameters, int key, float value)
     QVLParameterRecord record;
     record.value = value;
     record.previous = value;
-    record.unset = false;
+    record.takeNextAsInitial = false;
     parameters.emplace(key, record);
 }
 

@@ -60,7 +60,7 @@ Tape::Tape(QVLAudioConfigM config, uint32_t seed, bool oversample,
     {
         QVLParameterRecord initial;
         initial.value = initial.previous = (key == amountKey || key == mixKey) ? 1.0f : 0.0f;
-        initial.unset = false;
+        initial.takeNextAsInitial = false;
         mParameters.emplace(key, initial);
     }
     mShared.noise = std::make_unique<TapeNoise>(config, &mParameters, std::move(driveCompensation));
