@@ -2,10 +2,10 @@
 // process against the bare kernel cascade on the same sections, measured in
 // the same run. Both refresh their input block from the same noise first.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLBiquad.h"
-#include "QVLSIMD.h"
+#include "dsp/filters/QVLBiquad.h"
+#include "vector/QVLSIMD.h"
 
 #include <benchmark/benchmark.h>
 

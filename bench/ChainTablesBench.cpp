@@ -3,9 +3,9 @@
 // engine build does once. Figures: the time for all of them in milliseconds,
 // and against plainly reading the same stored bytes, timed in the same run.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "StoredDeltaRecords.h"
+#include "product/tables/StoredDeltaRecords.h"
 
 #include <benchmark/benchmark.h>
 

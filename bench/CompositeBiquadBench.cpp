@@ -4,10 +4,10 @@
 // fraction of one 64-sample block at 48 kHz (1333.3 µs), and against the
 // filter's own processing of one stereo 64-sample block, timed in the same run.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLBiquadComp.h"
-#include "QVLResetter.h"
+#include "dsp/filters/QVLBiquadComp.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <benchmark/benchmark.h>
 

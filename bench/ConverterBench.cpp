@@ -8,10 +8,10 @@
 // best quality, about 145 dB, against quality 0; fastest, about 97 dB, against
 // quality 8), each making the same round trip in the same run.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLSRC.h"
-#include "QVLSRCPair.h"
+#include "dsp/resampling/QVLSRC.h"
+#include "dsp/resampling/QVLSRCPair.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>

@@ -14,11 +14,11 @@
 // skip only partitions below 2^−24 of the largest tap, and the noise kernel
 // used here has none.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLFAMEQ.h"
-#include "QVLFAMEQConvolver.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/fir/QVLFAMEQConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>

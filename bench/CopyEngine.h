@@ -3,8 +3,8 @@
 // An engine with no processing of its own, for measuring what surrounds an
 // engine: output = input (audio thread of its host).
 
-#include "QVLAbstractDSP.h"
-#include "vQVL.h"
+#include "engine/host/QVLAbstractDSP.h"
+#include "vector/vQVL.h"
 
 #include <memory>
 

@@ -5,12 +5,12 @@
 // engine at twice the rate, down-converter) the ratio to the host-rate road
 // of another host measured in the same run.
 
-#include "BenchSupport.h"
-#include "CopyEngine.h"
+#include "bench/BenchSupport.h"
+#include "bench/CopyEngine.h"
 
-#include "QVLAbstractDSP.h"
-#include "QVLPublicDSP.h"
-#include "vQVL.h"
+#include "engine/host/QVLAbstractDSP.h"
+#include "engine/host/QVLPublicDSP.h"
+#include "vector/vQVL.h"
 
 #include <benchmark/benchmark.h>
 

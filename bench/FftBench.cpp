@@ -3,9 +3,9 @@
 // forward and inverse. Every reference is timed in the same run; the ratios
 // are the figures to read.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

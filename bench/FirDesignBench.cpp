@@ -3,9 +3,9 @@
 // at 48 kHz (1333.3 µs), and against the three raw FFTW transforms of the same
 // length that bound its transform work, timed in the same run.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLFIRDesigner.h"
+#include "dsp/fir/QVLFIRDesigner.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

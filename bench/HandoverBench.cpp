@@ -1,9 +1,9 @@
 // The command ring: a batch of small items pushed and then drained on one
 // thread, per item, against boost::lockfree::spsc_queue carrying the same items.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "WMKCommandRing.h"
+#include "engine/handover/WMKCommandRing.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>

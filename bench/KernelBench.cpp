@@ -2,10 +2,10 @@
 // for the same target and against memcpy of the output bytes; the biquad
 // cascade per sample and section against its feedback latency bound.
 
-#include "BenchSupport.h"
-#include "ReferenceLoops.h"
+#include "bench/BenchSupport.h"
+#include "bench/ReferenceLoops.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // magnitude correction of its compensation stage. Figures: time per call as a
 // fraction of the block's real-time budget (512 / 48000 s = 10.67 ms).
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadComp.h"
-#include "QVLLadderFilter.h"
-#include "QVLLadderFilterComp.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadComp.h"
+#include "dsp/filters/QVLLadderFilter.h"
+#include "dsp/filters/QVLLadderFilterComp.h"
 
 #include <benchmark/benchmark.h>
 

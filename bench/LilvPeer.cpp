@@ -1,4 +1,4 @@
-#include "LilvPeer.h"
+#include "bench/LilvPeer.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>

@@ -6,17 +6,17 @@
 // of them for the emphasis pair, and for the compressor the level follower
 // alone (HQ off) or the converter round trip alone (HQ on).
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVL0047Emphasis.h"
-#include "QVL0047FilterStage.h"
-#include "QVL0047GainComputer.h"
-#include "QVL0047Opto.h"
-#include "QVL0056SatOversampling.h"
-#include "QVLAudioBuffer.h"
-#include "QVLFAMEQ.h"
-#include "QVLResetter.h"
-#include "vQVL.h"
+#include "product/chain/QVL0047Emphasis.h"
+#include "product/chain/QVL0047FilterStage.h"
+#include "product/tape/QVL0047GainComputer.h"
+#include "product/chain/QVL0047Opto.h"
+#include "product/tape/QVL0056SatOversampling.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/core/QVLResetter.h"
+#include "vector/vQVL.h"
 
 #include <benchmark/benchmark.h>
 

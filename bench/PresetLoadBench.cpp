@@ -3,11 +3,11 @@
 // the same user file's text, measured in the same run. Figures: milliseconds
 // per load and the ratio to the bare parse.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "PresetFileFormat.h"
-#include "UserPresetDocument.h"
-#include "PresetTestSupport.h"
+#include "plugin/state/PresetFileFormat.h"
+#include "plugin/state/UserPresetDocument.h"
+#include "tests/plugin/state/PresetTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

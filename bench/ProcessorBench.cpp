@@ -7,13 +7,13 @@
 // measured in the same run: vs_dsp_host is the processor's time per block
 // over the DSP host's alone.
 
-#include "BenchSupport.h"
-#include "CopyEngine.h"
+#include "bench/BenchSupport.h"
+#include "bench/CopyEngine.h"
 
-#include "QVLAbstractDSP.h"
-#include "QVLPublicDSP.h"
-#include "WMKAudioProcessor.h"
-#include "vQVL.h"
+#include "engine/host/QVLAbstractDSP.h"
+#include "engine/host/QVLPublicDSP.h"
+#include "plugin/processor/WMKAudioProcessor.h"
+#include "vector/vQVL.h"
 
 #include <benchmark/benchmark.h>
 

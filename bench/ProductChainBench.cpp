@@ -8,13 +8,13 @@
 // Calf's Tape Simulator followed by ZamTube (Debian's calf-plugins and
 // zam-plugins, hosted through lilv) on the same audio, all in the same run.
 
-#include "BenchSupport.h"
-#include "LilvPeer.h"
+#include "bench/BenchSupport.h"
+#include "bench/LilvPeer.h"
 
-#include "QVL0047DSP.h"
-#include "QVL0047EngineFactory.h"
-#include "QVL0047ParameterIndex.h"
-#include "QVLPublicDSP.h"
+#include "product/chain/QVL0047DSP.h"
+#include "product/chain/QVL0047EngineFactory.h"
+#include "product/chain/QVL0047ParameterIndex.h"
+#include "engine/host/QVLPublicDSP.h"
 
 #include <benchmark/benchmark.h>
 

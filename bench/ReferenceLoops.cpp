@@ -1,4 +1,4 @@
-#include "ReferenceLoops.h"
+#include "bench/ReferenceLoops.h"
 
 namespace referenceloops
 {

@@ -1,10 +1,10 @@
 // The ring as a FIFO: one block written and read back per call, against
 // memcpy moving the same bytes in and out of a plain buffer.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 // varn_bench links the vector library only; the ring is header-only.
-#include "QVLCircularBuffer.h"
+#include "dsp/buffers/QVLCircularBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // A settled smoothed value costs one scalar pass per block: its per-block call
 // against an empty block loop, measured in the same run.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "QVLEasingFloat.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
 
 #include <benchmark/benchmark.h>
 

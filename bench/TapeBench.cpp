@@ -5,12 +5,12 @@
 // ratio to Calf's Tape Simulator (Debian's calf-plugins, hosted through lilv)
 // on the same audio, all in the same run.
 
-#include "BenchSupport.h"
-#include "LilvPeer.h"
+#include "bench/BenchSupport.h"
+#include "bench/LilvPeer.h"
 
-#include "QVL0056SatOversampling.h"
-#include "QVLResetter.h"
-#include "Tape.h"
+#include "product/tape/QVL0056SatOversampling.h"
+#include "dsp/core/QVLResetter.h"
+#include "product/tape/Tape.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "vQVL_Platform.h"
+#include "vector/vQVL_Platform.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // boost::lockfree::spsc_queue carrying the same records, whose reader pops
 // everything and keeps the last.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "AudioParamsForUI.h"
-#include "MeterMessaging.h"
-#include "WMKTripleBuffer.h"
+#include "engine/handover/AudioParamsForUI.h"
+#include "engine/handover/MeterMessaging.h"
+#include "engine/handover/WMKTripleBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>

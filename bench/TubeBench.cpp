@@ -5,13 +5,13 @@
 // tube effect doing the same host block in the same run: two instances (it is
 // mono) of an LV2 tube preamp model from the system, hosted through lilv.
 
-#include "BenchSupport.h"
-#include "LilvPeer.h"
+#include "bench/BenchSupport.h"
+#include "bench/LilvPeer.h"
 
-#include "QVL0047GainTrack.h"
-#include "QVLAudioBuffer.h"
-#include "QVLResetter.h"
-#include "Tube.h"
+#include "product/tape/QVL0047GainTrack.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/core/QVLResetter.h"
+#include "product/tube/Tube.h"
 
 #include <benchmark/benchmark.h>
 

@@ -36,19 +36,24 @@ function(varn_own_code target)
     target_compile_options(${target} PRIVATE ${VARN_WARNING_FLAGS})
 endfunction()
 
-# A library of our own from every .cpp in one folder (header-only while the
-# folder has none); DEPS are linked publicly.
+# A library of our own from every .cpp in one folder (RECURSE: and in its
+# subfolders; header-only while there is none); DEPS are linked publicly.
+# Includes are rooted at the project root: "dsp/filters/QVLBiquadS.h".
 function(varn_folder_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    endif()
     if(sources)
         add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${folder})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
         varn_own_code(${name})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${folder})
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     endif()
 endfunction()

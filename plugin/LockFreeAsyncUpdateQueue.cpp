@@ -1,4 +1,4 @@
-#include "LockFreeAsyncUpdateQueue.h"
+#include "plugin/LockFreeAsyncUpdateQueue.h"
 
 #include <utility>
 

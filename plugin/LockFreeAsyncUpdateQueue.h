@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLSingleFunctionWorkThread.h"
-#include "WMKCommandRing.h"
+#include "engine/handover/QVLSingleFunctionWorkThread.h"
+#include "engine/handover/WMKCommandRing.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "MidiMapJson.h"
+#include "plugin/MidiMapJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiMapTypes.h"
+#include "plugin/MidiMapTypes.h"
 
 #include <string>
 

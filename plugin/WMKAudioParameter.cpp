@@ -1,10 +1,10 @@
-#include "WMKAudioParameter.h"
+#include "plugin/WMKAudioParameter.h"
 
-#include "ParameterValueMapping.h"
-#include "ParameterValueText.h"
-#include "QVLAbstractDSP.h"
-#include "QVLPublicDSP.h"
-#include "WMKParameterDefinition.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "product/definitions/ParameterValueText.h"
+#include "engine/host/QVLAbstractDSP.h"
+#include "engine/host/QVLPublicDSP.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
 #include <cmath>
 #include <numeric>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WMKAudioParameterUI.h"
-#include "WMKMetaParameter.h"
+#include "plugin/WMKAudioParameterUI.h"
+#include "plugin/WMKMetaParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "WMKPluginState.h"
+#include "plugin/WMKPluginState.h"
 
-#include "ProductTables.h"
+#include "product/definitions/ProductTables.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MidiMapTypes.h"
-#include "QVLChecked.h"
-#include "WMKSignals.h"
+#include "plugin/MidiMapTypes.h"
+#include "dsp/core/QVLChecked.h"
+#include "engine/handover/WMKSignals.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,5 @@
-#include "MidiMapJson.h"
-#include "WMKPluginState.h"
+#include "plugin/MidiMapJson.h"
+#include "plugin/WMKPluginState.h"
 
 namespace juce
 {

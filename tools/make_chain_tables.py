@@ -6,7 +6,7 @@ values the design fixes (telling points, first and last values, maxima); they
 are not measured data of any device. tools/chain_tables/ holds those values
 (telling_points.py) and the shapes drawn through them (curves.py).
 
-Outputs, each included by a source file of product/chain/tables/:
+Outputs, each included by a source file of product/tables/:
   TubeCurve0.inc .. TubeCurve4.inc   8192 doubles each
   PreampCurve.inc                    4752 doubles
   TapeTransferCurve0.inc .. 4.inc    4097 doubles each

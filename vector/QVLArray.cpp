@@ -1,6 +1,6 @@
-#include "QVLArray.h"
+#include "vector/QVLArray.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "QVLCPUDetect.h"
+#include "vector/QVLCPUDetect.h"
 
 #include <cpuid.h>
 

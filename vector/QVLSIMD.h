@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLComplex.h"
+#include "vector/QVLComplex.h"
 
 /**
     The kernel interface behind every vector operation (any thread).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 /**
     The SSE4.1 kernel set (any thread): the reference whose results define every

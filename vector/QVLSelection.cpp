@@ -1,7 +1,7 @@
-#include "QVLSelection.h"
+#include "vector/QVLSelection.h"
 
-#include "QVLCPUDetect.h"
-#include "QVLSSE41.h"
+#include "vector/QVLCPUDetect.h"
+#include "vector/QVLSSE41.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <memory>
 

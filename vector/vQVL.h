@@ -8,12 +8,12 @@
     below.
 */
 
-#include "vQVL_Composite.h"
-#include "vQVL_Forwarders.h"
-#include "vQVL_OwnLoops.h"
-#include "vQVL_Platform.h"
-#include "vQVL_Types.h"
-#include "vQVL_vsMul.h"
+#include "vector/vQVL_Composite.h"
+#include "vector/vQVL_Forwarders.h"
+#include "vector/vQVL_OwnLoops.h"
+#include "vector/vQVL_Platform.h"
+#include "vector/vQVL_Types.h"
+#include "vector/vQVL_vsMul.h"
 
 /** Runs a cascade of numSections rows of six through the current kernel; nothing when numSections is 0. */
 void vQVL_vBiquadProcess(float* data, unsigned int count, float const* rows, float* state, unsigned int numSections);

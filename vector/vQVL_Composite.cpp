@@ -1,8 +1,8 @@
-#include "vQVL_Composite.h"
+#include "vector/vQVL_Composite.h"
 
-#include "vQVL_Forwarders.h"
-#include "vQVL_Platform.h"
-#include "vQVL_vsMul.h"
+#include "vector/vQVL_Forwarders.h"
+#include "vector/vQVL_Platform.h"
+#include "vector/vQVL_vsMul.h"
 
 #include <cmath>
 #include <cstring>

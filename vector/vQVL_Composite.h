@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLComplex.h"
+#include "vector/QVLComplex.h"
 
 /**
     The vQVL_ functions built as a short fixed sequence of whole-array steps,

@@ -1,8 +1,8 @@
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
-#include "vQVL_vsMul.h"
+#include "vector/vQVL_vsMul.h"
 
-#include "vdsp/ComplexLayout.h"
+#include "platform/vdsp/ComplexLayout.h"
 
 namespace vQVL_FFT
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vQVL_FFTData.h"
+#include "vector/vQVL_FFTData.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "vQVL_FFTData.h"
+#include "vector/vQVL_FFTData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QVLArray.h"
+#include "vector/QVLArray.h"
 
-#include "vdsp/Fft.h"
+#include "platform/vdsp/Fft.h"
 
 #include <type_traits>
 

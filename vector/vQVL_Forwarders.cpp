@@ -1,6 +1,6 @@
-#include "vQVL_Forwarders.h"
+#include "vector/vQVL_Forwarders.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <algorithm>
 #include <cmath>

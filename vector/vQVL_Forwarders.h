@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLComplex.h"
+#include "vector/QVLComplex.h"
 
 /**
     The vQVL_ functions that do their work through one operation of the current

@@ -1,4 +1,4 @@
-#include "vQVL_OwnLoops.h"
+#include "vector/vQVL_OwnLoops.h"
 
 #include <immintrin.h>
 

@@ -1,7 +1,7 @@
-#include "vQVL_Platform.h"
+#include "vector/vQVL_Platform.h"
 
-#include "QVLSIMD.h"
-#include "vdsp/vdsp.h"
+#include "vector/QVLSIMD.h"
+#include "platform/vdsp/vdsp.h"
 
 #include <climits>
 #include <cmath>

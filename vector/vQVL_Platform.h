@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLComplex.h"
-#include "vQVL_Types.h"
+#include "vector/QVLComplex.h"
+#include "vector/vQVL_Types.h"
 
 /**
     The vQVL_ functions that do their work through our vdsp routine layer

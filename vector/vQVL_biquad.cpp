@@ -1,6 +1,6 @@
-#include "vQVL_biquad.h"
+#include "vector/vQVL_biquad.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <algorithm>
 

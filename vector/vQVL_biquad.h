@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLArray.h"
+#include "vector/QVLArray.h"
 
 #include <memory>
 

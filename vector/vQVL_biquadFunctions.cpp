@@ -1,6 +1,6 @@
-#include "vQVL.h"
+#include "vector/vQVL.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "vQVL_dazftzSentry.h"
+#include "vector/vQVL_dazftzSentry.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 vQVL_dazftzSentry::vQVL_dazftzSentry()
     : mSavedCSR(vQVL_currentSIMD->getCSR()),

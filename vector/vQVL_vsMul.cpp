@@ -1,6 +1,6 @@
-#include "vQVL_vsMul.h"
+#include "vector/vQVL_vsMul.h"
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 void vQVL_vsMul(float const* a, float s, float* out, unsigned int n)
 {

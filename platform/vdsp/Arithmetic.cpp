@@ -1,5 +1,5 @@
-#include "Arithmetic.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Arithmetic.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /**
     Element-wise arithmetic over strided vectors (any thread). Scalars come by

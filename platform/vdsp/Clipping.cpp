@@ -1,5 +1,5 @@
-#include "Clipping.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Clipping.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /** Thresholds, clipping and fractional parts over strided vectors (any thread). */
 namespace vdsp

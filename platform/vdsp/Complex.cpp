@@ -1,5 +1,5 @@
-#include "Complex.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Complex.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <cmath>
 

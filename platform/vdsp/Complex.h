@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /** Complex vector arithmetic over split vectors (any thread). */
 namespace vdsp

@@ -1,4 +1,4 @@
-#include "ComplexLayout.h"
+#include "platform/vdsp/ComplexLayout.h"
 
 namespace vdsp
 {

@@ -1,5 +1,5 @@
-#include "Conversions.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Conversions.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <cmath>
 #include <limits>

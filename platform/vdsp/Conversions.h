@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /** Copies, type conversions, fills, clears and reversal (any thread). */
 namespace vdsp

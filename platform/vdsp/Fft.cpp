@@ -1,6 +1,6 @@
-#include "Fft.h"
+#include "platform/vdsp/Fft.h"
 
-#include "FftPlans.h"
+#include "platform/vdsp/FftPlans.h"
 
 namespace vdsp
 {

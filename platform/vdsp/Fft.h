@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /**
     Radix-2 FFT routines over split-complex data, on FFTW (any thread).

@@ -1,6 +1,6 @@
-#include "FftPlans.h"
+#include "platform/vdsp/FftPlans.h"
 
-#include "RealSpectrum.h"
+#include "platform/vdsp/RealSpectrum.h"
 
 #include <cassert>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FftwApi.h"
-#include "VdspTypes.h"
+#include "platform/vdsp/FftwApi.h"
+#include "platform/vdsp/VdspTypes.h"
 
 #include <array>
 #include <type_traits>

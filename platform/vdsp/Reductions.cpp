@@ -1,4 +1,4 @@
-#include "Reductions.h"
+#include "platform/vdsp/Reductions.h"
 
 #include <cmath>
 #include <limits>

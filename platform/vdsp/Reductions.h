@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /**
     Reductions over a strided vector (any thread). The scalar result goes

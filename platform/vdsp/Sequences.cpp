@@ -1,5 +1,5 @@
-#include "Sequences.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Sequences.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /** Ramps, the Hann window and running sums (any thread). */
 namespace vdsp

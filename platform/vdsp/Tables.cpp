@@ -1,5 +1,5 @@
-#include "Tables.h"
-#include "StridedLoops.h"
+#include "platform/vdsp/Tables.h"
+#include "platform/vdsp/StridedLoops.h"
 
 #include <algorithm>
 

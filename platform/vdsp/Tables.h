@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VdspTypes.h"
+#include "platform/vdsp/VdspTypes.h"
 
 /**
     Table look-up, interpolation and correlation (any thread). Positions are

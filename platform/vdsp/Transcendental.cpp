@@ -1,4 +1,4 @@
-#include "Transcendental.h"
+#include "platform/vdsp/Transcendental.h"
 
 #include <cmath>
 #include <smmintrin.h>

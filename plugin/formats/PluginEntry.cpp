@@ -1,5 +1,5 @@
-#include "ProductEngine.h"
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/ProductEngine.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
 // The host wrapper's factory: one processor per plug-in instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

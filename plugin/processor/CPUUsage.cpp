@@ -1,4 +1,4 @@
-#include "CPUUsage.h"
+#include "plugin/processor/CPUUsage.h"
 
 #include <chrono>
 

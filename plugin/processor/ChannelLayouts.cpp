@@ -1,7 +1,7 @@
-#include "ChannelLayouts.h"
+#include "plugin/processor/ChannelLayouts.h"
 
-#include "ProductTables.h"
-#include "QVLCheckedLookup.h"
+#include "product/definitions/ProductTables.h"
+#include "dsp/core/QVLCheckedLookup.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "MidiDecoding.h"
+#include "plugin/processor/MidiDecoding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ProductEngine.h"
+#include "plugin/processor/ProductEngine.h"
 
-#include "QVL0047EngineFactory.h"
+#include "product/chain/QVL0047EngineFactory.h"
 
 QVLPublicDSP::EngineFactory productEngineFactory()
 {

@@ -1,10 +1,10 @@
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
-#include "ChannelLayouts.h"
-#include "ParameterValueMapping.h"
-#include "ProductTables.h"
-#include "WMKParameterDefinition.h"
-#include "WMKPresetStoreConnections.h"
+#include "plugin/processor/ChannelLayouts.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "product/definitions/ProductTables.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "plugin/state/WMKPresetStoreConnections.h"
 
 #include <algorithm>
 

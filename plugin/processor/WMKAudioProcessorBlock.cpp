@@ -1,8 +1,8 @@
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
-#include "ParameterValueMapping.h"
-#include "WMKAudioProcessorEditor.h"
-#include "WMKParameterDefinition.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "ui/editor/WMKAudioProcessorEditor.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
-#include "ChannelLayouts.h"
-#include "ParameterValueMapping.h"
-#include "WMKParameterDefinition.h"
+#include "plugin/processor/ChannelLayouts.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
 #include <array>
 

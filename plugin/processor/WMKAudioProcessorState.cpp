@@ -1,4 +1,4 @@
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
 namespace juce
 {

@@ -1,4 +1,4 @@
-#include "BundleResources.h"
+#include "plugin/state/BundleResources.h"
 
 namespace BundleResources
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StateSnapshot.h"
-#include "WMKUndoableAction.h"
+#include "plugin/state/StateSnapshot.h"
+#include "plugin/state/WMKUndoableAction.h"
 
 /** An undoable change of parameter values: perform applies the after-state, undo the before-state (message thread). */
 class ChangeAction : public WMKUndoableAction

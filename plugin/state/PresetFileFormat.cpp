@@ -1,4 +1,4 @@
-#include "PresetFileFormat.h"
+#include "plugin/state/PresetFileFormat.h"
 
 namespace PresetFileFormat
 {

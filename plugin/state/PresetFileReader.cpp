@@ -1,8 +1,8 @@
-#include "PresetFileReader.h"
+#include "plugin/state/PresetFileReader.h"
 
-#include "PresetFileFormat.h"
-#include "PresetValueConversion.h"
-#include "WMKParameterDefinition.h"
+#include "plugin/state/PresetFileFormat.h"
+#include "plugin/state/PresetValueConversion.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WMKPresetRecords.h"
+#include "plugin/state/WMKPresetRecords.h"
 
 #include <nlohmann/json.hpp>
 

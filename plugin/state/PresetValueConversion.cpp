@@ -1,6 +1,6 @@
-#include "PresetValueConversion.h"
+#include "plugin/state/PresetValueConversion.h"
 
-#include "ParameterValueMapping.h"
+#include "product/definitions/ParameterValueMapping.h"
 
 #include <cstdint>
 

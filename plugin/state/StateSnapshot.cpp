@@ -1,7 +1,7 @@
-#include "StateSnapshot.h"
+#include "plugin/state/StateSnapshot.h"
 
-#include "WMKAudioParameter.h"
-#include "WMKStateOwner.h"
+#include "plugin/WMKAudioParameter.h"
+#include "plugin/state/WMKStateOwner.h"
 
 bool StateSnapshot::currentModifiedFlag(std::weak_ptr<WMKPresetSelection> const& controller)
 {

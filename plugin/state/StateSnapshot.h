@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WMKPresetSelection.h"
+#include "plugin/state/WMKPresetSelection.h"
 
 #include <juce_core/juce_core.h>
 

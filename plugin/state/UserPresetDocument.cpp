@@ -1,6 +1,6 @@
-#include "UserPresetDocument.h"
+#include "plugin/state/UserPresetDocument.h"
 
-#include "PresetFileFormat.h"
+#include "plugin/state/PresetFileFormat.h"
 
 #include <algorithm>
 #include <functional>

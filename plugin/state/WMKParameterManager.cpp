@@ -1,9 +1,9 @@
-#include "WMKParameterManager.h"
+#include "plugin/state/WMKParameterManager.h"
 
-#include "ParameterValueMapping.h"
-#include "WMKAudioParameter.h"
-#include "WMKStateOwner.h"
-#include "WMKUndoManager.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "plugin/WMKAudioParameter.h"
+#include "plugin/state/WMKStateOwner.h"
+#include "plugin/state/WMKUndoManager.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChangeAction.h"
-#include "QVLChecked.h"
-#include "StateSnapshot.h"
-#include "WMKParameterDefinition.h"
-#include "WMKPresetSelection.h"
-#include "WMKSignals.h"
+#include "plugin/state/ChangeAction.h"
+#include "dsp/core/QVLChecked.h"
+#include "plugin/state/StateSnapshot.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "plugin/state/WMKPresetSelection.h"
+#include "engine/handover/WMKSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
-#include "WMKPresetController.h"
+#include "plugin/state/WMKPresetController.h"
 
-#include "PresetFileFormat.h"
-#include "PresetFileReader.h"
-#include "WMKPluginState.h"
+#include "plugin/state/PresetFileFormat.h"
+#include "plugin/state/PresetFileReader.h"
+#include "plugin/WMKPluginState.h"
 
 #include <algorithm>
 

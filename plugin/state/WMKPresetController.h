@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BundleResources.h"
-#include "PresetValueConversion.h"
-#include "QVLChecked.h"
-#include "WMKPresetRecords.h"
-#include "WMKPresetSelection.h"
-#include "WMKSignals.h"
-#include "WMKStateOwner.h"
+#include "plugin/state/BundleResources.h"
+#include "plugin/state/PresetValueConversion.h"
+#include "dsp/core/QVLChecked.h"
+#include "plugin/state/WMKPresetRecords.h"
+#include "plugin/state/WMKPresetSelection.h"
+#include "engine/handover/WMKSignals.h"
+#include "plugin/state/WMKStateOwner.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json_fwd.hpp>

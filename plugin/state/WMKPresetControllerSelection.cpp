@@ -1,9 +1,9 @@
-#include "WMKPresetController.h"
+#include "plugin/state/WMKPresetController.h"
 
-#include "ProductTables.h"
-#include "WMKAudioParameter.h"
-#include "WMKParameterDefinition.h"
-#include "WMKPluginState.h"
+#include "product/definitions/ProductTables.h"
+#include "plugin/WMKAudioParameter.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "plugin/WMKPluginState.h"
 
 #include <algorithm>
 

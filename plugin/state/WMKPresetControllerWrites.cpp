@@ -1,7 +1,7 @@
-#include "WMKPresetController.h"
+#include "plugin/state/WMKPresetController.h"
 
-#include "PresetFileFormat.h"
-#include "UserPresetDocument.h"
+#include "plugin/state/PresetFileFormat.h"
+#include "plugin/state/UserPresetDocument.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLChecked.h"
+#include "dsp/core/QVLChecked.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "WMKParameterManager.h"
-#include "WMKPluginState.h"
-#include "WMKStateOwner.h"
+#include "plugin/state/WMKParameterManager.h"
+#include "plugin/WMKPluginState.h"
+#include "plugin/state/WMKStateOwner.h"
 
 #include <memory>
 

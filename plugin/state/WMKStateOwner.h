@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WMKSignals.h"
+#include "engine/handover/WMKSignals.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "WMKUndoManager.h"
+#include "plugin/state/WMKUndoManager.h"
 
 #include <utility>
 

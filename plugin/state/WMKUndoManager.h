@@ -1,8 +1,8 @@
 #pragma once
 
-#include "WMKSignals.h"
-#include "WMKUndoableAction.h"
-#include "WMKWallClock.h"
+#include "engine/handover/WMKSignals.h"
+#include "plugin/state/WMKUndoableAction.h"
+#include "plugin/state/WMKWallClock.h"
 
 #include <cstdint>
 #include <memory>

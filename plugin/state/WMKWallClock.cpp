@@ -1,4 +1,4 @@
-#include "WMKWallClock.h"
+#include "plugin/state/WMKWallClock.h"
 
 #include <sys/time.h>
 

@@ -1,8 +1,8 @@
-#include "QVL0047DSP.h"
+#include "product/chain/QVL0047DSP.h"
 
-#include "ParameterValueMapping.h"
-#include "QVL0047ParameterIndex.h"
-#include "QVLDspParameterDescriptor.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "product/chain/QVL0047ParameterIndex.h"
+#include "product/definitions/QVLDspParameterDescriptor.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "QVL0047Emphasis.h"
-#include "QVL0047FilterStage.h"
-#include "QVL0047GainTrack.h"
-#include "QVL0047Opto.h"
-#include "QVLAbstractDSP.h"
-#include "QVLAudioBuffer.h"
-#include "QVLEasingFloat.h"
-#include "QVLFaded.h"
-#include "Tape.h"
-#include "Tube.h"
+#include "product/chain/QVL0047Emphasis.h"
+#include "product/chain/QVL0047FilterStage.h"
+#include "product/tape/QVL0047GainTrack.h"
+#include "product/chain/QVL0047Opto.h"
+#include "engine/host/QVLAbstractDSP.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/switching/QVLFaded.h"
+#include "product/tape/Tape.h"
+#include "product/tube/Tube.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "QVL0047DSP.h"
-#include "QVL0047EasedGain.h"
-#include "QVL0047ParameterIndex.h"
-#include "vQVL.h"
+#include "product/chain/QVL0047DSP.h"
+#include "product/chain/QVL0047EasedGain.h"
+#include "product/chain/QVL0047ParameterIndex.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 

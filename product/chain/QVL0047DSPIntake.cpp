@@ -1,10 +1,10 @@
-#include "ChainTables.h"
-#include "QVL0047DSP.h"
-#include "QVL0047DriveCompensation.h"
-#include "QVL0047EasedGain.h"
-#include "QVL0047ParameterIndex.h"
-#include "QVLCheckedLookup.h"
-#include "TubeMode.h"
+#include "product/tables/ChainTables.h"
+#include "product/chain/QVL0047DSP.h"
+#include "product/chain/QVL0047DriveCompensation.h"
+#include "product/chain/QVL0047EasedGain.h"
+#include "product/chain/QVL0047ParameterIndex.h"
+#include "dsp/core/QVLCheckedLookup.h"
+#include "product/tube/TubeMode.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "QVL0047DriveCompensation.h"
+#include "product/chain/QVL0047DriveCompensation.h"
 
-#include "ChainTables.h"
-#include "QVLCheckedIndexLookup.h"
+#include "product/tables/ChainTables.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
 
 #include <algorithm>
 #include <array>

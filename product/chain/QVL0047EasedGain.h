@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QVLAudioBuffer.h"
-#include "QVLEasingFloat.h"
-#include "QVLSIMD.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "vector/QVLSIMD.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "QVL0047Emphasis.h"
+#include "product/chain/QVL0047Emphasis.h"
 
-#include "QVL0047EasedGain.h"
-#include "QVLCheckedLookup.h"
+#include "product/chain/QVL0047EasedGain.h"
+#include "dsp/core/QVLCheckedLookup.h"
 
 #include <cmath>
 

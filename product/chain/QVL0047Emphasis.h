@@ -1,11 +1,11 @@
 #pragma once
 
-#include "QVL0047ResponseEQ.h"
-#include "QVLAudioBuffer.h"
-#include "QVLAudioConfig.h"
-#include "QVLEasingFloat.h"
-#include "QVLParameterRecord.h"
-#include "QVLTiltEmphasis.h"
+#include "product/chain/QVL0047ResponseEQ.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/core/QVLAudioConfig.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "product/tape/QVLParameterRecord.h"
+#include "dsp/filters/QVLTiltEmphasis.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "QVL0047EngineFactory.h"
+#include "product/chain/QVL0047EngineFactory.h"
 
-#include "QVL0047DSP.h"
+#include "product/chain/QVL0047DSP.h"
 
 QVLPublicDSP::EngineFactory qvl0047EngineFactory()
 {

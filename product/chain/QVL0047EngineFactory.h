@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLPublicDSP.h"
+#include "engine/host/QVLPublicDSP.h"
 
 /**
     The engine factory the DSP host takes (called on the thread that builds

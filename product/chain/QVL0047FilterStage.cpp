@@ -1,6 +1,6 @@
-#include "QVL0047FilterStage.h"
+#include "product/chain/QVL0047FilterStage.h"
 
-#include "QVL0047EasedGain.h"
+#include "product/chain/QVL0047EasedGain.h"
 
 namespace
 {

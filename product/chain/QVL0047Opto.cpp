@@ -1,8 +1,8 @@
-#include "QVL0047Opto.h"
+#include "product/chain/QVL0047Opto.h"
 
-#include "QVL0047EasedGain.h"
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "product/chain/QVL0047EasedGain.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "QVL0047GainComputer.h"
-#include "QVL0047GainTrack.h"
-#include "QVL0056SatOversampling.h"
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
-#include "QVLAudioConfig.h"
-#include "QVLDelay.h"
-#include "QVLEasingFloat.h"
+#include "product/tape/QVL0047GainComputer.h"
+#include "product/tape/QVL0047GainTrack.h"
+#include "product/tape/QVL0056SatOversampling.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/core/QVLAudioConfig.h"
+#include "dsp/buffers/QVLDelay.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "QVL0047ResponseEQ.h"
+#include "product/chain/QVL0047ResponseEQ.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
-#include "QVLAudioConfig.h"
-#include "QVLFAMEQ.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/core/QVLAudioConfig.h"
+#include "dsp/fir/QVLFAMEQ.h"
 
 #include <cstdint>
 #include <memory>

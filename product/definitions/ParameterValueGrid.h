@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLDspParameterDescriptor.h"
+#include "product/definitions/QVLDspParameterDescriptor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "ParameterValueMapping.h"
+#include "product/definitions/ParameterValueMapping.h"
 
-#include "ParameterValueGrid.h"
-#include "QVLDspParameterDescriptor.h"
+#include "product/definitions/ParameterValueGrid.h"
+#include "product/definitions/QVLDspParameterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "ParameterValueText.h"
+#include "product/definitions/ParameterValueText.h"
 
-#include "ParameterValueGrid.h"
-#include "ParameterValueMapping.h"
-#include "QVLCheckedIndexLookup.h"
-#include "QVLDspParameterDescriptor.h"
-#include "WMKParameterDefinition.h"
+#include "product/definitions/ParameterValueGrid.h"
+#include "product/definitions/ParameterValueMapping.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "product/definitions/QVLDspParameterDescriptor.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
 #include <cfloat>

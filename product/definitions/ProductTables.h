@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLFilterBand.h"
-#include "WMKDisplayDefinition.h"
+#include "product/definitions/QVLFilterBand.h"
+#include "product/definitions/WMKDisplayDefinition.h"
 
 #include <array>
 #include <map>

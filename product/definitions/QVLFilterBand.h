@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLChecked.h"
-#include "QVLComplex.h"
+#include "dsp/core/QVLChecked.h"
+#include "vector/QVLComplex.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLChecked.h"
+#include "dsp/core/QVLChecked.h"
 #include "VarnTitleOutlines.h"
 
 #include <map>

@@ -1,6 +1,6 @@
-#include "WMKParameterDefinition.h"
+#include "product/definitions/WMKParameterDefinition.h"
 
-#include "QVLCheckedIndexLookup.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,4 @@
-#include "AnalogTapeBase.h"
+#include "product/tape/AnalogTapeBase.h"
 
 namespace QVL0047AnalogTape
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QVL0056SatOversampling.h"
-#include "QVLAudioBaseM.h"
-#include "QVLAudioConfig.h"
-#include "QVLParameterRecord.h"
+#include "product/tape/QVL0056SatOversampling.h"
+#include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/core/QVLAudioConfig.h"
+#include "product/tape/QVLParameterRecord.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "AnalogTapeI.h"
+#include "product/tape/AnalogTapeI.h"
 
-#include "ChainTables.h"
-#include "QVLCheckedIndexLookup.h"
-#include "QVLSIMD.h"
-#include "TapeFilterBanks.h"
-#include "TapeKernelSupport.h"
-#include "vQVL.h"
+#include "product/tables/ChainTables.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "vector/QVLSIMD.h"
+#include "product/tape/TapeFilterBanks.h"
+#include "product/tape/TapeKernelSupport.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

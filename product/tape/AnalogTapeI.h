@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AnalogTapeBase.h"
-#include "QVL0047AmountGain.h"
-#include "QVL0047GainComputer.h"
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadM.h"
-#include "QVLEasingFloat.h"
-#include "QVLFAMEQ.h"
-#include "QVLVSButterworth.h"
-#include "ResponseMapper.h"
-#include "SharedProcessData.h"
+#include "product/tape/AnalogTapeBase.h"
+#include "product/tape/QVL0047AmountGain.h"
+#include "product/tape/QVL0047GainComputer.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/filters/QVLVSButterworth.h"
+#include "product/tape/ResponseMapper.h"
+#include "product/tape/SharedProcessData.h"
 
 #include <cstdint>
 #include <memory>

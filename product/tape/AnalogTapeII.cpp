@@ -1,12 +1,12 @@
-#include "AnalogTapeII.h"
+#include "product/tape/AnalogTapeII.h"
 
-#include "ChainTables.h"
-#include "QVLCheckedIndexLookup.h"
-#include "QVLFilterType.h"
-#include "QVLSIMD.h"
-#include "TapeFilterBanks.h"
-#include "TapeKernelSupport.h"
-#include "vQVL.h"
+#include "product/tables/ChainTables.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "vector/QVLSIMD.h"
+#include "product/tape/TapeFilterBanks.h"
+#include "product/tape/TapeKernelSupport.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <array>

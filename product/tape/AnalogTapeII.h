@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AnalogTapeBase.h"
-#include "QVLArray.h"
-#include "QVLAudioBase.h"
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadM.h"
-#include "QVLEasingFloat.h"
-#include "QVLFAMEQ.h"
-#include "QVLVSButterworth.h"
-#include "ResponseMapper.h"
-#include "SharedProcessData.h"
+#include "product/tape/AnalogTapeBase.h"
+#include "vector/QVLArray.h"
+#include "dsp/core/QVLAudioBase.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/filters/QVLVSButterworth.h"
+#include "product/tape/ResponseMapper.h"
+#include "product/tape/SharedProcessData.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "FrequencyGrid.h"
+#include "product/tape/FrequencyGrid.h"
 
 #include <cmath>
 

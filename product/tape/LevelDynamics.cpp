@@ -1,9 +1,9 @@
-#include "LevelDynamics.h"
+#include "product/tape/LevelDynamics.h"
 
-#include "QVLFilterType.h"
-#include "TapeFilterBanks.h"
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "product/tape/TapeFilterBanks.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadM.h"
-#include "QVLEasingFloat.h"
-#include "QVLRandom.h"
-#include "QVLResetter.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/noise/QVLRandom.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "QVL0047AmountGain.h"
+#include "product/tape/QVL0047AmountGain.h"
 
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLEasingFloat.h"
+#include "vector/QVLArray.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
 
 #include <cstdint>
 

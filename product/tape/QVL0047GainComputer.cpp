@@ -1,7 +1,7 @@
-#include "QVL0047GainComputer.h"
+#include "product/tape/QVL0047GainComputer.h"
 
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLAudioBuffer.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "QVL0047GainTrack.h"
+#include "product/tape/QVL0047GainTrack.h"
 
-#include "vQVL.h"
+#include "vector/vQVL.h"
 
 QVL0047GainTrack::QVL0047GainTrack(uint32_t blockSize, uint32_t numChannels)
     : processedMagnitudes(blockSize, true), referenceMagnitudes(blockSize, true), gains(numChannels, blockSize)

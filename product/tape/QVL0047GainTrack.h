@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
 
 #include <cstdint>
 

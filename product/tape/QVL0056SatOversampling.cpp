@@ -1,6 +1,6 @@
-#include "QVL0056SatOversampling.h"
+#include "product/tape/QVL0056SatOversampling.h"
 
-#include "vQVL.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

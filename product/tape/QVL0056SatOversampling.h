@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QVLAudioBuffer.h"
-#include "QVLDelay.h"
-#include "QVLSRCPair.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/buffers/QVLDelay.h"
+#include "dsp/resampling/QVLSRCPair.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "QVL0056THD.h"
+#include "product/tape/QVL0056THD.h"
 
-#include "QVLFilterType.h"
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 namespace QVL0056DSP
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadM.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadM.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLChangeTracked.h"
+#include "dsp/core/QVLChangeTracked.h"
 
 #include <map>
 

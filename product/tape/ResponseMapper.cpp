@@ -1,6 +1,6 @@
-#include "ResponseMapper.h"
+#include "product/tape/ResponseMapper.h"
 
-#include "vdsp/vdsp.h"
+#include "platform/vdsp/vdsp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrequencyGrid.h"
-#include "QVLArray.h"
+#include "product/tape/FrequencyGrid.h"
+#include "vector/QVLArray.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LevelDynamics.h"
-#include "QVL0047GainTrack.h"
-#include "QVL0056THD.h"
-#include "TapeNoise.h"
-#include "TapeWidth.h"
+#include "product/tape/LevelDynamics.h"
+#include "product/tape/QVL0047GainTrack.h"
+#include "product/tape/QVL0056THD.h"
+#include "product/tape/TapeNoise.h"
+#include "product/tape/TapeWidth.h"
 
 #include <memory>
 

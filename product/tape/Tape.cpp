@@ -1,13 +1,13 @@
-#include "Tape.h"
+#include "product/tape/Tape.h"
 
-#include "ChainTables.h"
-#include "LevelDynamics.h"
-#include "QVL0056THD.h"
-#include "QVLCheckedIndexLookup.h"
-#include "QVLCheckedLookup.h"
-#include "TapeNoise.h"
-#include "TapeWidth.h"
-#include "vQVL.h"
+#include "product/tables/ChainTables.h"
+#include "product/tape/LevelDynamics.h"
+#include "product/tape/QVL0056THD.h"
+#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "dsp/core/QVLCheckedLookup.h"
+#include "product/tape/TapeNoise.h"
+#include "product/tape/TapeWidth.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

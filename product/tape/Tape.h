@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AnalogTapeI.h"
-#include "AnalogTapeII.h"
-#include "QVL0047GainTrack.h"
-#include "QVLAudioBaseM.h"
-#include "QVLAudioBuffer.h"
-#include "QVLDelay.h"
-#include "QVLEasingFloat.h"
-#include "QVLParameterRecord.h"
-#include "QVLSeamlessSwitcher.h"
-#include "SharedProcessData.h"
+#include "product/tape/AnalogTapeI.h"
+#include "product/tape/AnalogTapeII.h"
+#include "product/tape/QVL0047GainTrack.h"
+#include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/buffers/QVLDelay.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "product/tape/QVLParameterRecord.h"
+#include "dsp/switching/QVLSeamlessSwitcher.h"
+#include "product/tape/SharedProcessData.h"
 
 #include <cstdint>
 #include <memory>

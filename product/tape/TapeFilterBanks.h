@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLBiquadM.h"
-#include "QVLFilterType.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/filters/QVLFilterType.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // The mains hum of the tape's noise block (TapeNoise::TapeHum).
 
-#include "TapeNoise.h"
+#include "product/tape/TapeNoise.h"
 
-#include "QVLSIMD.h"
-#include "vQVL.h"
-#include "vdsp/vdsp.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
+#include "platform/vdsp/vdsp.h"
 
 #include <algorithm>
 #include <cmath>

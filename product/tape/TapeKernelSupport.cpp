@@ -1,7 +1,7 @@
-#include "TapeKernelSupport.h"
+#include "product/tape/TapeKernelSupport.h"
 
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

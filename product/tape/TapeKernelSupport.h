@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
-#include "QVLEasingFloat.h"
-#include "ResponseMapper.h"
-#include "TapeNoise.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "product/tape/ResponseMapper.h"
+#include "product/tape/TapeNoise.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "TapeNoise.h"
+#include "product/tape/TapeNoise.h"
 
-#include "QVLCheckedLookup.h"
-#include "QVLSIMD.h"
-#include "TapeFilterBanks.h"
-#include "vQVL.h"
+#include "dsp/core/QVLCheckedLookup.h"
+#include "vector/QVLSIMD.h"
+#include "product/tape/TapeFilterBanks.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

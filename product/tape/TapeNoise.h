@@ -1,15 +1,15 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLAudioBaseM.h"
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadM.h"
-#include "QVLEasingFloat.h"
-#include "QVLFAMEQ.h"
-#include "QVLNoiseSource.h"
-#include "QVLParameterRecord.h"
-#include "QVLTapeModeModel.h"
-#include "ResponseMapper.h"
+#include "vector/QVLArray.h"
+#include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/noise/QVLNoiseSource.h"
+#include "product/tape/QVLParameterRecord.h"
+#include "product/tables/QVLTapeModeModel.h"
+#include "product/tape/ResponseMapper.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The noise generators of the tape's noise block (TapeNoise::Noise).
 
-#include "TapeFilterBanks.h"
-#include "TapeNoise.h"
+#include "product/tape/TapeFilterBanks.h"
+#include "product/tape/TapeNoise.h"
 
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "TapeWidth.h"
+#include "product/tape/TapeWidth.h"
 
-#include "QVLBiquadDesign.h"
-#include "QVLFilterType.h"
-#include "QVLSIMD.h"
-#include "vQVL.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "vector/QVLSIMD.h"
+#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <array>

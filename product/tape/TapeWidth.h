@@ -1,13 +1,13 @@
 #pragma once
 
-#include "QVLArray.h"
-#include "QVLAudioBase.h"
-#include "QVLAudioBaseM.h"
-#include "QVLAudioBuffer.h"
-#include "QVLBiquad.h"
-#include "QVLBiquadDesign.h"
-#include "QVLEasingFloat.h"
-#include "QVLTapeModeStage.h"
+#include "vector/QVLArray.h"
+#include "dsp/core/QVLAudioBase.h"
+#include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquad.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "product/tables/QVLTapeModeStage.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "QVLAudioBuffer.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
 
-#include "QVLSelection.h"
+#include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // limit, inversion, and magnitudes of the designs at points where each shape
 // has a known value; and the checked map lookup.
 
-#include "QVLBiquadDesign.h"
-#include "QVLCheckedLookup.h"
-#include "QVLFilterType.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/core/QVLCheckedLookup.h"
+#include "dsp/filters/QVLFilterType.h"
 
-#include "FilterResponseSupport.h"
+#include "tests/dsp/FilterResponseSupport.h"
 
 #include <gtest/gtest.h>
 

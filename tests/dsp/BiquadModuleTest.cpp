@@ -3,12 +3,12 @@
 // on the output, restarts of the unsmoothed module, reset, and allocation-free
 // design and processing.
 
-#include "QVLBiquad.h"
-#include "QVLBiquadM.h"
-#include "QVLResetter.h"
+#include "dsp/filters/QVLBiquad.h"
+#include "dsp/filters/QVLBiquadM.h"
+#include "dsp/core/QVLResetter.h"
 
-#include "AllocationCounter.h"
-#include "FilterResponseSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/FilterResponseSupport.h"
 
 #include <gtest/gtest.h>
 

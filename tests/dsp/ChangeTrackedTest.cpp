@@ -1,4 +1,4 @@
-#include "QVLChangeTracked.h"
+#include "dsp/core/QVLChangeTracked.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // correction to the next, reset, trimming, and that processing, designing
 // and resetting allocate nothing.
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include "QVLBiquadComp.h"
-#include "QVLBiquadResponse.h"
-#include "QVLResetter.h"
+#include "dsp/filters/QVLBiquadComp.h"
+#include "dsp/filters/QVLBiquadResponse.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // fills the destination; any other member (wrong size, none, damaged) is
 // refused with the size error and leaves the destination as it was.
 
-#include "QVLGzipped.h"
+#include "dsp/core/QVLGzipped.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,8 +2,8 @@
 // block lengths kept on every call, priming through reset, failed set-ups and
 // allocation-free processing.
 
-#include "AllocationCounter.h"
-#include "QVLSRCPair.h"
+#include "tests/support/AllocationCounter.h"
+#include "dsp/resampling/QVLSRCPair.h"
 
 #include <gtest/gtest.h>
 

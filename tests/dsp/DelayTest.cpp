@@ -1,4 +1,4 @@
-#include "QVLDelay.h"
+#include "dsp/buffers/QVLDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // extended-precision sum, and the switch between them sits where the cost
 // formula puts it.
 
-#include "AllocationCounter.h"
-#include "QVLFFTConvolver.h"
+#include "tests/support/AllocationCounter.h"
+#include "dsp/fir/QVLFFTConvolver.h"
 
-#include "vdsp/Tables.h"
+#include "platform/vdsp/Tables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // rows and normalised sections, and the magnitude measured from an impulse
 // response through the FFT.
 
-#include "QVLBiquadDesign.h"
+#include "dsp/filters/QVLBiquadDesign.h"
 
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
 

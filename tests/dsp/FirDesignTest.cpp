@@ -2,10 +2,10 @@
 // through the FFT of the designed taps; and the Kaiser window with its
 // extended-precision Bessel function.
 
-#include "QVLFIRDesigner.h"
-#include "QVLKaiserWindow.h"
+#include "dsp/fir/QVLFIRDesigner.h"
+#include "dsp/fir/QVLKaiserWindow.h"
 
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
 

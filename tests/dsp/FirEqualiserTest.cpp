@@ -3,11 +3,11 @@
 // from points, the double entry, long host blocks cut onto the engine's grid,
 // and the audio thread's allocation-free path.
 
-#include "AllocationCounter.h"
-#include "ConvolutionReference.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/ConvolutionReference.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLFAMEQ.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/fir/QVLFAMEQ.h"
 
 #include <gtest/gtest.h>
 

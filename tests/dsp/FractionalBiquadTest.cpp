@@ -4,15 +4,15 @@
 // order split of the two-stage mode, reset during a glide, and that nothing
 // on the audio path allocates.
 
-#include "QVLBiquadS.h"
+#include "dsp/filters/QVLBiquadS.h"
 
-#include "AllocationCounter.h"
-#include "FilterResponseSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/FilterResponseSupport.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadDesign.h"
-#include "QVLFilterType.h"
-#include "QVLResetter.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

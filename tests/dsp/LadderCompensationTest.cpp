@@ -1,6 +1,6 @@
-#include "AllocationCounter.h"
-#include "LadderTestSupport.h"
-#include "QVLLadderFilterComp.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/LadderTestSupport.h"
+#include "dsp/filters/QVLLadderFilterComp.h"
 
 #include <gtest/gtest.h>
 

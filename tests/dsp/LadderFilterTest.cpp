@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
-#include "LadderTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/LadderTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // magnitude the ladder should have (first-order sections from the biquad
 // design, mixed or shelved, times the peaking row, times the make-up gain).
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadDesign.h"
-#include "QVLLadderDesign.h"
-#include "QVLLadderFilter.h"
-#include "vQVL_FFT.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/filters/QVLLadderDesign.h"
+#include "dsp/filters/QVLLadderFilter.h"
+#include "vector/vQVL_FFT.h"
 
 #include <algorithm>
 #include <cmath>

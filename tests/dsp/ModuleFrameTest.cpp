@@ -1,8 +1,8 @@
-#include "QVLAudioBase.h"
-#include "QVLAudioBaseM.h"
-#include "QVLChecked.h"
-#include "QVLResettable.h"
-#include "QVLResetter.h"
+#include "dsp/core/QVLAudioBase.h"
+#include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/core/QVLChecked.h"
+#include "dsp/core/QVLResettable.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

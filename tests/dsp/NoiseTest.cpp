@@ -1,5 +1,5 @@
-#include "QVLNoiseSource.h"
-#include "QVLRandom.h"
+#include "dsp/noise/QVLNoiseSource.h"
+#include "dsp/noise/QVLRandom.h"
 
 #include <gtest/gtest.h>
 

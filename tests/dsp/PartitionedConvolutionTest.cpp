@@ -1,12 +1,12 @@
 // The partitioned convolution engine and its direct-form companion, measured
 // against double-precision direct convolution.
 
-#include "AllocationCounter.h"
-#include "ConvolutionReference.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/ConvolutionReference.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLFAMEQConvolver.h"
-#include "QVLFAMEQDirectFIR.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/fir/QVLFAMEQConvolver.h"
+#include "dsp/fir/QVLFAMEQDirectFIR.h"
 
 #include <gtest/gtest.h>
 

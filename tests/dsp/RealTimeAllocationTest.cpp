@@ -1,12 +1,12 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include "QVLArray.h"
-#include "QVLAudioBuffer.h"
-#include "QVLCircularBuffer.h"
-#include "QVLDelay.h"
-#include "QVLEasingFloat.h"
-#include "QVLNoiseSource.h"
-#include "QVLResetter.h"
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/buffers/QVLCircularBuffer.h"
+#include "dsp/buffers/QVLDelay.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/noise/QVLNoiseSource.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

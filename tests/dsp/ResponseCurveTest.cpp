@@ -2,10 +2,10 @@
 // complex evaluation of each row, and the ladder / tilt curve against its
 // defining formulas evaluated in double with complex first-order sections.
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include "QVLBiquadResponse.h"
-#include "QVLFilterResponse.h"
+#include "dsp/filters/QVLBiquadResponse.h"
+#include "dsp/filters/QVLFilterResponse.h"
 
 #include <gtest/gtest.h>
 

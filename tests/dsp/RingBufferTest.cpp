@@ -1,4 +1,4 @@
-#include "QVLCircularBuffer.h"
+#include "dsp/buffers/QVLCircularBuffer.h"
 
 #include <gtest/gtest.h>
 

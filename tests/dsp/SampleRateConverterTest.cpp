@@ -3,10 +3,10 @@
 // way the input is cut into blocks, silence skip, and allocation-free
 // processing.
 
-#include "AllocationCounter.h"
-#include "QVLSRC.h"
+#include "tests/support/AllocationCounter.h"
+#include "dsp/resampling/QVLSRC.h"
 
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "QVLEasingFloat.h"
-#include "QVLResetter.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // rows per channel, failures, the colour-bar view's way of driving it, and an
 // allocation-free analysis.
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include "QVLCircularBuffer.h"
-#include "QVLMultirateSTFT.h"
-#include "QVLSingleSTFT.h"
-#include "QVLSpectrumCartesian.h"
-#include "QVLSpectrumPolar.h"
+#include "dsp/buffers/QVLCircularBuffer.h"
+#include "dsp/spectrum/QVLMultirateSTFT.h"
+#include "dsp/spectrum/QVLSingleSTFT.h"
+#include "dsp/spectrum/QVLSpectrumCartesian.h"
+#include "dsp/spectrum/QVLSpectrumPolar.h"
 
-#include "vQVL.h"
-#include "vQVL_FFT.h"
+#include "vector/vQVL.h"
+#include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
 

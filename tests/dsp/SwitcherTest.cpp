@@ -1,11 +1,11 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLCrossfaded.h"
-#include "QVLFaded.h"
-#include "QVLLatencySanitizer.h"
-#include "QVLResetter.h"
-#include "QVLSeamlessSwitcher.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/switching/QVLCrossfaded.h"
+#include "dsp/switching/QVLFaded.h"
+#include "dsp/core/QVLLatencySanitizer.h"
+#include "dsp/core/QVLResetter.h"
+#include "dsp/switching/QVLSeamlessSwitcher.h"
 
 #include <gtest/gtest.h>
 

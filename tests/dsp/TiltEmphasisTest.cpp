@@ -3,16 +3,16 @@
 // while idle, the sections it builds, a missing band, and that nothing on
 // the audio path allocates.
 
-#include "QVLTiltEmphasis.h"
+#include "dsp/filters/QVLTiltEmphasis.h"
 
-#include "AllocationCounter.h"
-#include "FilterResponseSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/FilterResponseSupport.h"
 
-#include "QVLAudioBuffer.h"
-#include "QVLBiquadDesign.h"
-#include "QVLFilterType.h"
-#include "QVLLadderDesign.h"
-#include "QVLResetter.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/filters/QVLBiquadDesign.h"
+#include "dsp/filters/QVLFilterType.h"
+#include "dsp/filters/QVLLadderDesign.h"
+#include "dsp/core/QVLResetter.h"
 
 #include <gtest/gtest.h>
 

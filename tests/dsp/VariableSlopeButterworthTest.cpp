@@ -3,10 +3,10 @@
 // bank a change of order redesigns, the first setting's jump, and
 // allocation-free setting and processing.
 
-#include "QVLVSButterworth.h"
+#include "dsp/filters/QVLVSButterworth.h"
 
-#include "AllocationCounter.h"
-#include "FilterResponseSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/FilterResponseSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "HostedPlugin.h"
-#include "ProductEngine.h"
-#include "WMKAudioProcessor.h"
+#include "tests/host/HostedPlugin.h"
+#include "plugin/processor/ProductEngine.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

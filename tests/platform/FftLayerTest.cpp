@@ -4,11 +4,11 @@
 // the plain DFT both ways; set-ups plan on any thread and transforms allocate
 // nothing.
 
-#include "FftReference.h"
-#include "MallocCounter.h"
+#include "tests/platform/FftReference.h"
+#include "tests/platform/MallocCounter.h"
 
-#include "vdsp/ComplexLayout.h"
-#include "vdsp/Fft.h"
+#include "platform/vdsp/ComplexLayout.h"
+#include "platform/vdsp/Fft.h"
 
 #include <gtest/gtest.h>
 

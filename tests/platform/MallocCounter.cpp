@@ -1,4 +1,4 @@
-#include "MallocCounter.h"
+#include "tests/platform/MallocCounter.h"
 
 #include <atomic>
 #include <cerrno>

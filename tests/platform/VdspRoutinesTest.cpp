@@ -1,5 +1,5 @@
-#include "vdsp/vdsp.h"
-#include "vector/KernelTestSupport.h"
+#include "platform/vdsp/vdsp.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

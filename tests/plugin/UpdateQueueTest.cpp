@@ -1,4 +1,4 @@
-#include "LockFreeAsyncUpdateQueue.h"
+#include "plugin/LockFreeAsyncUpdateQueue.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "AlignedAllocationCounter.h"
+#include "tests/vector/AlignedAllocationCounter.h"
 
 #include <dlfcn.h>
 

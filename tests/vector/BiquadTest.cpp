@@ -1,10 +1,10 @@
-#include "QVLSIMD.h"
-#include "QVLSSE41.h"
-#include "vQVL.h"
-#include "vQVL_biquad.h"
+#include "vector/QVLSIMD.h"
+#include "vector/QVLSSE41.h"
+#include "vector/vQVL.h"
+#include "vector/vQVL_biquad.h"
 
-#include "AlignedAllocationCounter.h"
-#include "KernelTestSupport.h"
+#include "tests/vector/AlignedAllocationCounter.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

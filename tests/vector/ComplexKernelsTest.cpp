@@ -1,5 +1,5 @@
-#include "QVLSSE41.h"
-#include "KernelTestSupport.h"
+#include "vector/QVLSSE41.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <algorithm>
 #include <deque>

@@ -4,7 +4,7 @@
 // calls, so tests can install it as the current kernel and see which calls
 // reach it. Queries can be overridden to stand in for wider kernel sets.
 
-#include "QVLSIMD.h"
+#include "vector/QVLSIMD.h"
 
 namespace kerneltest
 {

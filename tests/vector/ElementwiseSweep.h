@@ -5,7 +5,7 @@
 // its own (so an aligned access on a misaligned array faults), then in place
 // with each output written over an input.
 
-#include "KernelTestSupport.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <array>
 #include <cmath>

@@ -2,10 +2,10 @@
 // transform against a naive DFT, known spectra at the large sizes, round
 // trips at every size, and the set-up fields that callers read directly.
 
-#include "AlignedAllocationCounter.h"
-#include "platform/FftReference.h"
+#include "tests/vector/AlignedAllocationCounter.h"
+#include "tests/platform/FftReference.h"
 
-#include "vQVL_FFT.h"
+#include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QVLSSE41.h"
+#include "vector/QVLSSE41.h"
 
-#include "KernelTestSupport.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "QVLSSE41.h"
-#include "vQVL_dazftzSentry.h"
+#include "vector/QVLSSE41.h"
+#include "vector/vQVL_dazftzSentry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "QVLSSE41.h"
+#include "vector/QVLSSE41.h"
 
-#include "ElementwiseCases.h"
-#include "ElementwiseSweep.h"
-#include "KernelTestSupport.h"
+#include "tests/vector/ElementwiseCases.h"
+#include "tests/vector/ElementwiseSweep.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "KernelTestSupport.h"
-#include "QVLSSE41.h"
-#include "vQVL_Platform.h"
+#include "tests/vector/KernelTestSupport.h"
+#include "vector/QVLSSE41.h"
+#include "vector/vQVL_Platform.h"
 
 #include <gtest/gtest.h>
 

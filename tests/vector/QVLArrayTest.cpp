@@ -1,8 +1,8 @@
-#include "QVLArray.h"
-#include "QVLSIMD.h"
+#include "vector/QVLArray.h"
+#include "vector/QVLSIMD.h"
 
-#include "AlignedAllocationCounter.h"
-#include "KernelTestSupport.h"
+#include "tests/vector/AlignedAllocationCounter.h"
+#include "tests/vector/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QVLCPUDetect.h"
-#include "QVLSSE41.h"
-#include "QVLSelection.h"
+#include "vector/QVLCPUDetect.h"
+#include "vector/QVLSSE41.h"
+#include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
 

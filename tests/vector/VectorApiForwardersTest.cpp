@@ -1,7 +1,7 @@
-#include "CountingKernel.h"
-#include "KernelTestSupport.h"
-#include "QVLSSE41.h"
-#include "vQVL.h"
+#include "tests/vector/CountingKernel.h"
+#include "tests/vector/KernelTestSupport.h"
+#include "vector/QVLSSE41.h"
+#include "vector/vQVL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KernelTestSupport.h"
-#include "vQVL.h"
+#include "tests/vector/KernelTestSupport.h"
+#include "vector/vQVL.h"
 
 #include <gtest/gtest.h>
 

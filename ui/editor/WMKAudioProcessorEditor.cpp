@@ -1,6 +1,6 @@
-#include "WMKAudioProcessorEditor.h"
+#include "ui/editor/WMKAudioProcessorEditor.h"
 
-#include "WMKAudioProcessor.h"
+#include "plugin/processor/WMKAudioProcessor.h"
 
 #include <chrono>
 

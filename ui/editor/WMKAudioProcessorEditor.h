@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVLChangeTracked.h"
-#include "WMKSketchPublic.h"
+#include "dsp/core/QVLChangeTracked.h"
+#include "ui/sketch/WMKSketchPublic.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>

@@ -1,4 +1,4 @@
-#include "WMKSketchAbstract.h"
+#include "ui/sketch/WMKSketchAbstract.h"
 
 void WMKSketchAbstract::reset()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVLSketch.h"
+#include "ui/sketch/QVLSketch.h"
 
 #include <chrono>
 #include <memory>

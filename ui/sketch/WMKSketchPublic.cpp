@@ -1,4 +1,4 @@
-#include "WMKSketchPublic.h"
+#include "ui/sketch/WMKSketchPublic.h"
 
 void WMKSketchPublic::setHostPosition(double ppqPosition, double tempoBpm)
 {

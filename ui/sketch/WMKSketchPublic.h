@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WMKSketchAbstract.h"
+#include "ui/sketch/WMKSketchAbstract.h"
 
 #include <memory>
 #include <mutex>

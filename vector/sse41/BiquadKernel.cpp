@@ -1,4 +1,4 @@
-#include "QVLSSE41.h"
+#include "vector/QVLSSE41.h"
 
 // Cascade of second-order sections in transposed direct form II, in place.
 // Row: b0 b1 b2 a0 a1 a2 (a0 unread, feedback subtracted); state: s1 s2 per section.

@@ -1,4 +1,4 @@
-#include "QVLSSE41.h"
+#include "vector/QVLSSE41.h"
 
 #include <xmmintrin.h>
 

@@ -1,5 +1,5 @@
-#include "QVLSSE41.h"
-#include "Sse41Lanes.h"
+#include "vector/QVLSSE41.h"
+#include "vector/sse41/Sse41Lanes.h"
 
 #include <algorithm>
 #include <cmath>

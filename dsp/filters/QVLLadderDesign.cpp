@@ -1,0 +1,65 @@
+#include "dsp/filters/QVLLadderDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace QVLLadderDesign
+{
+
+namespace
+{
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kNepersToDecibels = 8.685889638065037; // 20 / ln 10
+constexpr double kDecibelsToNepers = 0.11512925464970228; // ln 10 / 20
+
+double signOf(double x)
+{
+    return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0);
+}
+
+} // namespace
+
+ResonanceShape resonanceShape(double frequency, double resonance, double order, bool highpass) noexcept
+{
+    double const r = std::clamp(resonance, -24.0, 24.0);
+    double const a = std::abs(r);
+
+    // Curves fitted to the measured peak and corner of a resonant ladder.
+    double const p = (((9.65911272516193e-07 * a - 8.426848863881149e-05) * a + 0.001821032051426) * a
+                      + 0.025097676404604) * a;
+    double const c = std::exp(-1.777998524720204 * p) * 0.132717427465072 + 1.475876089098149;
+    double const corner = highpass ? frequency / c : frequency * c;
+
+    double const qb = 0.570809831826749 * std::exp(1.502143669255157 * p)
+                      + 1.699608885133215e-06 * std::exp(14.598913161294163 * p);
+    double const q0 = r >= 0.0 ? 0.172743461570277 : 0.345486923140554;
+    double const s = std::sin(p * (kPi / 2.0));
+    double const q = q0 + (qb - q0) * (s * s * s);
+
+    // Attenuation of one first-order section at the cutoff, which the peak makes up.
+    double const ratio = highpass ? corner / frequency : frequency / corner;
+    double const sectionDb = -kNepersToDecibels * std::log(1.0 / std::sqrt(ratio * ratio + 1.0));
+    double const gain = signOf(r) * (a + std::clamp(a / 24.0, 0.0, 1.0) * std::max(sectionDb * order, 0.0));
+
+    return {corner, q, gain};
+}
+
+QVLDesignRow peakingRow(double frequency, double gainDb, double q, double sampleRate) noexcept
+{
+    double const fp = std::min(frequency, 0.495 * sampleRate);
+    double const amplitude = std::pow(10.0, gainDb / 40.0);
+    double const w = 2.0 * kPi * fp / sampleRate;
+    double const alpha = std::sin(w) / (2.0 * q);
+    double const cosTerm = -2.0 * std::cos(w);
+    return {1.0 + alpha * amplitude, cosTerm, 1.0 - alpha * amplitude,
+            1.0 + alpha / amplitude, cosTerm, 1.0 - alpha / amplitude};
+}
+
+double shelfGain(double boostDb, unsigned int stage) noexcept
+{
+    double const stageDb = std::min(boostDb - 6.0 * static_cast<double>(stage - 1), 6.0);
+    return std::max(std::exp(stageDb * kDecibelsToNepers) - 1.0, 0.0);
+}
+
+} // namespace QVLLadderDesign

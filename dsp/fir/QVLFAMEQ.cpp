@@ -1,0 +1,341 @@
+#include "dsp/fir/QVLFAMEQ.h"
+
+#include "dsp/fir/QVLKaiserWindow.h"
+#include "vector/vQVL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace
+{
+
+/** A full 0-to-1 crossfade at this many units per second lasts 75 ms. */
+constexpr double kDefaultFadeRate = 13.333333333333334;
+constexpr double kFlatBelowDb = 1e-6;
+constexpr double kResponseLimitDb = 300.0;
+
+template <typename T>
+void resize(QVLArray<T>& array, uint32_t n)
+{
+    array.allocateArray(n);
+    array.clear();
+}
+
+} // namespace
+
+void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L, bool linear, double windowFactor)
+{
+    // The designer's transform length and the H response points match L only for powers of two.
+    if (L < 2 || (L & (L - 1)) != 0)
+        throw std::invalid_argument("QVLFAMEQ: kernel length must be a power of two from 2 up");
+    uint32_t const maxBlock = config.blockSize;
+    linearPhase = linear;
+    kernelLength = L;
+    numPoints = L / 2;
+    numChannels = config.numChannels;
+    sampleRate = config.sampleRate;
+    resize(newGains, maxBlock);
+
+    crossfade = std::make_unique<QVLEasingFloat<float>>(QVLAudioConfig{maxBlock, sampleRate, nullptr});
+    crossfade->setRange(1.0f);
+    crossfade->setMaxStep(static_cast<float>(kDefaultFadeRate / sampleRate));
+    crossfade->setClamps(0.0f, 1.0f);
+
+    engineA = std::make_unique<QVLFAMEQConvolver>(numChannels, L);
+    engineB = std::make_unique<QVLFAMEQConvolver>(numChannels, L);
+    directMode = L <= 256;
+    directA = directMode ? std::make_unique<QVLFAMEQDirectFIR>(numChannels, maxBlock, L) : nullptr;
+    directB = directMode ? std::make_unique<QVLFAMEQDirectFIR>(numChannels, maxBlock, L) : nullptr;
+
+    kernel = std::make_unique<QVLFAMEQKernel>(L);
+    if (linearPhase)
+    {
+        kernel->taps[0] = 0.0f;
+        kernel->taps[numPoints] = 1.0f;
+    }
+    identity = true;
+
+    oldPath = std::make_unique<QVLAudioBuffer<float>>(numChannels, maxBlock);
+    conversion = QVLAudioBuffer<float>(numChannels, maxBlock);
+    resize(designTaps, L);
+    resize(response, numPoints);
+    resize(window, L);
+    resize(kernelTaps, L);
+    resize(oldGains, maxBlock);
+    double const beta = windowFactor * 61440.0 / L;
+    kaiserWindow(window.data(), L, !linearPhase, linearPhase ? beta / 2.0 : beta);
+    designer = std::make_unique<QVLFIRDesigner>(&sampleRate, L, linearPhase);
+
+    gainDelay.reset();
+    if (linearPhase)
+    {
+        gainDelay = std::make_unique<QVLCircularBuffer<float>>(1, maxBlock + L, false);
+        gainDelay->writeValue(0.0f, numPoints);
+    }
+
+    designPending = false;
+    kernelReady = true;
+    fading = false;
+    activeIsA = true;
+    firstBlock = true;
+    fadeTail = 0;
+}
+
+void QVLFAMEQ<float, double>::reset() noexcept
+{
+    if (!crossfade)
+        return;
+    updateResponse(false);
+    if (directMode)
+        (activeIsA ? directA : directB)->history->storage.clear();
+    engineA->reset();
+    engineB->reset();
+}
+
+void QVLFAMEQ<float, double>::setFadeTime(double milliseconds) noexcept
+{
+    if (!crossfade)
+        return;
+    crossfade->setMaxStep(milliseconds == 0.0 ? std::numeric_limits<float>::infinity()
+                                              : static_cast<float>(1000.0 / milliseconds / sampleRate));
+}
+
+void QVLFAMEQ<float, double>::getPointFrequencies(double* out) const noexcept
+{
+    for (uint32_t i = 0; i < numPoints; ++i)
+        out[i] = static_cast<double>(i) * sampleRate / static_cast<double>(kernelLength);
+}
+
+void QVLFAMEQ<float, double>::setResponse(double const* gainsDb) noexcept
+{
+    if (!designer)
+        return;
+    if (gainsDb != nullptr)
+        vQVL_vCopy(gainsDb, response.data(), numPoints);
+    else
+        response.clear();
+    if (fading)
+        designPending = true;
+    else
+        designKernel();
+}
+
+void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, uint32_t count) noexcept
+{
+    if (!designer)
+        return;
+    if (count == 0)
+    {
+        setResponse(nullptr);
+        return;
+    }
+    double const nyquist = sampleRate / 2.0;
+    vQVL_vClip(f, 1.0, nyquist, f, count);
+
+    // Unlike getPointFrequencies(), this grid runs from 0 to exactly fs/2.
+    double const last = numPoints > 1 ? static_cast<double>(numPoints - 1) : 1.0;
+    double* values = designTaps.data();
+    uint32_t j = 1;
+    for (uint32_t i = 0; i < numPoints; ++i)
+    {
+        double const p = std::max(static_cast<double>(i) / last * sampleRate / 2.0, 1.0);
+        if (f[0] >= p)
+        {
+            values[i] = g[0];
+            continue;
+        }
+        if (p > f[count - 1])
+        {
+            values[i] = g[count - 1];
+            continue;
+        }
+        while (f[j] < p)
+            ++j;
+        double const t = (std::log(p) - std::log(f[j - 1])) / (std::log(f[j]) - std::log(f[j - 1]));
+        values[i] = (1.0 - t) * g[j - 1] + t * g[j];
+    }
+    setResponse(values);
+}
+
+bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    return processBlock(buffer, n);
+}
+
+bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
+{
+    if (!crossfade)
+        return false;
+    convertChannels(buffer, conversion, n);
+    bool const changed = processBlock(conversion, n);
+    if (changed)
+        convertChannels(conversion, buffer, n);
+    return changed;
+}
+
+bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    if (!crossfade || n == 0)
+        return false;
+    updateResponse(!firstBlock);
+    bool const changesAudio = identity ? linearPhase : true;
+    if (fading)
+        return processCrossfade(buffer, n);
+    runSide(activeIsA, buffer, n);
+    return changesAudio;
+}
+
+void QVLFAMEQ<float, double>::designKernel() noexcept
+{
+    uint32_t const L = kernelLength;
+    double largest = 0.0;
+    vQVL_maxMag(response.data(), &largest, numPoints);
+    if (largest < kFlatBelowDb)
+    {
+        kernel->taps.clear();
+        kernel->taps[linearPhase ? numPoints : 0] = 1.0f;
+        kernel->identity = true;
+    }
+    else
+    {
+        vQVL_vClip(response.data(), -kResponseLimitDb, kResponseLimitDb, designer->response.data(), numPoints);
+        designer->design(designTaps.data(), true);
+        vQVL_vMul(window.data(), designTaps.data(), L);
+        vQVL_vCopy(designTaps.data(), kernelTaps.data(), L);
+        vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), L);
+        kernel->identity = false;
+    }
+    designPending = false;
+    kernelReady = true;
+}
+
+void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
+{
+    firstBlock = false;
+    if (designPending && !fading)
+        designKernel();
+    if (!kernelReady || fading)
+        return;
+
+    identity = kernel->identity;
+    loadIntoInactiveSide();
+    if (crossfaded)
+    {
+        crossfade->jumpTo(0.0f);
+        crossfade->setTarget(1.0f, 0.25f);
+        fading = true;
+    }
+    else
+    {
+        crossfade->jumpTo(1.0f);
+        activeIsA = !activeIsA;
+        fading = false;
+    }
+    if (linearPhase)
+    {
+        gainDelay->clear();
+        gainDelay->writeValue(0.0f, numPoints);
+        fadeTail = 0;
+    }
+    kernelReady = false;
+}
+
+void QVLFAMEQ<float, double>::loadIntoInactiveSide() noexcept
+{
+    bool const intoB = activeIsA;
+    if (directMode)
+    {
+        QVLFAMEQDirectFIR& direct = intoB ? *directB : *directA;
+        direct.history->storage.clear();
+        vQVL_vCopy(kernel->taps.data(), direct.kernel->taps.data(), kernelLength);
+        direct.kernel->identity = kernel->identity;
+        return;
+    }
+    QVLFAMEQConvolver& engine = intoB ? *engineB : *engineA;
+    engine.reset();
+    if (kernel->identity && !linearPhase)
+        engine.bypass = true;
+    else
+        // From the kernel itself, which also holds the identity impulses that never pass through kernelTaps.
+        engine.loadKernel(kernel->taps.data(), kernelLength, partitionLimitDb);
+}
+
+void QVLFAMEQ<float, double>::runSide(bool sideA, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    if (directMode)
+    {
+        (sideA ? directA : directB)->process(buffer, buffer, n);
+        return;
+    }
+    QVLFAMEQConvolver& engine = sideA ? *engineA : *engineB;
+    if (!engine.bypass)
+        runEngine(engine, buffer, n);
+}
+
+// Engines take at most one grid block per call: a longer block is cut so that
+// the first piece completes the engine's current input block and the others
+// fall on the grid, where the engine can use its transform head.
+void QVLFAMEQ<float, double>::runEngine(QVLFAMEQConvolver& engine, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    uint32_t const B = engine.blockSize;
+    if (n <= B)
+    {
+        engine.process(buffer, buffer, n, 0);
+        return;
+    }
+    uint32_t piece = B - engine.inputRing.fill;
+    for (uint32_t done = 0; done < n; done += piece, piece = B)
+    {
+        piece = std::min(piece, n - done);
+        engine.process(buffer, buffer, piece, done);
+    }
+}
+
+// The weights (1 − x) for the old kernel and x for the new one are split as
+// square roots before and after each filter, so that each filter's own
+// history fades with its weight.
+bool QVLFAMEQ<float, double>::processCrossfade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    crossfade->process(n);
+    float const* x = crossfade->block.data();
+    if (linearPhase)
+        gainDelay->write(&x, 0, n);
+    splitGains(x, n);
+    for (uint32_t c = 0; c < numChannels; ++c)
+    {
+        vQVL_vMul(oldGains.data(), buffer.channels[c], oldPath->channels[c], n);
+        vQVL_vMul(newGains.data(), buffer.channels[c], n);
+    }
+
+    runSide(activeIsA, *oldPath, n);
+    runSide(!activeIsA, buffer, n);
+
+    // Linear phase: the kernels delay by H, so the output gains follow x delayed by H.
+    if (linearPhase)
+        splitGains(gainDelay->channels[0].data() + gainDelay->readIndex, n);
+    for (uint32_t c = 0; c < numChannels; ++c)
+        vQVL_vMulMulAdd(newGains.data(), buffer.channels[c], oldGains.data(), oldPath->channels[c], buffer.channels[c], n);
+
+    if (!crossfade->isEasing())
+    {
+        if (linearPhase && fadeTail < numPoints)
+            fadeTail += n;
+        else
+        {
+            activeIsA = !activeIsA;
+            fading = false;
+        }
+    }
+    if (linearPhase)
+        gainDelay->consume(n);
+    return true;
+}
+
+void QVLFAMEQ<float, double>::splitGains(float const* x, uint32_t n) noexcept
+{
+    vQVL_vOneMinus(x, oldGains.data(), n);
+    vQVL_vSqrt(oldGains.data(), oldGains.data(), n);
+    vQVL_vSqrt(x, newGains.data(), n);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "vector/QVLArray.h"
+#include "dsp/buffers/QVLAudioBuffer.h"
+#include "dsp/buffers/QVLCircularBuffer.h"
+#include "dsp/smoothing/QVLEasingFloat.h"
+#include "dsp/fir/QVLFAMEQBase.h"
+#include "dsp/fir/QVLFAMEQConvolver.h"
+#include "dsp/fir/QVLFAMEQDirectFIR.h"
+#include "dsp/fir/QVLFAMEQKernel.h"
+#include "dsp/fir/QVLFIRDesigner.h"
+
+#include <cstdint>
+#include <memory>
+
+template <typename T, typename D>
+class QVLFAMEQ;
+
+/**
+    FIR equaliser processing in float with double responses (prepared on the
+    thread that builds the DSP, processed on the audio thread).
+
+    A response in dB at H = L / 2 points (point i at i·fs/L) is designed into
+    an L-tap minimum- or linear-phase kernel, Kaiser-windowed, and run without
+    added delay by the partitioned engine, or by a direct-form filter for
+    L ≤ 256. A new kernel goes to the idle one of two engines and is
+    crossfaded in (75 ms unless setFadeTime says otherwise); the first kernel
+    after prepare() is heard from the first block. A response given during a
+    fade is designed once that fade has ended.
+
+    Design costs one FIR design of L taps and allocates nothing; it runs in
+    setResponse() or, when a fade is running, in the first block after it, so
+    on the audio thread. Measured (BM_equaliserDesign): about 0.2 ms for 8192
+    taps and 0.5 ms for 16384 on a 2.1 GHz core, a sixth of a 64-sample block
+    at 48 kHz and three quarters of one at 96 kHz.
+*/
+template <>
+class QVLFAMEQ<float, double> final : public QVLFAMEQBase<double>
+{
+public:
+    QVLFAMEQ() = default;
+    QVLFAMEQ(QVLFAMEQ const&) = delete;
+    QVLFAMEQ& operator=(QVLFAMEQ const&) = delete;
+
+    /**
+        Builds everything for L taps (a power of two), replacing any earlier
+        preparation. Throws std::invalid_argument for other lengths and
+        std::bad_alloc.
+    */
+    void prepare(QVLAudioConfigM const& config, uint32_t kernelLength, bool linearPhase, double windowFactor) override;
+    ~QVLFAMEQ() override = default;
+
+    /** Takes a waiting kernel at once and silences both engines. */
+    void reset() noexcept override;
+    /** Length of later crossfades; 0 switches at the next block. */
+    void setFadeTime(double milliseconds) noexcept override;
+    uint32_t getNumPoints() const noexcept override { return numPoints; }
+    /** out[i] = i·fs/L for i < H. */
+    void getPointFrequencies(double* out) const noexcept override;
+    /** H gains in dB (null: flat), clipped to ±300 dB. */
+    void setResponse(double const* gainsDb) noexcept override;
+    /**
+        A response at ascending frequencies, interpolated linearly in log
+        frequency onto a grid from 0 to fs/2 (ends held). Clips the
+        frequencies in place to [1, fs/2]. No points gives a flat response.
+    */
+    void setResponseFromPoints(double* frequencies, double const* gainsDb, uint32_t count) noexcept override;
+    /**
+        Filters the first n ≤ maxBlock samples in place; the buffer carries the
+        prepared channel count. False when the block passed through untouched
+        (a flat minimum-phase response).
+    */
+    bool process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept override;
+    /** The same through a float copy, with channels adapted as in copyFrom both ways; the copy back is skipped when false. */
+    bool process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept override;
+
+    /** One block of up to maxBlock samples, in place; what process() returns. */
+    bool processBlock(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
+
+private:
+    void designKernel() noexcept;
+    void updateResponse(bool crossfaded) noexcept;
+    void loadIntoInactiveSide() noexcept;
+    void runSide(bool sideA, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
+    void runEngine(QVLFAMEQConvolver& engine, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
+    bool processCrossfade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
+    /** oldGains = sqrt(1 − x), newGains = sqrt(x). */
+    void splitGains(float const* x, uint32_t n) noexcept;
+
+    uint32_t numChannels = 0;
+    double sampleRate = 0.0;
+    QVLArray<float> newGains;
+    std::unique_ptr<QVLEasingFloat<float>> crossfade;
+    std::unique_ptr<QVLAudioBuffer<float>> oldPath;
+    QVLAudioBuffer<float> conversion{0};
+    std::unique_ptr<QVLFAMEQConvolver> engineA;
+    std::unique_ptr<QVLFAMEQConvolver> engineB;
+    std::unique_ptr<QVLFAMEQDirectFIR> directA;
+    std::unique_ptr<QVLFAMEQDirectFIR> directB;
+    std::unique_ptr<QVLFAMEQKernel> kernel;
+    bool designPending = false;
+    bool kernelReady = false;
+    bool fading = false;
+    bool activeIsA = true;
+    bool linearPhase = false;
+    bool firstBlock = true;
+    bool directMode = false;
+    bool identity = true;
+    uint32_t fadeTail = 0;
+    QVLArray<double> designTaps;
+    QVLArray<double> response;
+    QVLArray<double> window;
+    QVLArray<float> kernelTaps;
+    uint32_t kernelLength = 0;
+    uint32_t numPoints = 0;
+    std::unique_ptr<QVLFIRDesigner> designer;
+    QVLArray<float> oldGains;
+    std::unique_ptr<QVLCircularBuffer<float>> gainDelay;
+    /** 2^−24 relative to the largest tap: partitions below it are inaudible in float. */
+    float partitionLimitDb = -144.49440002441406f;
+};

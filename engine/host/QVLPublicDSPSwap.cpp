@@ -1,0 +1,208 @@
+// The engine swap of QVLPublicDSP: "HQ Mode" requests, the build and release
+// jobs, and the swap step that runs at the start of every block.
+
+#include "engine/host/QVLPublicDSP.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace
+{
+
+constexpr uint32_t hqMode = 43;
+constexpr float rampTime = 0.25f;
+
+} // namespace
+
+void QVLPublicDSP::handleHqRequest()
+{
+    bool const want = mActiveDSP->parameterStates[hqMode].value == 1.0f;
+    // A state whose engine could not be built is tried again only after the parameter has left it.
+    if (mFailedHqRequest)
+    {
+        if (*mFailedHqRequest == want)
+            return;
+        mFailedHqRequest.reset();
+    }
+
+    bool const requested = mHqRequested.load(std::memory_order_acquire);
+    bool const inProgress = mSwapInProgress.load(std::memory_order_acquire);
+    if (want != requested && !inProgress)
+    {
+        mHqRequested.store(want, std::memory_order_release);
+        mSwapInProgress.store(true, std::memory_order_release);
+        if (mUpcomingReady.load(std::memory_order_acquire))
+        {
+            if (mHasProcessed)
+                mSwapFade->setTarget(0.0f, rampTime);
+            else
+                swapInUpcomingDSP(false, true);
+            return;
+        }
+        mSwapFade->setTarget(0.0f, rampTime);
+        if (mHasProcessed)
+        {
+            initUpcomingDSP();
+            return;
+        }
+        try
+        {
+            buildUpcomingDSP();
+        }
+        catch (std::exception const& e)
+        {
+            keepBuildError(e.what());
+            recoverFromFailedBuild(false);
+            return;
+        }
+        catch (...)
+        {
+            keepBuildError("unknown exception");
+            recoverFromFailedBuild(false);
+            return;
+        }
+        swapInUpcomingDSP(false, true);
+    }
+    else if (want == requested && !inProgress && mUpcomingReady.load(std::memory_order_acquire))
+    {
+        // Confirmed while an engine for the other rate is prepared: that engine goes on the work thread.
+        mSwapInProgress.store(true, std::memory_order_release);
+        mUpcomingReady.store(false, std::memory_order_release);
+        cleanupInactiveDSP(true);
+    }
+}
+
+void QVLPublicDSP::initUpcomingDSP()
+{
+    mWorker.post([this] {
+        try
+        {
+            buildUpcomingDSP();
+        }
+        catch (std::exception const& e)
+        {
+            keepBuildError(e.what());
+            mBuildFailed.store(true, std::memory_order_release);
+        }
+        catch (...)
+        {
+            keepBuildError("unknown exception");
+            mBuildFailed.store(true, std::memory_order_release);
+        }
+    });
+}
+
+void QVLPublicDSP::buildUpcomingDSP()
+{
+    bool const hq = mHqRequested.load(std::memory_order_acquire);
+    auto engine = makeEngine(hq ? mHqFactor : 0);
+    engine->reset();
+    mUpcomingDSP = std::move(engine);
+    // The host-rate engine is active, so the audio thread leaves the converters alone.
+    if (hq)
+        resetConverters();
+    mUpcomingLatency.store(engineLatency(*mUpcomingDSP), std::memory_order_release);
+    mUpcomingReady.store(true, std::memory_order_release);
+}
+
+void QVLPublicDSP::swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker)
+{
+    if (!mSwapInProgress.load(std::memory_order_acquire))
+        return;
+    if (mBuildFailed.exchange(false, std::memory_order_acq_rel))
+    {
+        recoverFromFailedBuild(mHasProcessed);
+        return;
+    }
+    if (waitForSilence && mSwapFade->current != 0.0f)
+        return;
+    if (!mUpcomingReady.exchange(false, std::memory_order_acq_rel))
+        return;
+
+    mHqActive.store(mHqRequested.load(std::memory_order_acquire), std::memory_order_release);
+
+    QVLAbstractDSP& upcoming = *mUpcomingDSP;
+    QVLAbstractDSP const& active = *mActiveDSP;
+    if (&upcoming != &active)
+    {
+        // Same engine type, same count: a copy in place that allocates nothing.
+        std::copy_n(active.parameterStates.begin(),
+                    std::min(active.parameterStates.size(), upcoming.parameterStates.size()),
+                    upcoming.parameterStates.begin());
+        upcoming.ppqPosition = active.ppqPosition;
+        upcoming.bpm = active.bpm;
+        upcoming.bpmChanged = active.bpmChanged;
+        upcoming.playing = active.playing;
+        upcoming.timeInSeconds = active.timeInSeconds;
+        upcoming.frameRate = active.frameRate;
+        upcoming.uiAttached = active.uiAttached;
+        upcoming.nonRealtime = active.nonRealtime;
+    }
+    for (auto& state : upcoming.parameterStates)
+        state.changed = true;
+
+    mPreviousDSP = mActiveDSP;
+    mActiveDSP = mUpcomingDSP;
+    mActiveLatency.store(engineLatency(*mActiveDSP), std::memory_order_release);
+
+    try
+    {
+        latencyChanged.emit();
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        dspChanged.emit();
+    }
+    catch (...)
+    {
+    }
+
+    if (mHasProcessed)
+        mSwapFade->setTarget(1.0f, rampTime);
+    else
+        mSwapFade->jumpTo(1.0f);
+    cleanupInactiveDSP(releaseOnWorker);
+}
+
+void QVLPublicDSP::cleanupInactiveDSP(bool onWorker)
+{
+    if (onWorker)
+        mWorker.post([this] { release(); });
+    else
+        release();
+}
+
+void QVLPublicDSP::release() noexcept
+{
+    mUpcomingDSP.reset();
+    mPreviousDSP.reset();
+    mSwapInProgress.store(false, std::memory_order_release);
+}
+
+void QVLPublicDSP::keepBuildError(char const* message) noexcept
+{
+    try
+    {
+        mBuildError = message;
+    }
+    catch (...)
+    {
+        mBuildError.clear();
+    }
+}
+
+void QVLPublicDSP::recoverFromFailedBuild(bool fadeIn) noexcept
+{
+    // The old engine stays active and fades back in.
+    bool const hqActive = mHqActive.load(std::memory_order_acquire);
+    mFailedHqRequest = mHqRequested.load(std::memory_order_acquire);
+    mHqRequested.store(hqActive, std::memory_order_release);
+    if (fadeIn)
+        mSwapFade->setTarget(1.0f, rampTime);
+    else
+        mSwapFade->jumpTo(1.0f);
+    mSwapInProgress.store(false, std::memory_order_release);
+}

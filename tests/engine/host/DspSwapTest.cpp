@@ -1,0 +1,216 @@
+#include "tests/engine/host/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+/** Records the order of the host's change signals (thread that completes a swap). */
+struct SignalLog : WMKSignals::Trackable
+{
+    explicit SignalLog(QVLPublicDSP& host)
+    {
+        host.latencyChanged.connect(this, &SignalLog::onLatency);
+        host.dspChanged.connect(this, &SignalLog::onDsp);
+    }
+    void onLatency() { events += "L"; }
+    void onDsp() { events += "D"; }
+    std::string events;
+};
+
+struct SwapCase
+{
+    bool builtWithHq; // the replacement is then built on the work thread, else it is the prepared engine
+};
+
+class SwapInPlayback : public testing::TestWithParam<SwapCase>
+{
+};
+
+TEST_P(SwapInPlayback, FadesToSilenceSwapsAndFadesInWithoutAClick)
+{
+    bool const fromHq = GetParam().builtWithHq;
+    double const rate = 48000.0;
+    auto options = std::make_shared<TestEngineOptions>();
+    options->hostRateLatency = 16;
+    options->hqLatency = 8;
+    QVLPublicDSP host(testConfig(rate), fromHq, testEngineFactory(options));
+    SignalLog log(host);
+    uint32_t const latencyBefore = host.getLatencySamples();
+    int const builtBefore = options->built;
+
+    size_t const changeAt = 64 * 20;
+    size_t swapAt = 0;
+    std::vector<float> fadeAtBlockStart;
+    auto input = sineSignal(2, 64 * 200, rate);
+    auto out = runHost(host, input, 2, 64, [&](size_t offset) {
+        if (offset == changeAt)
+            host.setParameter(43, fromHq ? 0.0f : 1.0f, false);
+        // The build finishes on the worker at its own pace; waiting for it
+        // here keeps the timeline the same on a slow or busy machine.
+        if (offset == changeAt + 64)
+            host.mWorker.waitUntilIdle();
+        if (swapAt == 0 && !log.events.empty())
+            swapAt = offset - 64;
+        fadeAtBlockStart.push_back(host.mSwapFade->current);
+        if (offset > changeAt && swapAt == 0 && host.mUpcomingReady)
+            std::this_thread::yield();
+    });
+    host.mWorker.waitUntilIdle();
+
+    ASSERT_NE(swapAt, 0u);
+    EXPECT_EQ(log.events, "LD");
+    EXPECT_EQ(host.mHqActive.load(), !fromHq);
+    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_EQ(fadeAtBlockStart[swapAt / 64], 0.0f) << "swapped at silence";
+    EXPECT_NE(host.getLatencySamples(), latencyBefore);
+    EXPECT_EQ(options->built - builtBefore, fromHq ? 1 : 0);
+
+    size_t const fade = static_cast<size_t>(std::ceil(rate / 20.0));
+    // Silent from the end of the fade-out up to the swap.
+    for (size_t i = changeAt + fade; i < swapAt; ++i)
+        ASSERT_EQ(out.data[0][i], 0.0f) << i;
+    // Faded in over 50 ms from the swap.
+    EXPECT_EQ(fadeAtBlockStart[(swapAt + fade) / 64 + 1], 1.0f);
+    EXPECT_LT(fadeAtBlockStart[(swapAt + fade) / 64 - 1], 1.0f);
+    float const steadyStep = std::max(largestStep(out, 640, changeAt), largestStep(out, out.length() - 2000, out.length()));
+    EXPECT_LT(largestStep(out, changeAt, swapAt + fade + 640), steadyStep * 1.01f) << "no click";
+
+    std::lock_guard<std::mutex> lock(options->mutex);
+    ASSERT_FALSE(options->destroyedOn.empty());
+    EXPECT_NE(options->destroyedOn.back(), std::this_thread::get_id()) << "retired on the work thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SwapInPlayback, testing::Values(SwapCase{false}, SwapCase{true}));
+
+TEST(DspSwap, ChangeWhileNotPlayingSwapsAtOnce)
+{
+    for (bool afterReset : {false, true})
+    {
+        auto options = std::make_shared<TestEngineOptions>();
+        options->hqLatency = 4;
+        QVLPublicDSP host(testConfig(), false, testEngineFactory(options));
+        SignalLog log(host);
+        if (afterReset)
+        {
+            auto input = sineSignal(2, 640, 48000.0);
+            runHost(host, input, 2, 64);
+            host.reset();
+        }
+        host.setParameter(43, 1.0f, false);
+        EXPECT_TRUE(host.mHqActive.load()) << afterReset;
+        EXPECT_EQ(host.mSwapFade->current, 1.0f);
+        EXPECT_FALSE(host.mSwapFade->isEasing());
+        EXPECT_EQ(log.events, "LD");
+        host.mWorker.waitUntilIdle();
+        EXPECT_FALSE(host.mSwapInProgress.load());
+        EXPECT_EQ(options->alive.load(), 1);
+        std::lock_guard<std::mutex> lock(options->mutex);
+        EXPECT_NE(options->destroyedOn.back(), std::this_thread::get_id());
+    }
+}
+
+TEST(DspSwap, ChangeDuringASwapIsIgnoredUntilTheNextChange)
+{
+    auto options = std::make_shared<TestEngineOptions>();
+    QVLPublicDSP host(testConfig(), false, testEngineFactory(options));
+    auto input = sineSignal(2, 64 * 120, 48000.0);
+    runHost(host, input, 2, 64, [&](size_t offset) {
+        if (offset == 640)
+            host.setParameter(43, 1.0f, false);
+        if (offset == 704)
+            host.setParameter(43, 0.0f, false);
+        if (offset == 768)
+            host.mWorker.waitUntilIdle();
+    });
+    host.mWorker.waitUntilIdle();
+    EXPECT_TRUE(host.mHqActive.load());
+    EXPECT_FALSE(host.mSwapInProgress.load());
+
+    host.setParameter(43, 1.0f, false);
+    host.setParameter(43, 0.0f, false);
+    runHost(host, input, 2, 64);
+    host.mWorker.waitUntilIdle();
+    runHost(host, input, 2, 64);
+    EXPECT_FALSE(host.mHqActive.load()) << "the next change is acted on";
+}
+
+TEST(DspSwap, ResetDuringBuildingCompletesTheSwap)
+{
+    auto options = std::make_shared<TestEngineOptions>();
+    QVLPublicDSP host(testConfig(), true, testEngineFactory(options));
+    auto input = sineSignal(2, 64, 48000.0);
+    runHost(host, input, 2, 64);
+    host.setParameter(43, 0.0f, false);
+    EXPECT_TRUE(host.mSwapInProgress.load());
+    host.reset();
+    EXPECT_FALSE(host.mHqActive.load());
+    EXPECT_EQ(host.mSwapFade->current, 1.0f);
+    host.mWorker.waitUntilIdle();
+    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_EQ(options->alive.load(), 1);
+}
+
+class FailedBuild : public testing::TestWithParam<bool>
+{
+};
+
+// Built with HQ on, so leaving HQ needs a host-rate engine, whose constructor throws.
+TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
+{
+    bool const inPlayback = GetParam();
+    auto options = std::make_shared<TestEngineOptions>();
+    options->gain = 0.5f;
+    QVLPublicDSP host(testConfig(), true, testEngineFactory(options));
+    auto input = sineSignal(2, 64 * 100, 48000.0);
+    if (inPlayback)
+        runHost(host, input, 2, 64);
+    auto* const oldEngine = host.mActiveDSP.get();
+    options->throwAtHostRate = true;
+    int const builtBefore = options->built;
+
+    // Blocks, then the worker's job, then blocks again: the swap step that
+    // acts on a finished (or failed) build runs in the blocks after the job,
+    // however slowly the worker ran.
+    auto settle = [&] {
+        runHost(host, input, 2, 64);
+        host.mWorker.waitUntilIdle();
+        return runHost(host, input, 2, 64);
+    };
+
+    host.setParameter(43, 0.0f, false);
+    auto out = settle();
+    EXPECT_EQ(host.mActiveDSP.get(), oldEngine);
+    EXPECT_TRUE(host.mHqActive.load());
+    EXPECT_TRUE(host.mHqRequested.load());
+    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_EQ(host.mBuildError, "Analog Tape latencies must match.");
+    EXPECT_EQ(host.mSwapFade->current, 1.0f);
+    float peak = 0.0f;
+    for (size_t i = out.length() - 1000; i < out.length(); ++i)
+        peak = std::max(peak, std::abs(out.data[0][i]));
+    EXPECT_NEAR(peak, 0.25f, 0.01f) << "audio runs on the old engine";
+
+    host.setParameter(43, 0.0f, false);
+    settle();
+    host.mWorker.waitUntilIdle();
+    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_EQ(options->built, builtBefore) << "the failed value does not rebuild";
+
+    options->throwAtHostRate = false;
+    host.setParameter(43, 1.0f, false);
+    host.setParameter(43, 0.0f, false);
+    settle();
+    host.mWorker.waitUntilIdle();
+    EXPECT_FALSE(host.mHqActive.load()) << "the next change builds again";
+    EXPECT_EQ(options->built, builtBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FailedBuild, testing::Values(false, true),
+                         [](auto const& info) { return info.param ? "WorkJob" : "CallingThread"; });
+
+} // namespace

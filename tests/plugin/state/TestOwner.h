@@ -1,0 +1,110 @@
+#pragma once
+
+#include "product/definitions/ParameterValueMapping.h"
+#include "plugin/WMKAudioParameter.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "plugin/state/WMKParameterManager.h"
+#include "plugin/WMKPluginState.h"
+#include "plugin/state/WMKStateOwner.h"
+#include "plugin/state/WMKUndoManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+/**
+    A small stereo processor that owns what the real one owns for parameters
+    and presets: the 48 host parameters built from the definition tables, the
+    plug-in state, the undo manager on a test clock and the parameter manager.
+    Tests create a preset store for it and wire it with connectPresetStore.
+*/
+class TestOwner : public juce::AudioProcessor, public WMKStateOwner
+{
+public:
+    using FavouriteValues = std::array<std::optional<float>, kNumParameters>;
+
+    /** Each parameter starts at the favourite's normalised value (limited to its range) or at its definition's default. */
+    explicit TestOwner(FavouriteValues const& favourite = {})
+        : juce::AudioProcessor(BusesProperties()
+                                   .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                                   .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+          undoManager([this] { return clockMilliseconds; }), parameterManager(*this, &undoManager)
+    {
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            auto* parameter = new juce::WMKAudioParameter(juce::String(i), i, startValue(i, favourite[i]));
+            parameters.push_back(parameter);
+            addParameter(parameter);
+        }
+    }
+
+    // WMKStateOwner
+    juce::AudioProcessor& getAudioProcessor() override { return *this; }
+    std::span<juce::WMKAudioParameter* const> getHostParameters() const override { return parameters; }
+    int getMainInputChannelCount() const override { return getMainBusNumInputChannels(); }
+    int getMainOutputChannelCount() const override { return getMainBusNumOutputChannels(); }
+    juce::WMKPluginState& getPluginState() override { return pluginState; }
+    void onFavouritePresetChanged() override
+    {
+        ++favouriteChanges;
+        if (favouriteChanged)
+            favouriteChanged();
+    }
+
+    /** Parameter i. */
+    juce::WMKAudioParameter& parameter(uint32_t i) { return *parameters.at(i); }
+
+    /** Sets a parameter the way a control does: inside a gesture, reported to the listeners. */
+    void userChange(uint32_t i, float normalised, int32_t source = 0)
+    {
+        juce::WMKAudioParameter::ScopedGesture gesture(&parameter(i), source);
+        parameter(i).setValue(normalised);
+        parameter(i).sendValueChangedMessageToListeners(normalised);
+    }
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "TestOwner"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, juce::String const&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(void const*, int) override {}
+
+    /** The wall clock of the undo manager and the parameter manager, in milliseconds. */
+    int64_t clockMilliseconds = 1'000'000;
+    int favouriteChanges = 0;
+    /** Runs on every favourite change, after the count. */
+    std::function<void()> favouriteChanged;
+
+    std::vector<juce::WMKAudioParameter*> parameters;
+    juce::WMKPluginState pluginState;
+    WMKUndoManager undoManager;
+    WMKParameterManager parameterManager;
+
+private:
+    static float startValue(uint32_t i, std::optional<float> favourite)
+    {
+        auto const& d = parameterDefinitions[i];
+        if (!favourite)
+            return d.defaultValue;
+        float const plain = normalisedToPlain(i, *favourite);
+        if (plain >= d.maxValue)
+            return d.maxValue;
+        return plain < d.minValue ? d.minValue : plain;
+    }
+};

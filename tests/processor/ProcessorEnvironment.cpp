@@ -1,6 +1,0 @@
-#include "ProcessorFixture.h"
-
-namespace
-{
-auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvironment);
-}

@@ -1,0 +1,130 @@
+#include "tests/product/chain/EngineTestSupport.h"
+
+#include "product/chain/QVL0047EngineFactory.h"
+#include "engine/host/QVLPublicDSP.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace P = QVL0047ParameterIndex;
+
+namespace
+{
+
+constexpr uint32_t kHostBlock = 128;
+
+/** The product engine behind the DSP host, as the plug-in runs it (test thread). */
+struct HostRig
+{
+    HostRig(double rate, bool hq) : host(engineConfig(rate, 2, 2, kHostBlock), hq, qvl0047EngineFactory()), rate(rate)
+    {
+        host.reset();
+    }
+
+    void set(uint32_t index, float plain) { host.setParameter(index, plain, false); }
+
+    void silence(double seconds)
+    {
+        EngineSignal quiet(2, static_cast<size_t>(seconds * rate));
+        runHost(host, quiet, 2, kHostBlock);
+    }
+
+    /** Where an impulse comes out, counted from where it went in. */
+    size_t impulsePeak()
+    {
+        constexpr size_t kAt = 37;
+        EngineSignal impulse(2, static_cast<size_t>(0.05 * rate));
+        impulse.data[0][kAt] = 0.5f;
+        impulse.data[1][kAt] = 0.5f;
+        auto const out = runHost(host, impulse, 2, kHostBlock);
+        auto const& channel = out.data[0];
+        size_t peak = 0;
+        for (size_t i = 0; i < channel.size(); ++i)
+            if (std::abs(channel[i]) > std::abs(channel[peak]))
+                peak = i;
+        return peak - kAt;
+    }
+
+    QVLPublicDSP host;
+    double rate;
+};
+
+} // namespace
+
+TEST(ProductDspLatency, IsZeroWithoutHq)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0})
+    {
+        QVL0047DSP engine(engineConfig(rate), 0);
+        EXPECT_EQ(engine.getLatencySamples(), 0) << rate;
+        EXPECT_EQ(engine.latencySanitizer, nullptr);
+    }
+}
+
+// At twice the host rate the engine's latency must come back down to whole
+// host samples, so it is always even there.
+TEST(ProductDspLatency, IsEvenAtTwiceTheHostRate)
+{
+    for (double rate : {44100.0, 48000.0})
+    {
+        QVL0047DSP engine(engineConfig(rate), 2);
+        EXPECT_GT(engine.getLatencySamples(), 0);
+        EXPECT_EQ(engine.getLatencySamples() % 2, 0) << rate;
+        if (engine.latencySanitizer)
+        {
+            EXPECT_EQ(engine.latencySanitizer->latencyPad, 1u);
+        }
+    }
+}
+
+struct LatencyCase
+{
+    double rate;
+    bool mixZero;
+};
+
+class ProductDspHqLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+// The dry paths of every stage are held back as long as their wet paths, so
+// an impulse through stages that are off (or mixed out) arrives exactly at
+// the reported latency in every tape mode, order and position.
+TEST_P(ProductDspHqLatency, ImpulseThroughTheDryPathsPeaksAtTheReportedLatency)
+{
+    auto const c = GetParam();
+    for (float tapeChoice = 0.0f; tapeChoice <= 9.0f; tapeChoice += 1.0f)
+    {
+        HostRig rig(c.rate, true);
+        if (c.mixZero)
+            rig.set(P::masterMix, 0.0f);
+        else
+            for (uint32_t index : {P::tubeOn, P::tapeOn, P::optoOn, P::filterOn, P::emphasisOn})
+                rig.set(index, 0.0f);
+        rig.set(P::tapeMode, tapeChoice);
+        auto const latency = rig.host.getLatencySamples();
+        EXPECT_GT(latency, 0u);
+        for (float order : {0.0f, 1.0f})
+            for (float comp : {0.0f, 1.0f, 2.0f, 3.0f})
+                for (float filter : {0.0f, 1.0f, 2.0f})
+                {
+                    rig.set(P::tubeTapeOrder, order);
+                    rig.set(P::optoPosition, comp);
+                    rig.set(P::filterPosition, filter);
+                    rig.silence(0.15);
+                    ASSERT_EQ(rig.impulsePeak(), latency)
+                        << "tape choice " << tapeChoice << ", order " << order << ", opto " << comp << ", filter "
+                        << filter;
+                    ASSERT_EQ(rig.host.getLatencySamples(), latency);
+                }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndDryPaths, ProductDspHqLatency,
+                         ::testing::Values(LatencyCase{44100.0, false}, LatencyCase{48000.0, true},
+                                           LatencyCase{96000.0, false}),
+                         [](auto const& info) {
+                             return std::to_string(static_cast<int>(info.param.rate))
+                                    + (info.param.mixZero ? "_MixZero" : "_StagesOff");
+                         });
