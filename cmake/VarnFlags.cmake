@@ -14,23 +14,6 @@ add_compile_options(${VARN_GENERIC_ISA_FLAGS})
 # Our own code builds without warnings; JUCE gets its own recommended set.
 set(VARN_WARNING_FLAGS -Wall -Wextra)
 
-if(VARN_SANITIZE AND VARN_TSAN)
-    message(FATAL_ERROR "VARN_SANITIZE and VARN_TSAN cannot be combined")
-endif()
-if(VARN_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
-endif()
-if(VARN_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=thread)
-endif()
-# Sanitizer reports need line tables only; full debug information roughly
-# doubles the compile time of the large test and library units.
-if(VARN_SANITIZE OR VARN_TSAN)
-    add_compile_options(-g1)
-endif()
-
 # Marks a target as our own code: warnings on.
 function(varn_own_code target)
     target_compile_options(${target} PRIVATE ${VARN_WARNING_FLAGS})

@@ -45,10 +45,3 @@ target_link_libraries(varn_juce PUBLIC ZLIB::ZLIB)
 
 # Debian's JUCE decodes images with the system libpng and libjpeg.
 target_link_libraries(varn_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-
-# The AddressSanitizer build checks our code; JUCE itself is compiled without
-# instrumentation there (ASan needs none in a library to check its callers),
-# which keeps the sanitizer build of the processor tests fast.
-if(VARN_SANITIZE)
-    target_compile_options(varn_juce PRIVATE -fno-sanitize=all)
-endif()
