@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Writes the curve data of the tube stage and the tape model to resources/tables/.
 
-The curves are this project's own approximations, drawn through the few
-values the design fixes (telling points, first and last values, maxima); they
-are not measured data of any device. tools/chain_tables/ holds those values
+The curves are this project's own approximations, drawn through a handful
+of fixed points per curve (telling points, first and last values, maxima);
+they are not measured data of any device. tools/chain_tables/ holds those values
 (telling_points.py) and the shapes drawn through them (curves.py).
 
 Outputs, each included by a source file of product/tables/:

@@ -50,6 +50,12 @@ uint32_t wholeOrder(double order)
     return static_cast<uint32_t>(std::fmin(order, 65536.0));
 }
 
+/**
+    Butterworth of whole order n: the bilinear transform, prewarped with
+    K = tan(π·f / fs), of H(s) = Π 1 / (s² + dᵢ·s + 1), i = 1 … n/2, times
+    1 / (s + 1) for odd n, with dᵢ = −2·cos((2i + n − 1)·π / 2n). A gain
+    scales every dᵢ by 2^(−gainDb / (3·m)), m the even part of n.
+*/
 uint32_t designButterworth(QVLDesignRow* rows, Request const& r)
 {
     bool const highPass = r.type == hpButterworth;
@@ -88,6 +94,7 @@ uint32_t designButterworth(QVLDesignRow* rows, Request const& r)
 
 uint32_t designRbjPass(QVLDesignRow* rows, Request const& r);
 
+/** Linkwitz-Riley: the half-order Butterworth squared; order 2 is the RBJ pass with q = 0.5, 1 / (s + 1)². */
 uint32_t designLinkwitzRiley(QVLDesignRow* rows, Request const& r)
 {
     bool const highPass = r.type == hpLinkwitzRiley;
@@ -103,6 +110,7 @@ uint32_t designLinkwitzRiley(QVLDesignRow* rows, Request const& r)
     return 2 * count;
 }
 
+/** RBJ audio-EQ cookbook low and high shelf, A = 10^(gainDb / 40), q the shelf slope S. */
 uint32_t designShelf(QVLDesignRow* rows, Request const& r)
 {
     if (r.gainDb == 0.0)
@@ -131,6 +139,7 @@ uint32_t designShelf(QVLDesignRow* rows, Request const& r)
     return 1;
 }
 
+/** RBJ audio-EQ cookbook peaking EQ, A = 10^(gainDb / 40), α = sin ω / 2q. */
 uint32_t designPeaking(QVLDesignRow* rows, Request const& r)
 {
     Angle const w = angleOf(limitedFrequency(r.frequency, r.sampleRate), r.sampleRate);
@@ -140,7 +149,10 @@ uint32_t designPeaking(QVLDesignRow* rows, Request const& r)
     return 1;
 }
 
-/** Band-pass, RBJ low- and high-pass and notch: unlimited frequency, α = sin ω / 2q. */
+/**
+    RBJ audio-EQ cookbook band-pass (0 dB peak, times the gain), low-pass,
+    high-pass and notch: unlimited frequency, α = sin ω / 2q.
+*/
 uint32_t designRbjPass(QVLDesignRow* rows, Request const& r)
 {
     Angle const w = angleOf(r.frequency, r.sampleRate);
@@ -169,7 +181,10 @@ uint32_t designRbjPass(QVLDesignRow* rows, Request const& r)
     return 1;
 }
 
-/** Bilinear transform without prewarping: 180° at 0 Hz, 0° at Nyquist. */
+/**
+    H(s) = (s − ω) / (s + ω), ω = 2π·f, by the bilinear transform without
+    prewarping, s = 2·fs·(1 − z⁻¹) / (1 + z⁻¹): 180° at 0 Hz, 0° at Nyquist.
+*/
 uint32_t designAllPass(QVLDesignRow* rows, Request const& r)
 {
     double const c = r.sampleRate / (kPi * r.frequency);

@@ -10,7 +10,7 @@
     Biquad design (any thread; pure computations that allocate nothing).
 
     A design row is {b0, b1, b2, a0, a1, a2} of
-    (b0 + b1·z⁻¹ + b2·z⁻²) / (a0 + a1·z⁻¹ + a2·z⁻²), kept as designed (a0 is
+    (b0 + b1·z⁻¹ + b2·z⁻²) / (a0 + a1·z⁻¹ + a2·z⁻²), kept unnormalised (a0 is
     not 1 in general). A first-order section has b2 = a2 = 0.
 */
 using QVLDesignRow = std::array<double, 6>;

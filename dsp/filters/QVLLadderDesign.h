@@ -13,18 +13,18 @@ namespace QVLLadderDesign
 /** What one resonance setting makes of the ladder at a cutoff. */
 struct ResonanceShape
 {
-    double corner;      // corner of the first-order sections (fsel), Hz
+    double corner;      // corner of the first-order sections, Hz
     double q;           // Q of the peaking section
-    double peakGainDb;  // gain of the peaking section (G)
+    double peakGainDb;  // gain of the peaking section, dB
 };
 
-/** The fitted curves for cutoff f (Hz), resonance r (dB, limited to ±24) and tap order o. */
+/** The fitted curves for a cutoff (Hz), a resonance (dB, limited to ±24) and a tap order. */
 ResonanceShape resonanceShape(double frequency, double resonance, double order, bool highpass) noexcept;
 
-/** Unnormalised peaking row {b0, b1, b2, a0, a1, a2} at min(f, 0.495 × rate). */
+/** Unnormalised peaking row {b0, b1, b2, a0, a1, a2} at min(frequency, 0.495 × rate): the RBJ audio-EQ cookbook peaking EQ. */
 QVLDesignRow peakingRow(double frequency, double gainDb, double q, double sampleRate) noexcept;
 
-/** Gain minus one of shelving stage l (1 … 8) of a negative order boosting boostDb in all. */
+/** Gain minus one of shelving stage 1 … 8 of a negative order boosting boostDb in all: stage l gives min(boostDb − 6·(l − 1), 6) dB, at least 0 dB. */
 double shelfGain(double boostDb, unsigned int stage) noexcept;
 
 } // namespace QVLLadderDesign

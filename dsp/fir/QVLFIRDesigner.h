@@ -10,6 +10,11 @@
     linear or minimum phase (the thread that prepares the DSP; never while the
     audio thread runs the owning module).
 
+    Linear phase: the inverse transform of the real, even (zero-phase)
+    spectrum, centred on tap N/2. Minimum phase: the real-cepstrum method, the
+    cepstrum of the log magnitude folded onto positive quefrencies,
+    transformed back and exponentiated.
+
     N is the smallest power of two not below the requested length. Before each
     design the owner writes N / 2 magnitudes into response[0 … N/2 − 1] (bin k
     at k·fs/N), as linear amplitudes or in decibels; the Nyquist bin repeats

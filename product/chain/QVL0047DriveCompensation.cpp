@@ -20,19 +20,23 @@ constexpr std::array<double, 9> tubeAt200{0.9674495459, 0.9454395771, 0.95704704
 double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 double gainToDb(double gain) { return 20.0 * std::log10(gain); }
 
-struct OptoPair
+/** The opto's drive-exponent base b with drive at amounts 200 % and 100 %. */
+struct OptoBases
 {
-    double l0;
-    double l1;
+    double at200;
+    double at100;
 };
 
-// The opto's level response differs between its two modes; the pair blends the
-// exponent base by how far the amount goes past 100 %.
-OptoPair optoPair(double modeFlag)
+// The opto's level response differs between its two modes: with drive, b runs
+// from at100 (COMP 0.4825…, LIMIT 0.2613…) at amount 100 % towards at200
+// (COMP 0.8654…, LIMIT 0.2140…) at 200 %, linearly in the amount above 100 %.
+// Without drive b = 1 − (amount above 100 %) / 4.
+OptoBases optoBases(double modeFlag)
 {
     return {modeFlag * 0.6514621824026108 + 0.213961735367775, modeFlag * 0.22122696042060846 + 0.2613073289394379};
 }
 
+/** The tube's base for its mode and amount (1 without drive); raised to the amount it gives s_tube. */
 double tubeBase(Inputs const& in)
 {
     if (in.driveDb <= 0.0)
@@ -43,6 +47,7 @@ double tubeBase(Inputs const& in)
     return std::max(in.tubeAmount - 1.0, 0.0) * (hi - lo) + lo;
 }
 
+/** The tape's base for its mode and amount (1 without drive); raised to the amount it gives s_tape. */
 double tapeBase(Inputs const& in)
 {
     if (in.driveDb <= 0.0)
@@ -53,18 +58,19 @@ double tapeBase(Inputs const& in)
     return std::max(in.tapeAmount - 1.0, 0.0) * (hi - lo) + lo;
 }
 
-// Loudness of the saturators relative to the drive, with the dry share of the mix.
-double saturatorLoudness(double e, double mix, double f, double v)
+// The loudness L in dB that the drive adds through both saturators, with the
+// dry share of the mix (the header's derivation).
+double saturatorLoudness(double driveDb, double mix, double tapeShare, double tubeShare)
 {
     if (mix == 0.0)
-        return e;
-    double h = e * f * v;
+        return driveDb;
+    double loudnessDb = driveDb * tapeShare * tubeShare;
     if (mix != 1.0)
     {
-        h += gainToDb((1.0 - mix) * dbToGain((1.0 - f) * e) + mix);
-        h += gainToDb(dbToGain((1.0 - v) * e) * (1.0 - mix) + mix);
+        loudnessDb += gainToDb((1.0 - mix) * dbToGain((1.0 - tapeShare) * driveDb) + mix);
+        loudnessDb += gainToDb(dbToGain((1.0 - tubeShare) * driveDb) * (1.0 - mix) + mix);
     }
-    return h;
+    return loudnessDb;
 }
 
 } // namespace
@@ -74,53 +80,58 @@ double tubeBaseAt200(int32_t tubeMode) noexcept { return tubeMode >= 0 && tubeMo
 
 Result compute(Inputs const& in)
 {
-    double const e = in.driveDb;
-    double const j = std::max(in.optoRawAmount - 1.0, 0.0);
-    double const p = std::max(in.optoRawAmount, 1.0);
-    OptoPair const pair = optoPair(in.optoModeFlag);
-    double const blended = j * (pair.l0 - pair.l1) + pair.l1;
-    double const unblended = 1.0 - 0.25 * j;
+    double const driveDb = in.driveDb;
+    double const amountAbove100 = std::max(in.optoRawAmount - 1.0, 0.0);
+    double const power = std::max(in.optoRawAmount, 1.0); // the exponent P
+    OptoBases const bases = optoBases(in.optoModeFlag);
+    double const baseWithDrive = amountAbove100 * (bases.at200 - bases.at100) + bases.at100;
+    double const baseWithoutDrive = 1.0 - 0.25 * amountAbove100;
 
-    double const tapeB = tapeBase(in);
-    double const tubeB = tubeBase(in);
-    auto const v = static_cast<double>(std::pow(static_cast<float>(tubeB), static_cast<float>(in.tubeAmount)));
-    auto const f = static_cast<double>(std::pow(static_cast<float>(tapeB), static_cast<float>(in.tapeAmount)));
-    double const h = saturatorLoudness(e, in.mix, f, v);
+    double const tapeModeBase = tapeBase(in);
+    double const tubeModeBase = tubeBase(in);
+    // The level shares s_tube and s_tape, computed in single precision.
+    auto const tubeShare =
+        static_cast<double>(std::pow(static_cast<float>(tubeModeBase), static_cast<float>(in.tubeAmount)));
+    auto const tapeShare =
+        static_cast<double>(std::pow(static_cast<float>(tapeModeBase), static_cast<float>(in.tapeAmount)));
+    double const loudnessDb = saturatorLoudness(driveDb, in.mix, tapeShare, tubeShare);
 
-    auto optoLoss = [&](double b, double x) {
-        double const reduction = (dbToGain((std::pow(b, p) - 1.0) * x) - 1.0) * in.optoAmountTarget * in.optoMixTarget;
+    // 20·log10 R for opto drive g and base b.
+    auto optoCorrectionDb = [&](double b, double g) {
+        double const reduction =
+            (dbToGain((std::pow(b, power) - 1.0) * g) - 1.0) * in.optoAmountTarget * in.optoMixTarget;
         return gainToDb(std::sqrt(1.0 / (reduction + 1.0)));
     };
 
     Result r;
     switch (in.optoPosition)
     {
-    case 1: {
-        double const x = in.tapeBeforeTube ? e * f : v * e;
-        double const weight = in.tapeBeforeTube ? 1.0 - v : 1.0 - f;
-        double const b = x > 0.0 ? blended : unblended;
-        r.compensationDb = -(h + optoLoss(b, x) * weight);
-        r.optoDriveDb = x;
+    case 1: { // BTW: behind the first saturator, weighted by what the second does not pass on
+        double const g = in.tapeBeforeTube ? driveDb * tapeShare : tubeShare * driveDb;
+        double const weight = in.tapeBeforeTube ? 1.0 - tubeShare : 1.0 - tapeShare;
+        double const b = g > 0.0 ? baseWithDrive : baseWithoutDrive;
+        r.compensationDb = -(loudnessDb + optoCorrectionDb(b, g) * weight);
+        r.optoDriveDb = g;
         break;
     }
-    case 2:
-        r.compensationDb = -h;
-        r.optoDriveDb = v * f * e;
+    case 2: // POST: behind both saturators, no opto term
+        r.compensationDb = -loudnessDb;
+        r.optoDriveDb = tubeShare * tapeShare * driveDb;
         break;
     case 0:
-    case 3: {
-        double const b = e > 0.0 ? blended : unblended;
-        r.compensationDb = -(h + (1.0 - v * f) * optoLoss(b, e));
-        r.optoDriveDb = e;
+    case 3: { // PRE and SAT: ahead of both saturators
+        double const b = driveDb > 0.0 ? baseWithDrive : baseWithoutDrive;
+        r.compensationDb = -(loudnessDb + (1.0 - tubeShare * tapeShare) * optoCorrectionDb(b, driveDb));
+        r.optoDriveDb = driveDb;
         break;
     }
     default:
-        r.compensationDb = -h;
-        r.optoDriveDb = e;
+        r.compensationDb = -loudnessDb;
+        r.optoDriveDb = driveDb;
         break;
     }
-    double const bPrime = r.optoDriveDb > 0.0 ? blended : unblended;
-    r.driveExponent = std::pow(bPrime, p) - 1.0;
+    double const b = r.optoDriveDb > 0.0 ? baseWithDrive : baseWithoutDrive;
+    r.driveExponent = std::pow(b, power) - 1.0;
     return r;
 }
 

@@ -169,15 +169,20 @@ void QVL0047Opto::glideDriveCompensation(double g) noexcept
         retarget(driveExponent, exponent, kDriveGlideMilliseconds, kRampTime);
 }
 
-/** b^P − 1: how far the drive's level moves the detector, by mode and by make-up amount. */
+/**
+    b^P − 1 for the opto drive g: how far the drive's level moves the detector,
+    by mode and by make-up amount. P = max(raw amount, 1); with g > 0 the base
+    b runs linearly from its value at amount 100 % to its value at 200 % by
+    the amount above 100 %, without drive b = 1 − (amount above 100 %) / 4.
+*/
 double QVL0047Opto::driveExponentTarget(double g) const noexcept
 {
-    double const j = std::max(rawAmount - 1.0, 0.0);
-    double const p = std::max(rawAmount, 1.0);
-    double const l0 = modeFlag * 0.6514621824026108 + 0.213961735367775;
-    double const l1 = modeFlag * 0.22122696042060846 + 0.2613073289394379;
-    double const b = g > 0.0 ? j * (l0 - l1) + l1 : 1.0 - 0.25 * j;
-    return std::pow(b, p) - 1.0;
+    double const amountAbove100 = std::max(rawAmount - 1.0, 0.0);
+    double const power = std::max(rawAmount, 1.0);
+    double const baseAt200 = modeFlag * 0.6514621824026108 + 0.213961735367775;
+    double const baseAt100 = modeFlag * 0.22122696042060846 + 0.2613073289394379;
+    double const b = g > 0.0 ? amountAbove100 * (baseAt200 - baseAt100) + baseAt100 : 1.0 - 0.25 * amountAbove100;
+    return std::pow(b, power) - 1.0;
 }
 
 uint32_t QVL0047Opto::latency() const noexcept
@@ -312,7 +317,10 @@ void QVL0047Opto::meter(QVL0047GainTrack* track, QVLAudioBuffer<double> const& m
     }
 }
 
-/** R = sqrt(1 / ((D − 1) · amount · mix + 1)), D the drive compensation as a gain. */
+/**
+    R = sqrt(1 / ((D − 1) · amount · mix + 1)), D = 10^(g · (b^P − 1) / 20)
+    the opto drive g moved by the drive exponent, as a gain.
+*/
 void QVL0047Opto::computeCorrection(uint32_t n) noexcept
 {
     if (drive.isEasing() || amount.isEasing() || mix.isEasing())
@@ -330,7 +338,7 @@ void QVL0047Opto::computeCorrection(uint32_t n) noexcept
     vQVL_currentSIMD->vFill(correction.data(), r, n);
 }
 
-/** A · R, then with a mix below 1: (A · make-up · mix − mix + 1) / make-up, so the make-up applied earlier yields a dry/wet blend. */
+/** gain · R, then with a mix below 1: (gain · make-up · mix − mix + 1) / make-up, so the make-up applied earlier yields a dry/wet blend. */
 void QVL0047Opto::applyCorrectionAndMix(bool mixPath, uint32_t n) noexcept
 {
     for (uint32_t c = 0; c < numChannels; ++c)

@@ -71,9 +71,9 @@ public:
     std::unique_ptr<QVL0047GainComputer> follower;
     /** The HQ detector, in single precision at the oversampled rate. */
     std::unique_ptr<QVL0047BasicGainComputer<float>> oversampledFollower;
-    /** Block A: the per-channel gain applied to the signal. */
+    /** The per-channel gain applied to the signal. */
     QVLAudioBuffer<double> gain;
-    /** Block B: the gain scaled by the mix, for the meters. */
+    /** The gain scaled by the mix, for the meters. */
     QVLAudioBuffer<double> mixedGain;
     QVLAudioBuffer<float> upsampled;
     QVLEasingFloat<double> amount;
@@ -82,7 +82,7 @@ public:
     QVLEasingFloat<double> mix;
     QVLEasingFloat<double> drive;
     QVLEasingFloat<double> driveExponent;
-    /** The drive-dependent correction R, which the chain also applies at its end. */
+    /** The drive-dependent correction R (see computeCorrection), which the chain also applies at its end. */
     QVLArray<double> correction;
     /** 1 for "COMP", 0 for "LIMIT". */
     double modeFlag = 0.0;

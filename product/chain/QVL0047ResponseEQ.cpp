@@ -67,8 +67,14 @@ double QVL0047ResponseEQ::computeTilt(double tiltDb) noexcept
 double QVL0047ResponseEQ::tiltCurve(double const* grid, double const* weighting, double weightingRms, double* scratch,
                                     double* response, uint32_t count, double tiltDb) noexcept
 {
-    // Up to 12 dB of tilt the curve keeps the 12 dB shape and is only scaled
-    // (|u| below 1); beyond that the shape itself steepens.
+    // The shape falls c dB from the low end to the high end, c = max(2·|tilt|, 12):
+    //   y(f)² = k·(1 / ((20000 / f)^p + 1))^½ + 1 / ((f / 20)^p + 1),
+    // with d = 10^(−c / 20) and p chosen so that 1000^p = 1/d² − 1, which makes
+    // the low-pass term fall to d² at 20 kHz and k = 1 / (1000^p + 1) = d², so
+    // y runs from 1 at low frequencies to d at high ones. The shape in dB is
+    // then scaled by |u| = 2·|tilt| / c and turned over for a positive tilt
+    // (u < 0). Up to 12 dB of tilt the curve keeps the 12 dB shape and is only
+    // scaled (|u| below 1); beyond that the shape itself steepens.
     double const c = std::max(std::abs(2.0 * tiltDb), 12.0);
     double const d = std::pow(10.0, -c / 20.0);
     double const p = 2.0 * std::log(1.0 / (d * d) - 1.0) / kLnOneMillion;
@@ -86,7 +92,7 @@ double QVL0047ResponseEQ::tiltCurve(double const* grid, double const* weighting,
             y = std::sqrt(k * std::sqrt(1.0 / (std::pow(20000.0 / f, p) + 1.0)) + 1.0 / (std::pow(f / 20.0, p) + 1.0));
             if (exponent != 1.0)
                 y = std::pow(y, exponent);
-            // The sign is applied to the decibels so that +T and -T give
+            // The sign is applied to the decibels so that opposite tilts give
             // exact negatives, which the emphasis pair relies on to cancel.
             db = 20.0 * std::log10(y);
             if (u < 0.0)

@@ -10,8 +10,9 @@
 // machines and tube voicings, and the tape transfer curves.
 //
 // The hiss curves, responses and transfer curves are the project's own
-// approximations: smooth curves through the few values the design fixes
-// (tools/make_chain_tables.py), not measured data of any machine.
+// approximations: smooth curves through a handful of fixed points per curve
+// (tools/chain_tables/telling_points.py, drawn by tools/make_chain_tables.py),
+// not measured data of any machine.
 //
 // The stages, models and responses are built together on first use (the hiss
 // curves and responses unpacked from their delta records, StoredDeltaRecords.h),

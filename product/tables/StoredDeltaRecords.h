@@ -8,7 +8,8 @@
 // The delta records held in the plug-in: the hiss curves of the ten tape-mode
 // models and the magnitude responses of the ten tape machines and four tube
 // voicings (any thread; constants). The curves they hold are the project's own
-// approximations through the values the design fixes, not measured data.
+// approximations through the fixed points listed in
+// tools/chain_tables/telling_points.py, not measured data.
 
 /** One stored delta record and how it unpacks (see unpackDeltaRecord). */
 struct QVLStoredDeltaRecord

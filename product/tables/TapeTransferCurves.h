@@ -3,8 +3,8 @@
 #include <array>
 
 // The kernel transfer curves of the tape machines (any thread; constants).
-// They are the project's own approximations through the values the design
-// fixes, not measured data.
+// They are the project's own approximations through the fixed points listed
+// in tools/chain_tables/telling_points.py, not measured data.
 
 /**
     A transfer curve of the two-track and cassette kernel: the output's

@@ -7,8 +7,8 @@
 // read with the same index rule and covers x from -4 to about 0.64.
 //
 // The values are the project's own approximations, smooth curves drawn through
-// the few points the design fixes (tools/make_chain_tables.py), not measured
-// data of any tube.
+// a handful of fixed points per curve (tools/chain_tables/telling_points.py),
+// not measured data of any tube.
 
 /** Tube curves 0 to 4; curves 5 to 8 are formulas built by the tube stage. */
 extern const std::array<std::array<double, 8192>, 5> tubeCurveData;

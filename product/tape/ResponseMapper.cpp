@@ -25,8 +25,8 @@ ResponseMapper::ResponseMapper(uint32_t sourcePoints, uint32_t targetPoints, dou
       enabled(targetPoints > 1),
       positions(targetPoints, true)
 {
-    // The top third of an octave of the design grid sets the slope that
-    // carries the response beyond 48 kHz.
+    // The top third of an octave of the stored responses' grid sets the slope
+    // that carries the response beyond 48 kHz.
     double const topThird = std::log2(kDesignRate * 0.5) - 1.0 / 3.0;
     uint32_t const start = firstAtLeast(source.log2Frequencies.data(), sourcePoints, 0, topThird);
     slopeStart = std::min(start, sourcePoints >= 2 ? sourcePoints - 2 : 0u);

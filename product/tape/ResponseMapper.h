@@ -9,10 +9,11 @@ namespace QVL0047AnalogTape
 {
 
 /**
-    Maps a magnitude response in dB, given on the 96 kHz design grid
-    (0 .. 48 kHz), onto the points of an FFT equaliser at the actual sample
-    rate, optionally stretched in frequency by a speed factor (built with its
-    owner, mapped on the audio thread without allocating).
+    Maps a magnitude response in dB, given on the grid of the stored
+    responses (a 96 kHz rate, 0 .. 48 kHz), onto the points of an FFT
+    equaliser at the actual sample rate, optionally stretched in frequency by
+    a speed factor (built with its owner, mapped on the audio thread without
+    allocating).
 
     Points are interpolated in log frequency (linear frequency between 0 Hz and
     the first non-zero point); target points above 48 kHz continue the mean

@@ -69,15 +69,17 @@ void TapeNoise::updateLevels()
     if (!noise.changed && !amount.changed && !mix.changed)
         return;
 
-    double const L = noise.value;
-    double const W = std::min(amount.value, 1.0f) * mix.value;
-    double const V = amount.value * mix.value;
+    // Hiss gain: the noise level as a gain × min(amount, 1) × mix. Modulation
+    // gain: √(the level raised by 24 dB, at most 0 dB, as a gain × amount × mix).
+    double const noiseDb = noise.value;
+    double const hissWeight = std::min(amount.value, 1.0f) * mix.value;
+    double const modulationWeight = amount.value * mix.value;
     double hiss = 0.0;
     double modulation = 0.0;
-    if (W != 0.0 && L != -std::numeric_limits<double>::infinity())
+    if (hissWeight != 0.0 && noiseDb != -std::numeric_limits<double>::infinity())
     {
-        hiss = std::exp(L * kNeperPerDb) * W;
-        modulation = std::sqrt(std::min(std::exp((L + 24.0) * kNeperPerDb), 1.0) * V);
+        hiss = std::exp(noiseDb * kNeperPerDb) * hissWeight;
+        modulation = std::sqrt(std::min(std::exp((noiseDb + 24.0) * kNeperPerDb), 1.0) * modulationWeight);
     }
     mHissGain.setTarget(hiss, 0.25);
     mModulationGain.setTarget(modulation, 0.25);

@@ -45,7 +45,7 @@ TEST_F(ProcessorTest, AcceptsExactlyMonoMonoMonoStereoAndStereoStereo)
     EXPECT_EQ(processor->getMainBusNumOutputChannels(), 2);
 }
 
-TEST_F(ProcessorTest, FortyEightParametersAsDesignedStartingAtTheirDefaults)
+TEST_F(ProcessorTest, FortyEightParametersFollowTheirDefinitionsAndStartAtTheirDefaults)
 {
     auto const& hostParameters = processor->getParameters();
     ASSERT_EQ(hostParameters.size(), 48);

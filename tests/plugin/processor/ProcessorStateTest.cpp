@@ -27,7 +27,7 @@ std::unique_ptr<juce::XmlElement> decode(juce::MemoryBlock const& block)
 }
 } // namespace
 
-TEST_F(ProcessorTest, SavedStateHasTheDesignedShapeAndMovesToASecondInstance)
+TEST_F(ProcessorTest, SavedStateHoldsValuesLocksAndMidiMapAndMovesToASecondInstance)
 {
     parameter(1).setValue(0.8f);
     parameter(24).setValue(0.3f);
