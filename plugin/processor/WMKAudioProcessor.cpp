@@ -21,8 +21,6 @@ AudioProcessor::BusesProperties WMKAudioProcessor::defaultBuses()
 
 WMKAudioProcessor::WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory, std::string startupFailure)
     : AudioProcessor(defaultBuses()),
-      audioCpuUsage(std::make_shared<CPUUsage>()),
-      renderCpuUsage(std::make_shared<CPUUsage>()),
       mParameterManager(*this, &mUndoManager),
       mPresetController(std::make_shared<WMKPresetController>(*this)),
       mEngineFactory(std::move(engineFactory)),
