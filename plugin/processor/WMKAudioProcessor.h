@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +47,8 @@ namespace juce
     pass-through state: no DSP host, no vector call, audio unchanged.
 
     It knows an open editor only as a WMKEditorPort, the consumer of its two
-    rings to the editor.
+    rings to the editor; the editor itself comes from a factory handed in at
+    construction.
 */
 class WMKAudioProcessor : public AudioProcessor, public WMKStateOwner, private AsyncUpdater
 {
@@ -65,6 +67,8 @@ public:
     using AudioParamsForUI = ::AudioParamsForUI;
     using LockFreeAsyncUpdateQueue = ::LockFreeAsyncUpdateQueue;
     using CPUUsage = ::CPUUsage;
+    /** Makes the editor window for the processor (message thread); the host owns what it returns. */
+    using EditorFactory = std::function<AudioProcessorEditor*(WMKAudioProcessor&)>;
     using EditorRing = WMKCommandRing<WMKEditorPort>;
     using AudioRing = WMKCommandRing<WMKAudioProcessor>;
 
@@ -72,10 +76,12 @@ public:
         engineFactory builds the product engine for the DSP host; an empty
         factory leaves the processor without DSP host (audio passes through).
         startupFailure is the vector library's start-up record: a non-empty
-        text puts the processor into its pass-through state.
+        text puts the processor into its pass-through state. editorFactory
+        makes the editor; without one the processor has no editor.
     */
     explicit WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory,
-                               std::string startupFailure = vQVL_startupFailure());
+                               std::string startupFailure = vQVL_startupFailure(),
+                               EditorFactory editorFactory = {});
     ~WMKAudioProcessor() override;
 
     // juce::AudioProcessor
@@ -218,6 +224,7 @@ private:
     /** The latest learned map, waiting for the message thread to store it in the plug-in state. */
     WMKTripleBuffer<std::shared_ptr<MidiMap const>> mLearnedMaps;
     QVLPublicDSP::EngineFactory mEngineFactory;
+    EditorFactory const mEditorFactory;
     std::array<EditorRing, 2> mEditorRings{EditorRing{true}, EditorRing{true}};
     std::shared_ptr<CPUUsage> const mAudioCpuUsage = std::make_shared<CPUUsage>();
     std::shared_ptr<CPUUsage> const mRenderCpuUsage = std::make_shared<CPUUsage>();
