@@ -19,13 +19,13 @@ AudioProcessor::BusesProperties WMKAudioProcessor::defaultBuses()
         .withOutput("Output", layoutIndexToChannelSet(out), true);
 }
 
-WMKAudioProcessor::WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory, std::string startupFailure)
+WMKAudioProcessor::WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory, std::string startupFailure,
+                                     EditorFactory editorFactory)
     : AudioProcessor(defaultBuses()),
-      audioCpuUsage(std::make_shared<CPUUsage>()),
-      renderCpuUsage(std::make_shared<CPUUsage>()),
       mParameterManager(*this, &mUndoManager),
       mPresetController(std::make_shared<WMKPresetController>(*this)),
       mEngineFactory(std::move(engineFactory)),
+      mEditorFactory(std::move(editorFactory)),
       mStartupFailure(std::move(startupFailure))
 {
     connectPresetStore(*this, mParameterManager, mPresetController);
@@ -107,9 +107,24 @@ void WMKAudioProcessor::releaseResources() {}
 double WMKAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool WMKAudioProcessor::acceptsMidi() const { return true; }
 bool WMKAudioProcessor::producesMidi() const { return false; }
-// The editor comes later; until then the host shows its generic controls.
-AudioProcessorEditor* WMKAudioProcessor::createEditor() { return nullptr; }
-bool WMKAudioProcessor::hasEditor() const { return false; }
+// Without an editor factory the host shows its generic controls.
+bool WMKAudioProcessor::hasEditor() const { return static_cast<bool>(mEditorFactory); }
+
+AudioProcessorEditor* WMKAudioProcessor::createEditor()
+{
+    if (!mEditorFactory)
+        return nullptr;
+    try
+    {
+        return mEditorFactory(*this);
+    }
+    catch (...)
+    {
+        // An editor that cannot be made leaves the host without one.
+        return nullptr;
+    }
+}
+
 int WMKAudioProcessor::getNumPrograms() { return 1; }
 int WMKAudioProcessor::getCurrentProgram() { return 0; }
 void WMKAudioProcessor::setCurrentProgram(int) {}

@@ -11,6 +11,7 @@
 #include "engine/host/QVLPublicDSP.h"
 #include "plugin/WMKAudioParameter.h"
 #include "engine/handover/WMKCommandRing.h"
+#include "plugin/processor/WMKEditorPort.h"
 #include "plugin/state/WMKParameterManager.h"
 #include "plugin/WMKPluginState.h"
 #include "plugin/state/WMKPresetController.h"
@@ -24,14 +25,13 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 namespace juce
 {
-class WMKAudioProcessorEditor;
-
 /**
     The plug-in's audio processor, created by the host wrapper (construction,
     state and preparation on the host's threads for them; block processing on
@@ -45,6 +45,10 @@ class WMKAudioProcessorEditor;
 
     When the vector library found no usable processor at load, it stays in a
     pass-through state: no DSP host, no vector call, audio unchanged.
+
+    It knows an open editor only as a WMKEditorPort, the consumer of its two
+    rings to the editor; the editor itself comes from a factory handed in at
+    construction.
 */
 class WMKAudioProcessor : public AudioProcessor, public WMKStateOwner, private AsyncUpdater
 {
@@ -63,15 +67,21 @@ public:
     using AudioParamsForUI = ::AudioParamsForUI;
     using LockFreeAsyncUpdateQueue = ::LockFreeAsyncUpdateQueue;
     using CPUUsage = ::CPUUsage;
+    /** Makes the editor window for the processor (message thread); the host owns what it returns. */
+    using EditorFactory = std::function<AudioProcessorEditor*(WMKAudioProcessor&)>;
+    using EditorRing = WMKCommandRing<WMKEditorPort>;
+    using AudioRing = WMKCommandRing<WMKAudioProcessor>;
 
     /**
         engineFactory builds the product engine for the DSP host; an empty
         factory leaves the processor without DSP host (audio passes through).
         startupFailure is the vector library's start-up record: a non-empty
-        text puts the processor into its pass-through state.
+        text puts the processor into its pass-through state. editorFactory
+        makes the editor; without one the processor has no editor.
     */
     explicit WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory,
-                               std::string startupFailure = vQVL_startupFailure());
+                               std::string startupFailure = vQVL_startupFailure(),
+                               EditorFactory editorFactory = {});
     ~WMKAudioProcessor() override;
 
     // juce::AudioProcessor
@@ -124,13 +134,19 @@ public:
     WMKUndoManager& getUndoManager() noexcept { return mUndoManager; }
     std::shared_ptr<WMKPresetController> const& getPresetController() const noexcept { return mPresetController; }
 
+    /**
+        The two rings to an open editor, both posted to only while their
+        consumer is active: the editor's UI tick drains the first (message
+        thread), its render callback the second (render thread).
+    */
+    std::array<EditorRing, 2>& getEditorRings() noexcept { return mEditorRings; }
+    /** The load records of block processing and of the editor's rendering, shared with the editor. */
+    std::shared_ptr<CPUUsage> const& getAudioCpuUsage() const noexcept { return mAudioCpuUsage; }
+    std::shared_ptr<CPUUsage> const& getRenderCpuUsage() const noexcept { return mRenderCpuUsage; }
+
     /** Emitted on the message thread after the MIDI-learn map changed. */
     WMKSignals::Signal<void()> midiMapChanged;
 
-    using EditorRing = WMKCommandRing<WMKAudioProcessorEditor>;
-    using AudioRing = WMKCommandRing<WMKAudioProcessor>;
-
-    std::array<EditorRing, 2> editorRings{EditorRing{true}, EditorRing{true}};
     std::array<AudioRing, 2> audioRings{AudioRing{false}, AudioRing{false}};
     std::array<WMKTripleBuffer<AudioParamsForUI>, 2> dspInfo;
 
@@ -139,9 +155,6 @@ public:
     std::atomic<int32_t> midiLearnTarget{-1};
     /** The bindings block processing consults; audio thread only after construction. */
     MidiMap audioMidiMap;
-
-    std::shared_ptr<CPUUsage> audioCpuUsage;
-    std::shared_ptr<CPUUsage> renderCpuUsage;
 
 private:
     struct HostData
@@ -178,7 +191,7 @@ private:
     template <typename Item>
     void postToEditor(size_t ring, Item&& item) noexcept;
     void postPlaybackRefresh(bool playing) noexcept;
-    void postHostTempoAndPosition(QVLChecked<double> ppqPosition, QVLChecked<double> bpm) noexcept;
+    void postHostTempoAndPosition(double ppqPosition, double bpm) noexcept;
     void postVisualReset() noexcept;
     void runMessageThreadNotification();
     void handleAsyncUpdate() override;
@@ -211,6 +224,10 @@ private:
     /** The latest learned map, waiting for the message thread to store it in the plug-in state. */
     WMKTripleBuffer<std::shared_ptr<MidiMap const>> mLearnedMaps;
     QVLPublicDSP::EngineFactory mEngineFactory;
+    EditorFactory const mEditorFactory;
+    std::array<EditorRing, 2> mEditorRings{EditorRing{true}, EditorRing{true}};
+    std::shared_ptr<CPUUsage> const mAudioCpuUsage = std::make_shared<CPUUsage>();
+    std::shared_ptr<CPUUsage> const mRenderCpuUsage = std::make_shared<CPUUsage>();
     std::string const mStartupFailure;
     mutable std::mutex mErrorMutex;
     std::string mLastPrepareError;

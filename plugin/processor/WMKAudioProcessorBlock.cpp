@@ -1,7 +1,6 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
 #include "product/definitions/ParameterValueMapping.h"
-#include "ui/editor/WMKAudioProcessorEditor.h"
 #include "product/definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
@@ -121,7 +120,7 @@ void WMKAudioProcessor::updateHostData()
         {
             mHostData.bpm = *bpm;
             mHostData.ppqPosition = *ppq;
-            postHostTempoAndPosition(mHostData.ppqPosition, mHostData.bpm);
+            postHostTempoAndPosition(*ppq, *bpm);
         }
     }
     mBlockStartHostData = mHostData;
@@ -138,12 +137,12 @@ void WMKAudioProcessor::processSamples(AudioBuffer<float>& buffer, int numSample
             mParameters[static_cast<size_t>(change.index)]->setValue(change.value);
         return;
     }
-    audioCpuUsage->begin();
+    mAudioCpuUsage->begin();
     // A host block longer than the working storage is processed in pieces.
     int const piece = std::max(mPreparedBlockSize, 1);
     for (int start = 0; start < numSamples; start += piece)
         processPiece(buffer, start, std::min(numSamples, start + piece), nextChange);
-    audioCpuUsage->end(mDSPHost->mConfig.sampleRate * 0.1 / static_cast<double>(numSamples));
+    mAudioCpuUsage->end(mDSPHost->mConfig.sampleRate * 0.1 / static_cast<double>(numSamples));
 }
 
 void WMKAudioProcessor::processPiece(AudioBuffer<float>& buffer, int start, int end, size_t& nextChange)
@@ -310,42 +309,26 @@ void WMKAudioProcessor::reset()
 template <typename Item>
 void WMKAudioProcessor::postToEditor(size_t ring, Item&& item) noexcept
 {
-    if (editorRings[ring].mayPost())
-        editorRings[ring].push(std::forward<Item>(item));
+    if (mEditorRings[ring].mayPost())
+        mEditorRings[ring].push(std::forward<Item>(item));
 }
 
+// A stop changes nothing on the editor, so only a start is posted.
 void WMKAudioProcessor::postPlaybackRefresh(bool playing) noexcept
 {
-    postToEditor(1, [playing](WMKAudioProcessorEditor* editor) {
-        std::lock_guard lock(editor->sketchHost.mMutex);
-        if (auto* panel = editor->sketchHost.panel(); playing && panel != nullptr)
-            panel->requestFullRefresh();
-    });
+    if (playing)
+        postToEditor(1, [](WMKEditorPort* editor) { editor->refreshForPlaybackStart(); });
 }
 
-void WMKAudioProcessor::postHostTempoAndPosition(QVLChecked<double> ppqPosition, QVLChecked<double> bpm) noexcept
+void WMKAudioProcessor::postHostTempoAndPosition(double ppqPosition, double bpm) noexcept
 {
-    postToEditor(0, [bpm](WMKAudioProcessorEditor* editor) {
-        if (bpm.isValid())
-            editor->hostTempo.update(bpm.get());
-    });
-    postToEditor(1, [ppqPosition, bpm](WMKAudioProcessorEditor* editor) {
-        if (ppqPosition.isValid() && bpm.isValid())
-            editor->sketchHost.setHostPosition(ppqPosition.get(), bpm.get());
-    });
+    postToEditor(0, [bpm](WMKEditorPort* editor) { editor->setHostTempo(bpm); });
+    postToEditor(1, [ppqPosition, bpm](WMKEditorPort* editor) { editor->setHostPosition(ppqPosition, bpm); });
 }
 
 void WMKAudioProcessor::postVisualReset() noexcept
 {
-    postToEditor(1, [](WMKAudioProcessorEditor* editor) {
-        auto& host = editor->sketchHost;
-        std::lock_guard lock(host.mMutex);
-        if (auto* panel = host.panel())
-        {
-            panel->reset();
-            host.initializeSketch();
-        }
-    });
+    postToEditor(1, [](WMKEditorPort* editor) { editor->resetVisuals(); });
 }
 
 } // namespace juce

@@ -129,6 +129,7 @@ TEST_P(BuiltPlugin, LoadsWithTheProductsNameAndStereoBuses)
     EXPECT_EQ(plugin().getMainBusNumInputChannels(), 2);
     EXPECT_EQ(plugin().getMainBusNumOutputChannels(), 2);
     EXPECT_TRUE(plugin().acceptsMidi());
+    EXPECT_FALSE(plugin().hasEditor()) << "the editor has no window content yet";
 }
 
 // The wrapper may add parameters of its own (bypass, MIDI controller

@@ -3,6 +3,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
 #include <chrono>
+#include <mutex>
 
 namespace juce
 {
@@ -16,12 +17,12 @@ constexpr double kRenderLoadPerMillisecond = 60.0 * 0.1;
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
     : AudioProcessorEditor(processor),
       mProcessor(processor),
-      mAudioCpuUsage(processor.audioCpuUsage),
-      mRenderCpuUsage(processor.renderCpuUsage)
+      mAudioCpuUsage(processor.getAudioCpuUsage()),
+      mRenderCpuUsage(processor.getRenderCpuUsage())
 {
     // Whatever an earlier editor left waiting is stale.
-    mProcessor.editorRings[0].discardAll();
-    mProcessor.editorRings[1].discardAll();
+    for (auto& ring : mProcessor.getEditorRings())
+        ring.discardAll();
     timerCallback();
     startTimer(kTickMilliseconds);
 }
@@ -29,8 +30,8 @@ WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
 WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
 {
     stopTimer();
-    mProcessor.editorRings[0].setConsumerActive(false);
-    mProcessor.editorRings[1].setConsumerActive(false);
+    for (auto& ring : mProcessor.getEditorRings())
+        ring.setConsumerActive(false);
 }
 
 void WMKAudioProcessorEditor::newOpenGLContextCreated() {}
@@ -40,7 +41,7 @@ void WMKAudioProcessorEditor::renderOpenGL()
     try
     {
         mRenderCpuUsage->begin();
-        auto& ring = mProcessor.editorRings[1];
+        auto& ring = mProcessor.getEditorRings()[1];
         if (!ring.consumerActive.load())
             ring.setConsumerActive(true);
         ring.drain(this);
@@ -53,6 +54,30 @@ void WMKAudioProcessorEditor::renderOpenGL()
 }
 
 void WMKAudioProcessorEditor::openGLContextClosing() {}
+
+void WMKAudioProcessorEditor::setHostTempo(double tempoBpm) { hostTempo.update(tempoBpm); }
+
+void WMKAudioProcessorEditor::setHostPosition(double ppqPosition, double tempoBpm)
+{
+    sketchHost.setHostPosition(ppqPosition, tempoBpm);
+}
+
+void WMKAudioProcessorEditor::refreshForPlaybackStart()
+{
+    std::lock_guard lock(sketchHost.mMutex);
+    if (auto* panel = sketchHost.panel())
+        panel->requestFullRefresh();
+}
+
+void WMKAudioProcessorEditor::resetVisuals()
+{
+    std::lock_guard lock(sketchHost.mMutex);
+    if (auto* panel = sketchHost.panel())
+    {
+        panel->reset();
+        sketchHost.initializeSketch();
+    }
+}
 
 void WMKAudioProcessorEditor::timerCallback()
 {
@@ -68,7 +93,7 @@ void WMKAudioProcessorEditor::timerCallback()
 
 void WMKAudioProcessorEditor::uiTick()
 {
-    auto& ring = mProcessor.editorRings[0];
+    auto& ring = mProcessor.getEditorRings()[0];
     if (!ring.consumerActive.load())
         ring.setConsumerActive(true);
     ring.drain(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/QVLChangeTracked.h"
+#include "plugin/processor/WMKEditorPort.h"
 #include "ui/sketch/WMKSketchPublic.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,12 +19,13 @@ class WMKAudioProcessor;
     The plug-in's editor window (message thread; renderOpenGL on the OpenGL
     render thread).
 
-    It is the consumer of the processor's two rings to the editor: the UI tick
-    drains the first every 16 ms, the render callback the second every frame.
-    Each ring is posted to only once its consumer has run, and no longer after
-    the editor has gone, so nothing piles up while no editor is open.
+    It is the consumer of the processor's two rings to the editor, and the
+    WMKEditorPort their items call: the UI tick drains the first every 16 ms,
+    the render callback the second every frame. Each ring is posted to only
+    once its consumer has run, and no longer after the editor has gone, so
+    nothing piles up while no editor is open.
 */
-class WMKAudioProcessorEditor : public AudioProcessorEditor, public OpenGLRenderer, private Timer
+class WMKAudioProcessorEditor : public AudioProcessorEditor, public OpenGLRenderer, private WMKEditorPort, private Timer
 {
 public:
     explicit WMKAudioProcessorEditor(WMKAudioProcessor& processor);
@@ -40,6 +42,12 @@ public:
     WMKSketchPublic sketchHost;
 
 private:
+    // WMKEditorPort
+    void setHostTempo(double tempoBpm) override;
+    void setHostPosition(double ppqPosition, double tempoBpm) override;
+    void refreshForPlaybackStart() override;
+    void resetVisuals() override;
+
     void timerCallback() override;
     /** The message thread's per-tick work; the first ring's items run before anything else. */
     void uiTick();

@@ -2,6 +2,9 @@
 #include "tests/plugin/processor/ProcessorFixture.h"
 #include "product/definitions/WMKParameterDefinition.h"
 
+#include <memory>
+#include <stdexcept>
+
 using CS = juce::AudioChannelSet;
 
 TEST(ChannelLayouts, TableLookupsBothWays)
@@ -121,4 +124,60 @@ TEST(ProcessorStartupFailure, PassesAudioThroughWithoutDspHostOrVectorCall)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(buffer.getSample(c, i), expected.getSample(c, i));
+}
+
+namespace
+{
+/** An editor without content, standing in for the product's. */
+class BlankEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit BlankEditor(juce::AudioProcessor& processor) : AudioProcessorEditor(processor) {}
+};
+} // namespace
+
+// The processor has an editor exactly when it was handed a factory; the editor
+// is the factory's, made for this processor, and a factory that throws leaves
+// the host without an editor instead of reaching it.
+TEST(ProcessorEditorFactory, TheEditorComesFromTheFactoryHandedIn)
+{
+    using Factory = juce::WMKAudioProcessor::EditorFactory;
+    juce::AudioProcessor* madeFor = nullptr;
+    juce::AudioProcessorEditor* made = nullptr;
+    Factory const blank = [&](juce::WMKAudioProcessor& p) {
+        madeFor = &p;
+        made = new BlankEditor(p);
+        return made;
+    };
+    Factory const throwing = [&](juce::WMKAudioProcessor& p) -> juce::AudioProcessorEditor* {
+        madeFor = &p;
+        throw std::runtime_error("no window");
+    };
+    struct Case
+    {
+        char const* name;
+        Factory factory;
+        bool hasEditor;
+        bool makesEditor;
+    };
+    Case const cases[] = {
+        {"no factory", Factory{}, false, false},
+        {"factory", blank, true, true},
+        {"throwing factory", throwing, true, false},
+    };
+    for (auto const& c : cases)
+    {
+        madeFor = nullptr;
+        made = nullptr;
+        juce::WMKAudioProcessor processor(testEngineFactory(std::make_shared<TestEngineOptions>()), "", c.factory);
+        EXPECT_EQ(processor.hasEditor(), c.hasEditor) << c.name;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        EXPECT_EQ(madeFor, c.hasEditor ? &processor : nullptr) << c.name;
+        EXPECT_EQ(editor != nullptr, c.makesEditor) << c.name;
+        EXPECT_EQ(editor.get(), made) << c.name;
+        if (editor != nullptr)
+        {
+            EXPECT_EQ(editor->getAudioProcessor(), &processor) << c.name;
+        }
+    }
 }

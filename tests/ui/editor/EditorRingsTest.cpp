@@ -102,15 +102,15 @@ TEST_F(EditorRingsTest, WithNoEditorNothingIsPosted)
     setTransport(true, 140.0, 4.0);
     block();
     processor->reset();
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[0]));
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[1]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[0]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[1]));
 }
 
 TEST_F(EditorRingsTest, HostTempoReachesTheEditorOnItsNextTick)
 {
     openEditor();
     EXPECT_EQ(editor->hostTempo.value, 120.0);
-    EXPECT_TRUE(processor->editorRings[0].consumerActive);
+    EXPECT_TRUE(processor->getEditorRings()[0].consumerActive);
 
     setTransport(true, 140.0, 4.0);
     block();
@@ -127,7 +127,7 @@ TEST_F(EditorRingsTest, HostPositionGoesToTheRenderThreadOnceItHasRun)
     openEditor();
     setTransport(true, 90.0, 16.0);
     block();
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[1])) << "no frame has been rendered yet";
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[1])) << "no frame has been rendered yet";
 
     editor->renderOpenGL();
     block();
@@ -148,8 +148,8 @@ TEST_F(EditorRingsTest, TempoWithoutPositionPostsNothing)
     playHead.info.setBpm(juce::nullopt);
     playHead.info.setPpqPosition(3.0);
     block();
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[0]));
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[1]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[0]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[1]));
 }
 
 TEST_F(EditorRingsTest, TransportStartRefreshesThePanelFully)
@@ -186,22 +186,22 @@ TEST_F(EditorRingsTest, ResetBeforeTheFirstFrameIsNotPosted)
 {
     openEditor();
     processor->reset();
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[1]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[1]));
 }
 
 TEST_F(EditorRingsTest, AClosedEditorStopsThePosting)
 {
     openEditorWithPanel();
     editor.reset();
-    EXPECT_FALSE(processor->editorRings[0].consumerActive);
-    EXPECT_FALSE(processor->editorRings[1].consumerActive);
-    auto const written0 = processor->editorRings[0].writeIndex.load();
-    auto const written1 = processor->editorRings[1].writeIndex.load();
+    EXPECT_FALSE(processor->getEditorRings()[0].consumerActive);
+    EXPECT_FALSE(processor->getEditorRings()[1].consumerActive);
+    auto const written0 = processor->getEditorRings()[0].writeIndex.load();
+    auto const written1 = processor->getEditorRings()[1].writeIndex.load();
     setTransport(true, 130.0, 1.0);
     block();
     processor->reset();
-    EXPECT_EQ(processor->editorRings[0].writeIndex, written0);
-    EXPECT_EQ(processor->editorRings[1].writeIndex, written1);
+    EXPECT_EQ(processor->getEditorRings()[0].writeIndex, written0);
+    EXPECT_EQ(processor->getEditorRings()[1].writeIndex, written1);
 }
 
 // A new editor starts from nothing: items left for a closed one never run.
@@ -212,8 +212,8 @@ TEST_F(EditorRingsTest, ANewEditorDiscardsWhatWasLeftWaiting)
     block();
     processor->reset();
     openEditor();
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[0]));
-    EXPECT_TRUE(ringIsEmpty(processor->editorRings[1]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[0]));
+    EXPECT_TRUE(ringIsEmpty(processor->getEditorRings()[1]));
     EXPECT_EQ(editor->hostTempo.value, 120.0);
 }
 
@@ -233,5 +233,5 @@ TEST_F(EditorRingsTest, PostingToAnOpenEditorAllocatesNothing)
     }
     processor->reset();
     EXPECT_EQ(scope.allocations(), 0);
-    EXPECT_FALSE(ringIsEmpty(processor->editorRings[1]));
+    EXPECT_FALSE(ringIsEmpty(processor->getEditorRings()[1]));
 }
