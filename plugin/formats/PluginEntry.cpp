@@ -1,4 +1,4 @@
-#include "plugin/processor/ProductEngine.h"
+#include "plugin/formats/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 
 // The host wrapper's factory: one processor per plug-in instance.

@@ -1,5 +1,5 @@
 #include "tests/host/HostedPlugin.h"
-#include "plugin/processor/ProductEngine.h"
+#include "plugin/formats/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "product/definitions/ParameterValueMapping.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
-#include "plugin/processor/ProductEngine.h"
+#include "plugin/formats/ProductEngine.h"
 
 #include <algorithm>
 #include <vector>

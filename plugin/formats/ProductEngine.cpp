@@ -1,4 +1,4 @@
-#include "plugin/processor/ProductEngine.h"
+#include "plugin/formats/ProductEngine.h"
 
 #include "product/chain/QVL0047EngineFactory.h"
 
