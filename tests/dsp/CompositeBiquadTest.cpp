@@ -10,6 +10,7 @@
 #include "dsp/filters/QVLBiquadComp.h"
 #include "dsp/filters/QVLBiquadResponse.h"
 #include "dsp/core/QVLResetter.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <complex>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ using measures::uniformNoise;
 using DbCurve = std::function<double(double)>;
 
 constexpr uint32_t kBlock = 64;
-constexpr double kPi = std::numbers::pi;
+using QVLMath::kPi;
 
 /** A module with its own registry, and helpers that drive it block by block. */
 struct Rig

@@ -10,6 +10,7 @@
 #include "dsp/filters/QVLLadderDesign.h"
 #include "dsp/filters/QVLLadderFilter.h"
 #include "tests/dsp/FilterResponseSupport.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@
 namespace laddertest
 {
 
-inline constexpr double kPi = 3.141592653589793;
+using QVLMath::kPi;
 
 using filtertest::magnitudeSpectrum;
 

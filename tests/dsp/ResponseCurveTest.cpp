@@ -7,13 +7,13 @@
 
 #include "dsp/filters/QVLBiquadResponse.h"
 #include "dsp/filters/QVLFilterResponse.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ namespace
 
 using Complex = std::complex<double>;
 using measures::toDb;
-constexpr double kPi = std::numbers::pi;
+using QVLMath::kPi;
 
 /** |(b0 + b1 z⁻¹ + b2 z⁻²) / (a0 + a1 z⁻¹ + a2 z⁻²)| at z = e^{jω}, ω = 2π·f/rate. */
 double rowMagnitude(QVLDesignRow const& row, double f, double rate)

@@ -14,6 +14,7 @@
 
 #include "vector/vQVL.h"
 #include "vector/vQVL_FFT.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <numbers>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -33,7 +33,7 @@ using STFT = QVLMultirateSTFT<float>;
 using Signal = std::vector<float>;
 using measures::uniformNoise;
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using QVLMath::kTwoPi;
 constexpr uint32_t kHann = 0;
 constexpr uint32_t kKaiser = 1;
 constexpr uint32_t kWindowed = 1;
