@@ -3,6 +3,7 @@
 #include "vector/vQVL_Forwarders.h"
 #include "vector/vQVL_Platform.h"
 #include "vector/vQVL_vsMul.h"
+#include "vector/QVLMathConstants.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,13 +12,13 @@ namespace
 {
 
 // Kept in double; the float functions round them once.
-constexpr double kDecibelsPerNeper = 8.685889638065037; // 20 / ln 10
-constexpr double kNepersPerDecibel = 0.11512925464970228; // ln 10 / 20
-constexpr double kLn2 = 0.6931471805599453;
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kTwoOverPi = 0.6366197723675814;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using QVLMath::kDecibelsPerNeper;
+using QVLMath::kNepersPerDecibel;
+using QVLMath::kLn2;
+using QVLMath::kPi;
+using QVLMath::kTwoPi;
+using QVLMath::kTwoOverPi;
+using QVLMath::kDegreesPerRadian;
 
 template <typename T>
 constexpr T as(double constant)

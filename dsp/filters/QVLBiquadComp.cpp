@@ -3,6 +3,7 @@
 #include "dsp/fir/QVLKaiserWindow.h"
 #include "vector/vQVL.h"
 #include "platform/vdsp/vdsp.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace
 {
 
 constexpr double kMagnitudeFloor = 0.00010000000000000015; // −80 dB
-constexpr double kNepersToDecibels = 8.685889638065037;    // 20 / ln 10
+using QVLMath::kDecibelsPerNeper;
 constexpr double kSmallestCorrectionDb = 0.05;
 constexpr double kLargestBoostDb = 24.0;
 constexpr double kDesignLimitDb = 300.0;
@@ -214,7 +215,7 @@ void QVLBiquadComp<T>::design(const double* actualMagnitude, const double* refer
     vdsp::vthrD(actualMagnitude, 1, &kMagnitudeFloor, floored, 1, numPoints);
     vQVL_vDiv(referenceMagnitude, floored, db, numPoints);
     vQVL_vLog(db, db, numPoints);
-    vQVL_vsMul(db, kNepersToDecibels, db, numPoints);
+    vQVL_vsMul(db, kDecibelsPerNeper, db, numPoints);
     vQVL_vMul(weight.data(), db, numPoints);
     if (hasCutoff)
         vQVL_vFill(db + cutoffIndex, db[cutoffIndex - 1], numPoints - cutoffIndex);

@@ -1,15 +1,16 @@
 #include "dsp/filters/QVLBiquadDesign.h"
 
+#include "vector/QVLMathConstants.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace
 {
 
 using namespace QVLFilterTypes;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDecibelsToNepers = 0.11512925464970228; // ln(10) / 20
+using QVLMath::kPi;
+using QVLMath::kNepersPerDecibel;
 
 /** Settings shared by every shape's formulas. */
 struct Request
@@ -164,7 +165,7 @@ uint32_t designRbjPass(QVLDesignRow* rows, Request const& r)
     {
         case bandPass:
         {
-            double const g = std::exp(r.gainDb * kDecibelsToNepers);
+            double const g = std::exp(r.gainDb * kNepersPerDecibel);
             rows[0] = {g * alpha, 0.0, -g * alpha, a0, a1, a2};
             break;
         }
@@ -194,7 +195,7 @@ uint32_t designAllPass(QVLDesignRow* rows, Request const& r)
 
 uint32_t designGain(QVLDesignRow* rows, Request const& r)
 {
-    rows[0] = {std::exp(r.gainDb * kDecibelsToNepers), 0.0, 0.0, 1.0, 0.0, 0.0};
+    rows[0] = {std::exp(r.gainDb * kNepersPerDecibel), 0.0, 0.0, 1.0, 0.0, 0.0};
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "vector/vQVL.h"
 #include "platform/vdsp/vdsp.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +42,11 @@ Shape shapeFor(float frequency, float slope, float resonance, bool highpass, boo
     s.corner = highpass ? frequency / c : frequency * c;
     float const qb = 0.57080984f * std::exp(1.5021436f * p) + 1.6996089e-06f * std::exp(14.598913f * p);
     float const q0 = resonance >= 0.0f ? 0.17274345f : 0.3454869f;
-    float const sine = std::sin(p * 1.5707964f);
+    float const sine = std::sin(p * QVLMath::kHalfPiF);
     s.q = q0 + (qb - q0) * (sine * sine * sine);
     // Attenuation in dB of one first-order section at the cutoff.
     float const ratio = 1.0f / c;
-    float const sectionDb = -8.685889f * std::log(1.0f / std::sqrt(ratio * ratio + 1.0f));
+    float const sectionDb = -QVLMath::kDecibelsPerNeperF * std::log(1.0f / std::sqrt(ratio * ratio + 1.0f));
     s.gainDb = signOf(resonance) * (std::max(sectionDb * s.order, 0.0f) * std::clamp(a / 24.0f, 0.0f, 1.0f) + a);
     return s;
 }

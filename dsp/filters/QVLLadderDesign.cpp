@@ -1,5 +1,7 @@
 #include "dsp/filters/QVLLadderDesign.h"
 
+#include "vector/QVLMathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +11,9 @@ namespace QVLLadderDesign
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kNepersToDecibels = 8.685889638065037; // 20 / ln 10
-constexpr double kDecibelsToNepers = 0.11512925464970228; // ln 10 / 20
+using QVLMath::kPi;
+using QVLMath::kDecibelsPerNeper;
+using QVLMath::kNepersPerDecibel;
 
 double signOf(double x)
 {
@@ -39,7 +41,7 @@ ResonanceShape resonanceShape(double frequency, double resonance, double order, 
 
     // Attenuation of one first-order section at the cutoff, which the peak makes up.
     double const ratio = highpass ? corner / frequency : frequency / corner;
-    double const sectionDb = -kNepersToDecibels * std::log(1.0 / std::sqrt(ratio * ratio + 1.0));
+    double const sectionDb = -kDecibelsPerNeper * std::log(1.0 / std::sqrt(ratio * ratio + 1.0));
     double const gain = signOf(r) * (a + std::clamp(a / 24.0, 0.0, 1.0) * std::max(sectionDb * order, 0.0));
 
     return {corner, q, gain};
@@ -59,7 +61,7 @@ QVLDesignRow peakingRow(double frequency, double gainDb, double q, double sample
 double shelfGain(double boostDb, unsigned int stage) noexcept
 {
     double const stageDb = std::min(boostDb - 6.0 * static_cast<double>(stage - 1), 6.0);
-    return std::max(std::exp(stageDb * kDecibelsToNepers) - 1.0, 0.0);
+    return std::max(std::exp(stageDb * kNepersPerDecibel) - 1.0, 0.0);
 }
 
 } // namespace QVLLadderDesign

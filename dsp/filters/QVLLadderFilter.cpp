@@ -2,6 +2,7 @@
 
 #include "dsp/filters/QVLLadderFilterComp.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
+using QVLMath::kPi;
 constexpr double kResonanceOutputGain = 5.623413251903489; // +15 dB
 constexpr double kResonanceInputGain = 0.06309573444801933; // −24 dB
 

@@ -3,6 +3,7 @@
 #include "dsp/filters/QVLLadderDesign.h"
 #include "dsp/filters/QVLLadderFilterComp.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
+using QVLMath::kPi;
 constexpr double kRampTime = 0.25;
 constexpr unsigned int kSections = 8;
 

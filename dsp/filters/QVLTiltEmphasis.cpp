@@ -2,6 +2,7 @@
 
 #include "dsp/core/QVLCheckedLookup.h"
 #include "dsp/filters/QVLFilterType.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,9 @@ namespace
 
 constexpr int kShelfBand = 0;
 constexpr int kPeakBand = 1;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kSqrt2 = 1.4142135623730951;
-constexpr double kNepersToDecibels = 8.685889638065037; // 20 / ln 10
+using QVLMath::kHalfPi;
+using QVLMath::kSqrt2;
+using QVLMath::kDecibelsPerNeper;
 constexpr double kShelfDbPerWeight = 24.0;
 constexpr double kShelfQ = 0.5;
 
@@ -52,7 +53,7 @@ Shape shapeOf(double f, double tilt, double weight, bool highpass)
 
     double const inverseC = highpass ? corner / f : f / corner;
     double const sectionLoss = std::log(1.0 / std::sqrt(inverseC * inverseC + 1.0));
-    double const u = 4.0 * weight * kNepersToDecibels * sectionLoss;
+    double const u = 4.0 * weight * kDecibelsPerNeper * sectionLoss;
     double const gainDb = signOf(tilt) * (std::max(u, 0.0) * std::clamp(a / 24.0, 0.0, 1.0) + a);
     return {corner, q, gainDb};
 }

@@ -4,6 +4,7 @@
 #include "platform/vdsp/ComplexLayout.h"
 #include "platform/vdsp/Fft.h"
 #include "platform/vdsp/Reductions.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace
 {
 
 constexpr uint32_t kHeadTaps = 256;
-constexpr float kDecibelsToNepers = 0.115129255f;
+using QVLMath::kNepersPerDecibelF;
 
 uint32_t partitionsFor(uint32_t L)
 {
@@ -61,7 +62,7 @@ void QVLFAMEQConvolver::loadKernel(float const* taps, uint32_t L, float threshol
 
     float largest = 0.0f;
     vdsp::maxv(taps, 1, &largest, L);
-    float const limit = std::exp(thresholdDb * kDecibelsToNepers) * largest;
+    float const limit = std::exp(thresholdDb * kNepersPerDecibelF) * largest;
 
     auto& headTaps = head.kernel->taps;
     headTaps.clear();

@@ -3,6 +3,7 @@
 #include "vector/vQVL.h"
 #include "platform/vdsp/vdsp.h"
 #include "platform/vdsp/Fft.h"
+#include "vector/QVLMathConstants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -76,12 +77,12 @@ void reverse(double* values, uint32_t n) { vdsp::vrvrsD(values, 1, n); }
 */
 double thresholdEstimate(double hop, double taps)
 {
-    return 2.0 * 8.0 * (1.0 - 2.0 * hop) * std::log(hop) / (8.0 * std::log(hop) - taps * 0.6931471824645996);
+    return 2.0 * 8.0 * (1.0 - 2.0 * hop) * std::log(hop) / (8.0 * std::log(hop) - taps * QVLMath::kLn2AtFloatPrecision);
 }
 
 float thresholdEstimate(float hop, float taps)
 {
-    return 1.33f * 8.0f * (1.0f - 2.0f * hop) * logf(hop) / (8.0f * logf(hop) - taps * 0.6931471824645996f);
+    return 1.33f * 8.0f * (1.0f - 2.0f * hop) * logf(hop) / (8.0f * logf(hop) - taps * QVLMath::kLn2F);
 }
 
 /** Rounds halves away from zero; a value beyond 32 bits (a near-zero denominator) keeps its sign at the limit. */

@@ -3,6 +3,7 @@
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
 #include "vector/vQVL_Platform.h"
+#include "vector/QVLMathConstants.h"
 
 #include <stdexcept>
 
@@ -11,8 +12,8 @@ namespace
 
 // ln(10)/20 turns decibels into the natural logarithm of the amplitude. The
 // linear-phase path uses the value one unit in the last place below it.
-constexpr double kDecibelsToLogLinear = 0.11512925464970228;
-constexpr double kDecibelsToLogMinimum = 0.11512925464970229;
+constexpr double kDecibelsToLogLinear = QVLMath::kNepersPerDecibel;
+constexpr double kDecibelsToLogMinimum = QVLMath::kNepersPerDecibelQuotient;
 
 /** Smallest power of two not below length; 0 for 0 and above 2^31. */
 unsigned int fftSizeFor(unsigned int length)

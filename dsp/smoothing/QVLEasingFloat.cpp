@@ -2,6 +2,7 @@
 
 #include "vector/QVLSIMD.h"
 #include "platform/vdsp/vdsp.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +19,19 @@ struct Constants;
 template <>
 struct Constants<float>
 {
-    static constexpr float decibelsToNepers = 0.115129255f; // ln(10) / 20
-    static constexpr float ln2 = 0.6931472f;
+    static constexpr float decibelsToNepers = QVLMath::kNepersPerDecibelF;
+    static constexpr float ln2 = QVLMath::kLn2F;
     static constexpr float oneThird = 0.33333334f;
-    static constexpr float halfPi = 1.5707964f;
+    static constexpr float halfPi = QVLMath::kHalfPiF;
 };
 
 template <>
 struct Constants<double>
 {
-    static constexpr double decibelsToNepers = 0.11512925464970228;
-    static constexpr double ln2 = 0.6931471805599453;
+    static constexpr double decibelsToNepers = QVLMath::kNepersPerDecibel;
+    static constexpr double ln2 = QVLMath::kLn2;
     static constexpr double oneThird = 0.3333333333333333;
-    static constexpr double halfPi = 1.5707963267948966;
+    static constexpr double halfPi = QVLMath::kHalfPi;
 };
 
 // The platform routines in one overload set per operation, in place where the

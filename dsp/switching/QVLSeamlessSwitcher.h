@@ -8,6 +8,7 @@
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <cstdint>
 #include <functional>
@@ -109,7 +110,7 @@ public:
     QVLChecked<uint32_t> pendingIndex;
 
 private:
-    static constexpr T kHalfPi = static_cast<T>(1.5707963267948966);
+    static constexpr T kHalfPi = static_cast<T>(QVLMath::kHalfPi);
 
     void setGainSpeed(T milliseconds) noexcept
     {

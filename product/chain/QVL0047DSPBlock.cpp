@@ -1,6 +1,7 @@
 #include "product/chain/QVL0047DSP.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ float calibrationLevel(QVLAudioBuffer<float> const& input, uint32_t n) noexcept
         peak = std::max(peak, channelPeak);
     }
     peak = std::clamp(peak, kQuietestPeak, kLoudestPeak);
-    return -8.685889f * std::log(peak) - 12.0f;
+    return -QVLMath::kDecibelsPerNeperF * std::log(peak) - 12.0f;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "dsp/core/QVLCheckedLookup.h"
 #include "product/tube/TubeMode.h"
+#include "vector/QVLMathConstants.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace
 {
 
 constexpr double kRampTime = 0.25;
-constexpr double kDecibelsToNepers = 0.11512925464970228;
+using QVLMath::kNepersPerDecibel;
 constexpr double kDriveDbPerPercent = 0.24;
 constexpr double kCalibrationOffsetDb = 12.0;
 
@@ -52,12 +53,12 @@ float noiseLevelDb(float percent) noexcept
     if (g == 0.0f)
         return -std::numeric_limits<float>::infinity();
     float const base = (g + 0.718922f) * 0.58175993f;
-    return 8.685889f * std::log(std::pow(base, 15.8489323f) * 15.8489323f);
+    return QVLMath::kDecibelsPerNeperF * std::log(std::pow(base, 15.8489323f) * 15.8489323f);
 }
 
 double decibelsAsGain(double dB) noexcept
 {
-    return std::exp(dB * kDecibelsToNepers);
+    return std::exp(dB * kNepersPerDecibel);
 }
 
 /** What remains of a smoother's ramp, in milliseconds. */

@@ -3,6 +3,7 @@
 #include "product/chain/QVL0047EasedGain.h"
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace
 {
 
 constexpr double kRampTime = 0.25;
-constexpr double kDecibelsToNepers = 0.11512925464970228;
+using QVLMath::kNepersPerDecibel;
 /** Make-up per unit of amount above 1. */
 constexpr double kMakeupDbPerAmount = 18.0;
 /** The make-up easing covers its full range, 9 dB as a gain minus one, in 0.15 s. */
@@ -129,7 +130,7 @@ void QVL0047Opto::setAmount(double a) noexcept
     if (a > 1.0)
     {
         amount.setTarget(1.0, kRampTime);
-        makeup.setTarget(std::exp((a - 1.0) * kMakeupDbPerAmount * kDecibelsToNepers), kRampTime);
+        makeup.setTarget(std::exp((a - 1.0) * kMakeupDbPerAmount * kNepersPerDecibel), kRampTime);
     }
     else
     {

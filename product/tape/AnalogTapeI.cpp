@@ -6,6 +6,7 @@
 #include "product/tape/TapeFilterBanks.h"
 #include "product/tape/TapeKernelSupport.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace
 {
 
 using namespace TapeKernel;
+using QVLMath::kNepersPerDecibel;
 
 constexpr uint32_t kResponsePoints = 8192;
 constexpr uint32_t kCurvePoints = 4097;
@@ -133,7 +135,7 @@ void AnalogTapeI::takeMode()
     mMode = requested;
 
     designAllChannels(mMachineFilters, stage.machineFilters.data(), stage.machineFilters.size());
-    mOutputGain = std::exp(stage.gainDb * kNeperPerDb);
+    mOutputGain = std::exp(stage.gainDb * kNepersPerDecibel);
     mDriveExponentBase = stage.driveExponentBase;
     if (stage.transferCurve)
         mTransferCurve = stage.transferCurve->data();
@@ -170,9 +172,9 @@ void AnalogTapeI::takeGains() noexcept
     if (a >= 1.0)
     {
         double const d = responseAmount(a) * kCurveGainDb - kCurveGainDb;
-        mDrive.setTarget(std::exp((a - 1.0) * kFullDriveDb * kNeperPerDb), kRampTime);
-        mPreGain.setTarget(std::exp(-d * kNeperPerDb), kRampTime);
-        mPostGain.setTarget(std::exp(d * kNeperPerDb), kRampTime);
+        mDrive.setTarget(std::exp((a - 1.0) * kFullDriveDb * kNepersPerDecibel), kRampTime);
+        mPreGain.setTarget(std::exp(-d * kNepersPerDecibel), kRampTime);
+        mPostGain.setTarget(std::exp(d * kNepersPerDecibel), kRampTime);
         mWetAmount.setTarget(m, kRampTime);
     }
     else

@@ -7,6 +7,7 @@
 #include "product/tape/TapeFilterBanks.h"
 #include "product/tape/TapeKernelSupport.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@ namespace
 {
 
 using namespace TapeKernel;
+using QVLMath::kNepersPerDecibel;
 
 constexpr uint32_t kResponsePoints = 8192;
 constexpr uint32_t kCurvePoints = 4097;
@@ -150,7 +152,7 @@ void AnalogTapeII::takeMode()
     double const shelfDb = stage.eightTrackLowShelfDb.value();
     mMode = requested;
 
-    mOutputGain = std::exp(stage.gainDb * kNeperPerDb);
+    mOutputGain = std::exp(stage.gainDb * kNepersPerDecibel);
     mDriveExponentBase = stage.driveExponentBase;
     designEmphasis(mPreEmphasis, emphasisScale, 1.0);
     designEmphasis(mDeEmphasis, emphasisScale, -1.0);
@@ -171,7 +173,8 @@ void AnalogTapeII::takeAmountAndMix() noexcept
 
     mExponent.setTarget(a * m * kExponentPerAmount, kRampTime);
     double const driveDb = std::max(a - 1.0, 0.0) * kFullDriveDb;
-    mDriveCompensation.setTarget(std::exp((1.0 - std::pow(mDriveExponentBase, m)) * driveDb * kNeperPerDb), kRampTime);
+    mDriveCompensation.setTarget(std::exp((1.0 - std::pow(mDriveExponentBase, m)) * driveDb * kNepersPerDecibel),
+                                 kRampTime);
 
     mapResponse(*mResponseMapper, stage.responseDb, m * responseAmount(a), mResponse);
     mMachineEq.setResponse(mResponse.data());

@@ -4,6 +4,7 @@
 #include "product/tape/TapeFilterBanks.h"
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@ constexpr double kGainFilterHz = 1000.0;
 constexpr double kDepthRate = 13.333333333333334; // one full range in 75 ms
 constexpr double kWalkRate = 100.0;
 constexpr double kLevelFloor = 1.0000000000000012e-6;
-constexpr double kDbPerNeper = 8.685889638065037;
-constexpr double kNeperPerDb = 0.11512925464970228;
+using QVLMath::kDecibelsPerNeper;
+using QVLMath::kNepersPerDecibel;
 constexpr double kCeilingDb = -12.0;
 constexpr double kDeepestCutDb = -15.0;
 constexpr double kLnTwoPercent = 3.912023005428145; // −ln 0.02: a time constant covers 98 % of a step
@@ -136,7 +137,7 @@ void LevelDynamics::detectLevels(QVLAudioBuffer<double> const& buffer, uint32_t 
         double* d = detector.channels[c];
         detectorFilter.channels[c]->process(d, n);
         for (uint32_t i = 0; i < n; ++i)
-            d[i] = std::log(std::max(std::fabs(d[i]), kLevelFloor)) * kDbPerNeper;
+            d[i] = std::log(std::max(std::fabs(d[i]), kLevelFloor)) * kDecibelsPerNeper;
     }
 }
 
@@ -167,7 +168,7 @@ void LevelDynamics::smoothGains(uint32_t numChannels, uint32_t n) noexcept
         double s = gainState[c];
         for (uint32_t i = 0; i < n; ++i)
         {
-            double const t = std::exp(g[i] * kNeperPerDb);
+            double const t = std::exp(g[i] * kNepersPerDecibel);
             double const tau = s < t ? 0.049 * k[i] + 0.001 : 0.015 - 0.011 * k[i];
             double const coefficient = std::exp(-kLnTwoPercent / (tau * sampleRate));
             s = t + (s - t) * coefficient;

@@ -5,6 +5,7 @@
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
 #include "platform/vdsp/vdsp.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ namespace QVL0047AnalogTape
 namespace
 {
 
-constexpr double kNeperPerDb = 0.11512925464970228;
+using QVLMath::kNepersPerDecibel;
 constexpr double kSixtyHzPeriodMs = 16.666666666666668;
 
 uint32_t humTableLength(double sampleRate)
@@ -55,7 +56,7 @@ void TapeNoise::TapeHum::buildTable(QVLTapeModeModel const& model) noexcept
     vQVL_vClr(table.data(), tableLength);
     for (auto const& h : model.humHarmonics)
     {
-        double const amplitude = std::exp(h.levelDb * kNeperPerDb);
+        double const amplitude = std::exp(h.levelDb * kNepersPerDecibel);
         for (uint32_t i = 0; i < tableLength; ++i)
             table[i] += amplitude * std::sin(static_cast<double>(h.harmonic) * ramp[i]);
     }

@@ -16,7 +16,6 @@ namespace QVL0047AnalogTape
 namespace TapeKernel
 {
 
-constexpr double kNeperPerDb = 0.11512925464970228;
 /** The amount's overdrive slope above 100 %: a' = kOverdriveSlope · a − (kOverdriveSlope − 1). */
 constexpr double kOverdriveSlope = 1.7034609349399998;
 /** The drive in dB that an amount of 200 % adds. */

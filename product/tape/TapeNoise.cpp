@@ -4,6 +4,7 @@
 #include "vector/QVLSIMD.h"
 #include "product/tape/TapeFilterBanks.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace QVL0047AnalogTape
 namespace
 {
 
-constexpr double kNeperPerDb = 0.11512925464970228;
+using QVLMath::kNepersPerDecibel;
 constexpr double kHissRange = 15.848931924611136; // +24 dB
 constexpr double kHissRate = 31.697863849222273;  // the full range in half a second
 constexpr double kModulationRate = 2.0;
@@ -78,8 +79,8 @@ void TapeNoise::updateLevels()
     double modulation = 0.0;
     if (hissWeight != 0.0 && noiseDb != -std::numeric_limits<double>::infinity())
     {
-        hiss = std::exp(noiseDb * kNeperPerDb) * hissWeight;
-        modulation = std::sqrt(std::min(std::exp((noiseDb + 24.0) * kNeperPerDb), 1.0) * modulationWeight);
+        hiss = std::exp(noiseDb * kNepersPerDecibel) * hissWeight;
+        modulation = std::sqrt(std::min(std::exp((noiseDb + 24.0) * kNepersPerDecibel), 1.0) * modulationWeight);
     }
     mHissGain.setTarget(hiss, 0.25);
     mModulationGain.setTarget(modulation, 0.25);
@@ -130,7 +131,7 @@ void TapeNoise::takeOverMode(QVLTapeModeModel const* model)
             mNoise.model = model;
             mNoise.modelChanged = true;
         }
-        mModelLevel = std::exp(model->noiseLevelDb * kNeperPerDb);
+        mModelLevel = std::exp(model->noiseLevelDb * kNepersPerDecibel);
     }
     else
     {

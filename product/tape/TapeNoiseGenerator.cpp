@@ -5,6 +5,7 @@
 
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ namespace
 {
 
 constexpr uint32_t kHissCurvePoints = 1025;
-constexpr double kNeperPerDb = 0.11512925464970228;
+using QVLMath::kNepersPerDecibel;
 constexpr double kHissWindowFactor = 0.5;
 constexpr unsigned int kColourFilters = 2;
 
@@ -92,7 +93,7 @@ void TapeNoise::Noise::takeUpModel() noexcept
         setPassThrough(highPass);
     designColour(colourA, model->noiseFiltersA);
     designColour(colourB, model->noiseFiltersB);
-    levelTarget = std::exp(model->noiseTrimDb * kNeperPerDb);
+    levelTarget = std::exp(model->noiseTrimDb * kNepersPerDecibel);
 }
 
 void TapeNoise::Noise::processModulation(QVLAudioBuffer<double> const& programme, QVLAudioBuffer<double>& output,

@@ -6,6 +6,7 @@
 #include "product/tube/TubeSignal.h"
 #include "product/tube/TubeVoicing.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +201,7 @@ void Tube::process(QVLAudioBuffer<double>& x, QVL0047GainTrack& gainTrack, uint3
     if (mParams[kNoiseDb].changed || amountChanged)
     {
         float const level = std::min(mParams[kAmount].value, 1.0f) * mParams[kMix].value
-                            * std::exp(mParams[kNoiseDb].value * 0.115129255f);
+                            * std::exp(mParams[kNoiseDb].value * QVLMath::kNepersPerDecibelF);
         mHissLevel.setTarget(static_cast<double>(level), 0.25);
     }
     addHiss(x, n);

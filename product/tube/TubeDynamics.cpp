@@ -4,6 +4,7 @@
 #include "product/tube/TubeGainTables.h"
 #include "product/tube/TubeVoicing.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ namespace QVL0047AnalogTube
 namespace
 {
 
-constexpr double kNepersToDecibels = 8.685889638065037;
-constexpr double kDecibelsToNepers = 0.11512925464970228;
+using QVLMath::kDecibelsPerNeper;
+using QVLMath::kNepersPerDecibel;
 
 // The envelope reaches 95 % of a step in 0.66 ms rising and 20 ms falling.
 double coefficient(double seconds, double sampleRate)
@@ -71,7 +72,7 @@ void Dynamics::computeGains(uint32_t i, uint32_t n) noexcept
         return;
     double* l = level.data();
     vQVL_vLog(l, l, n);
-    vQVL_currentSIMD->vsMul(l, kNepersToDecibels, l, n);
+    vQVL_currentSIMD->vsMul(l, kDecibelsPerNeper, l, n);
     if (preGainTable != nullptr && postGainTable != nullptr)
     {
         lookUpGain(preGainTable, 0.0, preGain.channels[i], n);
@@ -86,7 +87,7 @@ void Dynamics::lookUpGain(double const* table, double offsetDb, double* gains, u
     vQVL_currentSIMD->vTabi(level.data(), 1.0, kTubeGainTableOffset, table, kTubeGainTableUsedPoints, gains, n);
     if (offsetDb != 0.0)
         vQVL_currentSIMD->vsAdd(gains, offsetDb, gains, n);
-    vQVL_currentSIMD->vsMul(gains, kDecibelsToNepers, gains, n);
+    vQVL_currentSIMD->vsMul(gains, kNepersPerDecibel, gains, n);
     vQVL_vExp(gains, gains, n);
 }
 

@@ -5,6 +5,7 @@
 #include "product/tube/TubePreampShape.h"
 #include "product/tube/TubeSignal.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ double Preamp::levelFor(double a) noexcept
 {
     if (a <= 1.0)
         return std::pow(0.8112862481693178, a);
-    return std::exp(((a - 1.0) * -2.7183691263198853 - 1.81651771068573) * 0.11512925464970228);
+    return std::exp(((a - 1.0) * -2.7183691263198853 - 1.81651771068573) * QVLMath::kNepersPerDecibel);
 }
 
 void Preamp::setTargets(double a, double mixAmount) noexcept

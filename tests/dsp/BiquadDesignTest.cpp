@@ -8,6 +8,7 @@
 #include "dsp/filters/QVLFilterType.h"
 
 #include "tests/dsp/FilterResponseSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace
 
 using namespace QVLFilterTypes;
 using filtertest::Complex;
-using filtertest::decibels;
+using measures::toDb;
 using filtertest::rowsResponse;
 
 constexpr double kRate = 48000.0;
@@ -223,8 +224,8 @@ TEST(BiquadDesign, MagnitudesAtCharacteristicPoints)
         {"peaking at its centre", peaking, 1000, -9, 2, 0, 1000, -9},
         {"bandpass 0 dB at its centre", bandPass, 2000, 0, 3, 0, 2000, 0},
         {"bandpass 6 dB at its centre", bandPass, 2000, 6, 3, 0, 2000, 6},
-        {"rbjlowpass at its corner is q", rbjLowPass, 1000, 0, 2, 0, 1000, decibels(2)},
-        {"rbjhighpass at its corner is q", rbjHighPass, 1000, 0, 2, 0, 1000, decibels(2)},
+        {"rbjlowpass at its corner is q", rbjLowPass, 1000, 0, 2, 0, 1000, toDb(2)},
+        {"rbjhighpass at its corner is q", rbjHighPass, 1000, 0, 2, 0, 1000, toDb(2)},
         {"lpbutterworth at 0 Hz", lpButterworth, 500, 0, 0, 5, 0, 0},
         {"hpbutterworth at Nyquist", hpButterworth, 500, 0, 0, 3, nyquist, 0},
         {"allpassfirstorder", allPassFirstOrder, 700, 0, 0, 0, 5000, 0},
@@ -234,7 +235,7 @@ TEST(BiquadDesign, MagnitudesAtCharacteristicPoints)
     {
         SCOPED_TRACE(c.label);
         Design const d = design(c.type, c.frequency, c.gainDb, c.q, c.order);
-        EXPECT_NEAR(decibels(std::abs(rowsResponse(d.rows, d.count, omegaOf(c.atHz)))), c.expectedDb, 1e-9);
+        EXPECT_NEAR(toDb(std::abs(rowsResponse(d.rows, d.count, omegaOf(c.atHz)))), c.expectedDb, 1e-9);
     }
 }
 
@@ -294,9 +295,9 @@ TEST(BiquadDesign, ButterworthMatchesTheBilinearButterworthMagnitude)
                 {
                     double const omega = std::numbers::pi * k / 64.0;
                     double const expected = butterworthMagnitude(highPass, order, corner, omega);
-                    if (decibels(expected) < -200.0)
+                    if (toDb(expected) < -200.0)
                         continue;
-                    EXPECT_NEAR(decibels(std::abs(rowsResponse(d.rows, d.count, omega))), decibels(expected), 1e-6)
+                    EXPECT_NEAR(toDb(std::abs(rowsResponse(d.rows, d.count, omega))), toDb(expected), 1e-6)
                         << "at " << omega;
                 }
             }
@@ -316,7 +317,7 @@ TEST(BiquadDesign, ButterworthGainRaisesTheResonance)
         flatPeak = std::max(flatPeak, std::abs(rowsResponse(flat.rows, flat.count, omegaOf(hz))));
         dampedPeak = std::max(dampedPeak, std::abs(rowsResponse(damped.rows, damped.count, omegaOf(hz))));
     }
-    EXPECT_GT(decibels(peak), 3.0);
+    EXPECT_GT(toDb(peak), 3.0);
     EXPECT_LE(flatPeak, 1.0 + 1e-12);
     EXPECT_LT(dampedPeak, flatPeak);
 }

@@ -5,10 +5,12 @@
 // and resetting allocate nothing.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/filters/QVLBiquadComp.h"
 #include "dsp/filters/QVLBiquadResponse.h"
 #include "dsp/core/QVLResetter.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,6 @@
 #include <complex>
 #include <functional>
 #include <memory>
-#include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,10 +27,11 @@ namespace
 
 using Comp = QVLBiquadComp<double>;
 using Signal = std::vector<double>;
+using measures::uniformNoise;
 using DbCurve = std::function<double(double)>;
 
 constexpr uint32_t kBlock = 64;
-constexpr double kPi = std::numbers::pi;
+using QVLMath::kPi;
 
 /** A module with its own registry, and helpers that drive it block by block. */
 struct Rig
@@ -95,16 +96,6 @@ struct Rig
         return run(impulse);
     }
 };
-
-Signal noise(uint32_t length, unsigned int seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Signal x(length);
-    for (double& v : x)
-        v = uniform(generator);
-    return x;
-}
 
 /** y = taps ∗ x, the taps applied from the first sample on. */
 Signal convolve(Signal const& x, Signal const& taps)
@@ -171,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, CompositeGrid,
 TEST(CompositeBiquad, PassesAudioUnchangedAndWithoutDelayBeforeAnyDesign)
 {
     Rig rig(48000.0, 2);
-    Signal const left = noise(500, 1), right = noise(500, 2);
+    Signal const left = uniformNoise(500, 1), right = uniformNoise(500, 2);
     auto const out = rig.run({left, right}, 50);
     EXPECT_EQ(out[0], left);
     EXPECT_EQ(out[1], right);
@@ -309,7 +300,7 @@ TEST(CompositeBiquad, DifferencesBelowAFiftiethOfADecibelLeaveTheSignalUntouched
         rig.designDifference([db](double) { return db; });
         EXPECT_TRUE(rig.comp.identity);
         rig.settle();
-        Signal const x = noise(300, 3);
+        Signal const x = uniformNoise(300, 3);
         EXPECT_EQ(rig.run(x), x);
     }
 }
@@ -325,7 +316,7 @@ TEST(CompositeBiquad, FadesFromTheOldCorrectionToTheNewOverATenthOfASecond)
     constexpr double rate = 48000.0;
     constexpr uint32_t preRoll = 10 * kBlock;
     uint32_t const fade = static_cast<uint32_t>(0.1 * rate);
-    Signal const x = noise(preRoll + fade + 20 * kBlock, 4);
+    Signal const x = uniformNoise(preRoll + fade + 20 * kBlock, 4);
     Rig rig(rate);
     Signal y = rig.run(Signal(x.begin(), x.begin() + preRoll));
 
@@ -401,7 +392,7 @@ TEST(CompositeBiquad, ResetDuringAFadeSwitchesAtOnceAndClearsTheMemory)
 {
     Rig rig(48000.0, 2);
     rig.designDifference([](double f) { return f > 2000.0 ? -8.0 : 0.0; });
-    rig.run({noise(5 * kBlock, 5), noise(5 * kBlock, 6)});
+    rig.run({uniformNoise(5 * kBlock, 5), uniformNoise(5 * kBlock, 6)});
     ASSERT_TRUE(rig.comp.crossfading);
 
     rig.comp.reset();
@@ -423,7 +414,7 @@ TEST(CompositeBiquad, FiltersAMonoBufferThroughAStereoModuleDuringAFade)
     DbCurve const curve = [](double f) { return f > 5000.0 ? 6.0 : 0.0; };
     stereo.designDifference(curve);
     mono.designDifference(curve);
-    Signal const x = noise(4800 + 4 * kBlock, 7);
+    Signal const x = uniformNoise(4800 + 4 * kBlock, 7);
     EXPECT_EQ(stereo.run(x), mono.run(x));
 }
 

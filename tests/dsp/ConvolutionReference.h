@@ -5,25 +5,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <random>
 #include <vector>
 
 namespace convtest
 {
 
 using Signal = std::vector<float>;
-
-/** Uniform noise in [−1, 1), reproducible from the seed. */
-inline Signal noise(std::size_t n, uint32_t seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    Signal x(n);
-    for (auto& v : x)
-        v = uniform(generator);
-    return x;
-}
 
 /** y[t] = Σ h[k]·x[t − k] over k ≤ t, in double, for t < x.size(). */
 inline std::vector<double> convolve(Signal const& x, float const* h, std::size_t taps)

@@ -6,6 +6,7 @@
 
 #include "dsp/filters/QVLBiquadDesign.h"
 
+#include "tests/support/SignalMeasures.h"
 #include "vector/vQVL_FFT.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,6 @@ inline std::vector<double> magnitudeSpectrum(std::vector<double> const& signal)
     return magnitude;
 }
 
-inline double decibels(double magnitude)
-{
-    return 20.0 * std::log10(magnitude);
-}
-
 /**
     The impulse response's FFT magnitude agrees with expectedMagnitude(ω)
     within toleranceDb at every bin where the expected magnitude lies above
@@ -88,13 +84,13 @@ template <typename Fn>
     for (size_t k = 0; k < measured.size(); ++k)
     {
         double const expected = expectedMagnitude(binWidth * static_cast<double>(k));
-        if (!(decibels(expected) > floorDb))
+        if (!(measures::toDb(expected) > floorDb))
             continue;
         ++checked;
-        double const error = decibels(measured[k]) - decibels(expected);
+        double const error = measures::toDb(measured[k]) - measures::toDb(expected);
         if (!(std::abs(error) <= toleranceDb))
-            return ::testing::AssertionFailure() << "bin " << k << ": measured " << decibels(measured[k])
-                                                 << " dB, expected " << decibels(expected) << " dB";
+            return ::testing::AssertionFailure() << "bin " << k << ": measured " << measures::toDb(measured[k])
+                                                 << " dB, expected " << measures::toDb(expected) << " dB";
     }
     if (checked == 0)
         return ::testing::AssertionFailure() << "no bin above the floor";

@@ -5,6 +5,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/ConvolutionReference.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/fir/QVLFAMEQ.h"
@@ -28,6 +29,7 @@ namespace
 {
 
 using convtest::Signal;
+using measures::uniformNoise;
 using Equaliser = QVLFAMEQ<float, double>;
 
 constexpr double kRate = 48000.0;
@@ -138,7 +140,7 @@ TEST_P(FirEqualiserFlat, PassesUnchangedInMinimumPhaseAndDelaysByHalfTheLengthIn
     FlatRow const& row = GetParam();
     auto eq = makeEqualiser(row.L, row.linearPhase, 64);
     eq->setResponse(nullptr);
-    std::vector<Signal> const x = {convtest::noise(row.L + 2000, 11), convtest::noise(row.L + 2000, 12)};
+    std::vector<Signal> const x = {uniformNoise<float>(row.L + 2000, 11), uniformNoise<float>(row.L + 2000, 12)};
     std::vector<bool> flags;
     auto const y = run(*eq, x, {64}, {}, &flags);
 
@@ -164,7 +166,7 @@ TEST(FirEqualiser, FirstKernelAfterPrepareIsHeardFromTheFirstBlock)
         SCOPED_TRACE(L);
         auto eq = makeEqualiser(L, false, 64);
         setConstant(*eq, kHalfDb);
-        std::vector<Signal> const x = {convtest::noise(640, 13), convtest::noise(640, 14)};
+        std::vector<Signal> const x = {uniformNoise<float>(640, 13), uniformNoise<float>(640, 14)};
         auto const y = run(*eq, x, {64});
         for (uint32_t c = 0; c < 2; ++c)
             for (std::size_t t = 0; t < x[c].size(); ++t)
@@ -279,7 +281,7 @@ TEST(FirEqualiser, SinglePointGivesAFlatResponseAtItsGain)
     double frequency = 1000.0;
     double const gain = kHalfDb;
     eq->setResponseFromPoints(&frequency, &gain, 1);
-    Signal const x = convtest::noise(2000, 15);
+    Signal const x = uniformNoise<float>(2000, 15);
     auto const y = run(*eq, {x, x}, {64})[1];
     for (std::size_t t = 0; t < x.size(); ++t)
         ASSERT_NEAR(y[t], 0.5f * x[t], 1e-5f) << "sample " << t;
@@ -383,7 +385,7 @@ CuttingCase const& cuttingCaseFor(uint32_t L)
     eq->setResponse(response.data());
     Signal const h = impulseResponse(*eq, L);
     c.bound = convtest::absSum(h.data(), L);
-    c.inputs = {convtest::noise(L + 1500, 21), convtest::noise(L + 1500, 22)};
+    c.inputs = {uniformNoise<float>(L + 1500, 21), uniformNoise<float>(L + 1500, 22)};
     for (auto const& x : c.inputs)
         c.expected.push_back(convtest::convolve(x, h.data(), L));
     return c;

@@ -8,6 +8,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/FilterResponseSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/filters/QVLBiquadDesign.h"
@@ -22,7 +23,6 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +30,7 @@ namespace
 {
 
 using namespace QVLFilterTypes;
+using measures::uniformNoise;
 using Signals = std::vector<std::vector<double>>;
 
 constexpr double kRate = 48000.0;
@@ -91,24 +92,6 @@ struct Harness
     QVLAudioBuffer<double> view;
 };
 
-std::vector<double> noise(size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto& v : x)
-        v = uniform(generator);
-    return x;
-}
-
-std::vector<double> sine(double hz, size_t n)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate);
-    return x;
-}
-
 QVLDesignRows designRows(Setting const& s)
 {
     QVLDesignRows rows(1, QVLDesignRow{1.0, 0.0, 0.0, 1.0, 0.0, 0.0});
@@ -127,7 +110,7 @@ double magnitudeOf(Setting const& s, double hz)
 TEST(FractionalBiquad, PassesEverySampleUnchangedUntilTheFirstTypeIsSet)
 {
     Harness h(2, 64);
-    Signals in{noise(1000, 1), noise(1000, 2)};
+    Signals in{uniformNoise(1000, 1), uniformNoise(1000, 2)};
     Signals out = in;
     h.run(out);
     EXPECT_EQ(out, in);
@@ -221,7 +204,7 @@ TEST(FractionalBiquad, FrequenciesBelowOneHertzAreDesignedAtOneHertz)
     Harness below(1), at(1);
     below.set({rbjHighPass, 0.2, 0.0, 0.707});
     at.set({rbjHighPass, 1.0, 0.0, 0.707});
-    std::vector<double> const x = noise(4096, 3);
+    std::vector<double> const x = uniformNoise(4096, 3);
     EXPECT_EQ(below.runMono(x), at.runMono(x));
     EXPECT_EQ(below.filter.spec.frequency, 0.2);
 }
@@ -281,7 +264,7 @@ TEST_P(FractionalBiquadGlide, HalfwayPointComesAfterHalfTheGlideTime)
     h.set(c.from);
     size_t const lead = 20 * kBlock; // the jump to the first setting settles
     size_t const glide = static_cast<size_t>(c.seconds * kRate);
-    std::vector<double> x = sine(c.probeHz, lead + glide + 4800);
+    std::vector<double> x = measures::sine(c.probeHz, 1.0, kRate, lead + glide + 4800);
 
     Signals first{std::vector<double>(x.begin(), x.begin() + lead)};
     h.run(first);
@@ -301,8 +284,8 @@ TEST_P(FractionalBiquadGlide, HalfwayPointComesAfterHalfTheGlideTime)
     double sum = 0.0;
     for (size_t k = rest[0].size() - period; k < rest[0].size(); ++k)
         sum += rest[0][k] * rest[0][k];
-    EXPECT_NEAR(filtertest::decibels(std::sqrt(2.0 * sum / static_cast<double>(period))),
-                filtertest::decibels(finalLevel), 0.01);
+    EXPECT_NEAR(measures::toDb(std::sqrt(2.0 * sum / static_cast<double>(period))),
+                measures::toDb(finalLevel), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -324,7 +307,7 @@ TEST(FractionalBiquad, BlockBoundariesDoNotChangeTheOutput)
     // Glides hand the filter state from the block cascades to the per-sample
     // ones and back at block boundaries; with other boundaries the output
     // must stay the same.
-    std::vector<double> const x = noise(24000, 7);
+    std::vector<double> const x = uniformNoise(24000, 7);
     std::vector<std::vector<double>> outputs;
     for (uint32_t block : {256u, 7u})
     {
@@ -422,7 +405,7 @@ TEST(FractionalBiquad, FractionalOrderSplitsIntoEvenAndOddStages)
         Harness h(1, 32);
         h.set({passthrough, 100.0, 0.0, 1.0}); // same type: stays in two-stage mode
         h.filter.orderEasing->jumpTo(std::log(c.order + 1.0));
-        std::vector<double> const x = noise(32, 4);
+        std::vector<double> const x = uniformNoise(32, 4);
         std::vector<double> const y = h.runMono(x);
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(y[i], x[i], 1e-15) << "both stages pass, so their mix does";
@@ -449,7 +432,7 @@ TEST(FractionalBiquad, ResetDuringGlideClearsStateAndTheNextSettingJumps)
     h.set({peaking, 1000.0, 6.0, 2.0});
     ASSERT_TRUE(h.settle());
     h.set({peaking, 3000.0, -6.0, 4.0});
-    Signals x{noise(1000, 5), noise(1000, 6)};
+    Signals x{uniformNoise(1000, 5), uniformNoise(1000, 6)};
     h.run(x);
     ASSERT_TRUE(h.filter.active);
 

@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/LadderTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 #include "dsp/filters/QVLLadderFilterComp.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace
 {
 
 using namespace laddertest;
+using namespace measures;
 
 using FirstOrderCoefs = QVLLadderFilterBase::FilterComp::FirstOrderCoefs;
 

@@ -1,10 +1,10 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/LadderTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,16 +12,7 @@ namespace
 {
 
 using namespace laddertest;
-
-std::vector<double> noise(size_t n, unsigned int seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto& v : x)
-        v = uniform(generator);
-    return x;
-}
+using namespace measures;
 
 double maxDifference(std::vector<double> const& a, std::vector<double> const& b)
 {
@@ -45,7 +36,7 @@ TEST(LadderFilter, ZeroSettingsPassTheSignalUnchanged)
     {
         auto ladder = makeLadder(highpass, 48000.0, 256, 2);
         jumpTo(*ladder, {highpass, 1000.0, 0.0, 0.0});
-        std::vector<std::vector<double>> x = {noise(2000, 1), noise(2000, 2)};
+        std::vector<std::vector<double>> x = {uniformNoise(2000, 1), uniformNoise(2000, 2)};
         auto const input = x;
         run(*ladder, x, true);
         EXPECT_EQ(x, input) << (highpass ? "high-pass" : "low-pass");
@@ -223,7 +214,7 @@ TEST_P(LadderRamp, OutputArrivesAfterTheRampTime)
     ramping->setResonance(p.to.resonance);
     ramping->setSlope(p.to.slope);
     auto const length = static_cast<size_t>((p.seconds + 0.15) * rate);
-    std::vector<std::vector<double>> a = {noise(length, 7)};
+    std::vector<std::vector<double>> a = {uniformNoise(length, 7)};
     std::vector<std::vector<double>> b = a;
     run(*ramping, a);
     run(*settled, b);
@@ -269,7 +260,7 @@ TEST_P(LadderLimit, BeyondTheLimitTheFilterTurnsTransparentAndComesBack)
     auto limited = makeLadder(p.highpass, rate, 512, 1, p.limit);
     jumpTo(*limited, {p.highpass, p.offHz, 12.0, -0.5});
 
-    auto const x = noise(4096, 3);
+    auto const x = uniformNoise(4096, 3);
     std::vector<std::vector<double>> y = {x};
     run(*limited, y);
     EXPECT_EQ(y[0], x) << "switched off";
@@ -320,7 +311,7 @@ std::vector<double> resonanceContribution(QVLLadderFilter& ladder, std::vector<d
 // filter's own output completely, leaves it untouched.
 TEST(LadderFilter, FullResonanceAddsAnUndampedPathFedFromTheInput)
 {
-    auto const x = noise(8192, 5);
+    auto const x = uniformNoise(8192, 5);
     std::vector<std::vector<double>> contributions;
     for (double slope : {0.0, -1.0})
     {
@@ -348,7 +339,7 @@ TEST(LadderFilter, ResonanceAtEighteenDecibelsOrLessAddsNothingAndTheGainDrainsA
     {
         auto ladder = makeLadder(false, 48000.0, 256);
         jumpTo(*ladder, {false, 1000.0, resonance, 0.0});
-        auto const added = resonanceContribution(*ladder, noise(1024, 9));
+        auto const added = resonanceContribution(*ladder, uniformNoise(1024, 9));
         EXPECT_TRUE(std::all_of(added.begin(), added.end(), [](double v) { return v == 0.0; }));
         EXPECT_FALSE(ladder->resonancePath.running) << resonance;
     }
@@ -357,13 +348,13 @@ TEST(LadderFilter, ResonanceAtEighteenDecibelsOrLessAddsNothingAndTheGainDrainsA
     // input gain drains, then stops.
     auto ladder = makeLadder(false, 48000.0, 256);
     jumpTo(*ladder, {false, 1000.0, 24.0, 0.0});
-    resonanceContribution(*ladder, noise(4096, 10));
+    resonanceContribution(*ladder, uniformNoise(4096, 10));
     ladder->setResonance(12.0);
-    resonanceContribution(*ladder, noise(static_cast<size_t>(0.25 * 48000.0), 11));
+    resonanceContribution(*ladder, uniformNoise(static_cast<size_t>(0.25 * 48000.0), 11));
     EXPECT_TRUE(ladder->resonancePath.running) << "still draining after 0.25 s";
-    resonanceContribution(*ladder, noise(static_cast<size_t>(0.25 * 48000.0), 12));
+    resonanceContribution(*ladder, uniformNoise(static_cast<size_t>(0.25 * 48000.0), 12));
     EXPECT_FALSE(ladder->resonancePath.running) << "stopped after 0.5 s";
-    auto const after = resonanceContribution(*ladder, noise(1024, 13));
+    auto const after = resonanceContribution(*ladder, uniformNoise(1024, 13));
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](double v) { return v == 0.0; }));
 }
 

@@ -9,7 +9,8 @@
 #include "dsp/filters/QVLBiquadDesign.h"
 #include "dsp/filters/QVLLadderDesign.h"
 #include "dsp/filters/QVLLadderFilter.h"
-#include "vector/vQVL_FFT.h"
+#include "tests/dsp/FilterResponseSupport.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,9 @@
 namespace laddertest
 {
 
-inline constexpr double kPi = 3.141592653589793;
+using QVLMath::kPi;
+
+using filtertest::magnitudeSpectrum;
 
 struct Settings
 {
@@ -70,26 +73,6 @@ inline std::vector<double> impulseResponse(QVLLadderFilter& ladder, size_t lengt
     x[0][0] = 1.0;
     run(ladder, x);
     return x[0];
-}
-
-/** |X[k]| for k = 0 … n/2 of a real signal whose length n is a power of two. */
-inline std::vector<double> magnitudeSpectrum(std::vector<double> const& signal)
-{
-    auto const n = static_cast<unsigned int>(signal.size());
-    vQVL_FFT::Fwd_RtoC<double> fft(n);
-    std::vector<double> re(n / 2), im(n / 2);
-    fft.execute(signal.data(), re.data(), im.data());
-    std::vector<double> magnitude(n / 2 + 1);
-    magnitude[0] = std::abs(re[0]);
-    magnitude[n / 2] = std::abs(im[0]);
-    for (unsigned int k = 1; k < n / 2; ++k)
-        magnitude[k] = std::hypot(re[k], im[k]);
-    return magnitude;
-}
-
-inline double toDb(double magnitude)
-{
-    return 20.0 * std::log10(magnitude);
 }
 
 inline double orderForSlope(double slope)

@@ -3,6 +3,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/ConvolutionReference.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/fir/QVLFAMEQConvolver.h"
@@ -23,6 +24,7 @@ namespace
 {
 
 using convtest::Signal;
+using measures::uniformNoise;
 
 // Three channels: the engine accumulates a pair together and the last one alone.
 constexpr uint32_t kChannels = 3;
@@ -66,7 +68,7 @@ Case const& caseFor(uint32_t L)
     std::size_t const length = L + 1024;
     c.kernel = decayingKernel(L);
     c.bound = convtest::absSum(c.kernel.data(), L);
-    c.inputs = {convtest::noise(length, 1), convtest::noise(length, 2), Signal(length, 0.0f)};
+    c.inputs = {uniformNoise<float>(length, 1), uniformNoise<float>(length, 2), Signal(length, 0.0f)};
     for (std::size_t t = kDelay2; t < length; ++t)
         c.inputs[2][t] = static_cast<float>(kScale2) * c.inputs[0][t - kDelay2];
     c.expected = {convtest::convolve(c.inputs[0], c.kernel.data(), L), convtest::convolve(c.inputs[1], c.kernel.data(), L),
@@ -173,7 +175,7 @@ TEST(PartitionedConvolutionKernel, SkipsPartitionsAtOrBelowTheThreshold)
         for (uint32_t j = 0; j < 8; ++j)
             EXPECT_EQ(engine.partitions[7 - j].active, row.active[j]) << "partition " << j;
 
-        Signal const x = convtest::noise(3 * L, 3);
+        Signal const x = uniformNoise<float>(3 * L, 3);
         auto const y = runEngine(engine, {x}, kChanging.sizes);
         auto const expected = convtest::convolve(x, h.data(), L);
         EXPECT_LE(convtest::largestError(y[0], expected), kRelativeTolerance * convtest::absSum(h.data(), L));
@@ -185,7 +187,7 @@ TEST(PartitionedConvolutionKernel, UnitImpulseIsExactOnTheDirectHeadAndRoundedOn
     constexpr uint32_t L = 1024;
     Signal h(L, 0.0f);
     h[0] = 1.0f;
-    Signal const x = convtest::noise(4 * L, 4);
+    Signal const x = uniformNoise<float>(4 * L, 4);
 
     QVLFAMEQConvolver direct(1, L);
     direct.loadKernel(h.data(), L, kThresholdDb);
@@ -208,7 +210,7 @@ TEST(PartitionedConvolutionKernel, ResetLeavesExactSilence)
         SCOPED_TRACE(pattern.name);
         QVLFAMEQConvolver engine(2, L);
         engine.loadKernel(h.data(), L, kThresholdDb);
-        runEngine(engine, {convtest::noise(1500, 5), convtest::noise(1500, 6)}, pattern.sizes);
+        runEngine(engine, {uniformNoise<float>(1500, 5), uniformNoise<float>(1500, 6)}, pattern.sizes);
         engine.reset();
         auto const y = runEngine(engine, {Signal(3 * L, 0.0f), Signal(3 * L, 0.0f)}, pattern.sizes);
         for (auto const& channel : y)
@@ -242,11 +244,11 @@ TEST(DirectFir, EqualsDirectConvolutionAcrossBlocksInPlace)
 {
     constexpr uint32_t K = 37;
     constexpr uint32_t maxBlock = 50;
-    Signal const h = convtest::noise(K, 7);
+    Signal const h = uniformNoise<float>(K, 7);
     QVLFAMEQDirectFIR fir(2, maxBlock, K);
     std::copy(h.begin(), h.end(), fir.kernel->taps.data());
 
-    std::vector<Signal> const x = {convtest::noise(600, 8), convtest::noise(600, 9)};
+    std::vector<Signal> const x = {uniformNoise<float>(600, 8), uniformNoise<float>(600, 9)};
     std::vector<Signal> y(2, Signal(600));
     QVLAudioBuffer<float> buffer(2, maxBlock);
     std::vector<uint32_t> const pattern = {50, 1, 13, 50, 7, 36};

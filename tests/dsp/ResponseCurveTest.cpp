@@ -3,16 +3,17 @@
 // defining formulas evaluated in double with complex first-order sections.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/filters/QVLBiquadResponse.h"
 #include "dsp/filters/QVLFilterResponse.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace
 {
 
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using measures::toDb;
+using QVLMath::kPi;
 
 /** |(b0 + b1 z⁻¹ + b2 z⁻²) / (a0 + a1 z⁻¹ + a2 z⁻²)| at z = e^{jω}, ω = 2π·f/rate. */
 double rowMagnitude(QVLDesignRow const& row, double f, double rate)
@@ -28,11 +30,6 @@ double rowMagnitude(QVLDesignRow const& row, double f, double rate)
     Complex const z1 = std::polar(1.0, -2.0 * kPi * f / rate);
     Complex const z2 = z1 * z1;
     return std::abs((row[0] + row[1] * z1 + row[2] * z2) / (row[3] + row[4] * z1 + row[5] * z2));
-}
-
-double toDb(double x)
-{
-    return 20.0 * std::log10(x);
 }
 
 std::vector<double> logGrid(unsigned int n, double low, double high)

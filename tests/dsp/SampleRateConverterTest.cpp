@@ -4,6 +4,7 @@
 // processing.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "dsp/resampling/QVLSRC.h"
 
 #include "vector/vQVL_FFT.h"
@@ -106,7 +107,7 @@ Signal sine(double frequency, double rate, size_t n)
 {
     Signal s(1, std::vector<float>(n));
     for (size_t i = 0; i < n; ++i)
-        s[0][i] = static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+        s[0][i] = static_cast<float>(measures::sineAt(frequency, 1.0, rate, static_cast<double>(i)));
     return s;
 }
 

@@ -4,6 +4,7 @@
 // allocation-free analysis.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLCircularBuffer.h"
 #include "dsp/spectrum/QVLMultirateSTFT.h"
@@ -13,6 +14,7 @@
 
 #include "vector/vQVL.h"
 #include "vector/vQVL_FFT.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <numbers>
 #include <ostream>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -31,8 +31,9 @@ namespace
 
 using STFT = QVLMultirateSTFT<float>;
 using Signal = std::vector<float>;
+using measures::uniformNoise;
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using QVLMath::kTwoPi;
 constexpr uint32_t kHann = 0;
 constexpr uint32_t kKaiser = 1;
 constexpr uint32_t kWindowed = 1;
@@ -67,16 +68,6 @@ Signal cosineOnBin(uint32_t length, uint32_t k, uint32_t n, double phase = 0.0, 
     Signal x(length);
     for (uint32_t j = 0; j < length; ++j)
         x[j] = static_cast<float>(std::cos(kTwoPi * static_cast<double>((k * (start + j)) % n) / n + phase));
-    return x;
-}
-
-Signal randomSignal(uint32_t length, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    Signal x(length);
-    for (auto& v : x)
-        v = uniform(generator);
     return x;
 }
 
@@ -218,7 +209,7 @@ TEST_P(MatchesScaledDft, InEveryBinAfterEveryCall)
 
     for (unsigned seed : {1u, 2u})
     {
-        Signal x = randomSignal(c.maxFrameLength, seed);
+        Signal x = uniformNoise<float>(c.maxFrameLength, seed);
         stft.transform(x.data(), 0);
         auto const expected = modelSpectrum(x.data() + offset, window);
         float const* re = realRow(stft, 0, 0);
@@ -333,8 +324,8 @@ TEST(SpectrumAnalysis, KeepsNoStateBetweenCallsAndIgnoresTheHop)
 {
     STFT stft(1, 256, makeConfig(256, {256, 32}, kWindowed, kHann, 64));
     STFT otherHop(1, 256, makeConfig(256, {256, 32}, kWindowed, kHann, 1));
-    Signal a = randomSignal(256, 7);
-    Signal b = randomSignal(256, 8);
+    Signal a = uniformNoise<float>(256, 7);
+    Signal b = uniformNoise<float>(256, 8);
 
     stft.transform(a.data(), 0);
     std::vector<float> first(realRow(stft, 0, 0), realRow(stft, 0, 0) + 129);
@@ -450,7 +441,7 @@ TEST(SpectrumAnalysis, ViewDrivenFromARingFollowsTheSignalPhase)
 TEST(SpectrumAnalysis, TransformAllocatesNothing)
 {
     STFT stft(2, 512, makeConfig(2048, {2048, 512, 64}, kWindowed, kKaiser));
-    Signal x = randomSignal(2048, 3);
+    Signal x = uniformNoise<float>(2048, 3);
     stft.transform(x.data(), 0);
     AllocationCounter::Scope scope;
     stft.transform(x.data(), 0);

@@ -1,4 +1,5 @@
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/switching/QVLCrossfaded.h"
@@ -21,6 +22,9 @@
 
 namespace
 {
+
+using measures::largestStep;
+using measures::sineAt;
 
 // Timelines run at 1 kHz with 4-sample blocks: a fade of 10 ms lasts 10
 // samples and lands on the second sample of its third block.
@@ -71,20 +75,6 @@ std::string easingState(QVLEasingFloat<T> const& e)
 {
     std::string s = e.isEasing() ? "~" : "=";
     return s + (e.output == T(0) ? "0" : e.output == T(1) ? "1" : "x");
-}
-
-/** Largest difference between neighbouring samples. */
-double largestStep(std::vector<double> const& x)
-{
-    double largest = 0.0;
-    for (size_t i = 1; i < x.size(); ++i)
-        largest = std::max(largest, std::abs(x[i] - x[i - 1]));
-    return largest;
-}
-
-double sine(double frequency, double amplitude, uint64_t sample, double rate)
-{
-    return amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(sample) / rate);
 }
 
 // QVLCrossfaded ---------------------------------------------------------------
@@ -252,8 +242,8 @@ TEST_P(CrossfadedMix, SwitchesBackAndForthWithoutAClick)
         for (uint32_t i = 0; i < block; ++i)
         {
             uint64_t const k = uint64_t(b) * block + i;
-            off[i] = sine(100.0, 1.0, k, rate);
-            on[i] = sine(170.0, 0.8, k + 77, rate);
+            off[i] = sineAt(100.0, 1.0, rate, k);
+            on[i] = sineAt(170.0, 0.8, rate, k + 77);
         }
         fade.advance(block);
         bool const currentOn = fade.current;
@@ -448,7 +438,9 @@ TEST(FadedSwitch, ChangesTheStateAtSilenceWithoutAClick)
     faded.requested = Voicing::A;
 
     auto const signal = [rate](Voicing v, uint64_t k) {
-        return v == Voicing::A ? sine(100.0, 1.0, k, rate) : v == Voicing::B ? sine(170.0, 0.8, k + 50, rate) : -0.6;
+        return v == Voicing::A   ? sineAt(100.0, 1.0, rate, k)
+               : v == Voicing::B ? sineAt(170.0, 0.8, rate, k + 50)
+                                 : -0.6;
     };
     std::vector<double> output;
     for (uint32_t b = 0; b < 300; ++b)
@@ -654,7 +646,7 @@ TEST(SeamlessSwitcher, SwitchesWithoutAClick)
     switcher.bank.push_back([](QVLAudioBuffer<double>&, uint32_t) {});
     switcher.bank.push_back([&k, rate](QVLAudioBuffer<double>& b, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i)
-            b.channels[0][i] = sine(170.0, 0.8, k + i + 30, rate);
+            b.channels[0][i] = sineAt(170.0, 0.8, rate, k + i + 30);
     });
     QVLAudioBuffer<double> buffer(1, block);
     std::vector<double> output;
@@ -667,7 +659,7 @@ TEST(SeamlessSwitcher, SwitchesWithoutAClick)
         if (b == 250)
             switcher.setIndex(1); // during the fade-in back to 0
         for (uint32_t i = 0; i < block; ++i)
-            buffer.channels[0][i] = sine(100.0, 1.0, k + i, rate);
+            buffer.channels[0][i] = sineAt(100.0, 1.0, rate, k + i);
         switcher.process(buffer, block);
         output.insert(output.end(), buffer.channels[0], buffer.channels[0] + block);
     }

@@ -7,6 +7,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/FilterResponseSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/filters/QVLBiquadDesign.h"
@@ -22,7 +23,6 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +31,9 @@ namespace
 {
 
 using namespace QVLFilterTypes;
+using measures::rms;
+using measures::toDb;
+using measures::uniformNoise;
 using Signals = std::vector<std::vector<double>>;
 
 constexpr double kRate = 48000.0;
@@ -101,24 +104,6 @@ struct Harness
     QVLAudioBuffer<double> view;
 };
 
-std::vector<double> noise(size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto& v : x)
-        v = uniform(generator);
-    return x;
-}
-
-double rms(std::vector<double> const& x, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-        sum += x[i] * x[i];
-    return std::sqrt(sum / static_cast<double>(x.size() - from));
-}
-
 std::vector<double> difference(std::vector<double> const& a, std::vector<double> const& b)
 {
     std::vector<double> d(a.size());
@@ -150,7 +135,7 @@ TEST(TiltEmphasis, PreThenPostReturnsTheInputOnceSettled)
         SCOPED_TRACE(describe(c.to));
         Harness h(c.to.highpass);
         size_t const n = 60000;
-        Signals const in{noise(n, 11), noise(n, 12)};
+        Signals const in{uniformNoise(n, 11), uniformNoise(n, 12)};
         Signals out = in;
         Signals emphasised = in;
         size_t settledAt = 0;
@@ -170,8 +155,8 @@ TEST(TiltEmphasis, PreThenPostReturnsTheInputOnceSettled)
         for (size_t ch = 0; ch < out.size(); ++ch)
         {
             double const level = rms(in[ch], from);
-            EXPECT_LT(filtertest::decibels(rms(difference(out[ch], in[ch]), from) / level), -100.0);
-            EXPECT_GT(filtertest::decibels(rms(difference(emphasised[ch], in[ch]), from) / level), -20.0)
+            EXPECT_LT(toDb(rms(difference(out[ch], in[ch]), from) / level), -100.0);
+            EXPECT_GT(toDb(rms(difference(emphasised[ch], in[ch]), from) / level), -20.0)
                 << "the emphasis itself must colour the signal";
         }
     }
@@ -242,7 +227,7 @@ TEST(TiltEmphasis, TiltIsNotLimitedToTheLaddersRange)
     Signals response{std::vector<double>(n, 0.0)};
     response[0][0] = 1.0;
     h.run(response, true, false);
-    EXPECT_NEAR(filtertest::decibels(filtertest::magnitudeSpectrum(response[0])[bin]), 30.0, 0.01);
+    EXPECT_NEAR(toDb(filtertest::magnitudeSpectrum(response[0])[bin]), 30.0, 0.01);
 }
 
 // ---------------------------------------------------------------- flat and idle
@@ -255,7 +240,7 @@ TEST(TiltEmphasis, FlatSettingGoesIdleAndLeavesTheSignalUntouched)
     h.set({true, 1000.0, 0.0, 0.0});
     EXPECT_TRUE(h.emphasis.flat);
 
-    Signals x{noise(kBlock, 21), noise(kBlock, 22)};
+    Signals x{uniformNoise(kBlock, 21), uniformNoise(kBlock, 22)};
     for (int block = 0; block < 400 && !h.emphasis.idle; ++block)
     {
         Signals y = x;
@@ -304,7 +289,7 @@ TEST(TiltEmphasis, AfterResetWhileIdleTheNextTiltEasesInOnlyOncePostHasRun)
         for (size_t i = 0; i < x[0].size(); ++i)
             x[0][i] = std::sin(2.0 * std::numbers::pi * f * static_cast<double>(i) / kRate);
         h.run(x, true, false);
-        double const level = filtertest::decibels(std::sqrt(2.0) * rms(x[0], x[0].size() - 48));
+        double const level = toDb(std::sqrt(2.0) * rms(x[0], x[0].size() - 48));
         EXPECT_GT(level, c.minDb);
         EXPECT_LT(level, c.maxDb);
     }

@@ -5,6 +5,7 @@
 // nothing.
 
 #include "tests/platform/FftReference.h"
+#include "tests/support/SignalMeasures.h"
 #include "tests/platform/MallocCounter.h"
 
 #include "platform/vdsp/ComplexLayout.h"
@@ -150,7 +151,7 @@ TYPED_TEST(FftLayer, RealForwardPacksTwiceTheDft)
         auto tv = temp.view();
         Layer<T>::zript(setup.get(), &zv, &tv, log2Of(n), vdsp::kForward);
 
-        long double tol = tolerance<T>(n, fftref::rms(re) + fftref::rms(im));
+        long double tol = tolerance<T>(n, measures::rms(re) + measures::rms(im));
         EXPECT_TRUE(near(re, z.re.data(), tol));
         EXPECT_TRUE(near(im, z.im.data(), tol));
     }
@@ -178,7 +179,7 @@ TYPED_TEST(FftLayer, RealInverseSumsEveryBinWithoutScalingAndStoresEvenOdd)
         auto tv = temp.view();
         Layer<T>::zropt(setup.get(), &iv, &ov, &tv, log2Of(n), vdsp::kInverse);
 
-        long double tol = tolerance<T>(n, fftref::rms(h.signal));
+        long double tol = tolerance<T>(n, measures::rms(h.signal));
         EXPECT_TRUE(near(even, out.re.data(), tol));
         EXPECT_TRUE(near(odd, out.im.data(), tol));
     }
@@ -205,7 +206,7 @@ TYPED_TEST(FftLayer, ComplexTransformIsThePlainDftBothWays)
             Layer<T>::zopt(setup.get(), &iv, &ov, &tv, log2Of(n), direction);
             auto re = fftref::realParts(*expected);
             auto im = fftref::imagParts(*expected);
-            long double tol = tolerance<T>(n, fftref::rms(re) + fftref::rms(im));
+            long double tol = tolerance<T>(n, measures::rms(re) + measures::rms(im));
             EXPECT_TRUE(near(re, out.re.data(), tol));
             EXPECT_TRUE(near(im, out.im.data(), tol));
         }
@@ -234,7 +235,7 @@ TYPED_TEST(FftLayer, RealRoundTripGivesTwiceNTimesTheSignal)
             even.push_back(2.0L * n * x[2 * m]);
             odd.push_back(2.0L * n * x[2 * m + 1]);
         }
-        long double tol = tolerance<T>(n, 2.0L * n * fftref::rms(x));
+        long double tol = tolerance<T>(n, 2.0L * n * measures::rms(x));
         EXPECT_TRUE(near(even, z.re.data(), tol));
         EXPECT_TRUE(near(odd, z.im.data(), tol));
     }
@@ -357,7 +358,7 @@ TYPED_TEST(FftLayer, SetupServesEverySmallerSize)
     Layer<T>::zop(setup.get(), &iv, 1, &ov, 1, log2Of(n), vdsp::kForward);
     auto re = fftref::realParts(c.forward);
     auto im = fftref::imagParts(c.forward);
-    long double tol = tolerance<T>(n, fftref::rms(re) + fftref::rms(im));
+    long double tol = tolerance<T>(n, measures::rms(re) + measures::rms(im));
     EXPECT_TRUE(near(re, out.re.data(), tol));
     EXPECT_TRUE(near(im, out.im.data(), tol));
 

@@ -152,14 +152,6 @@ inline void pack(Values const& full, std::vector<long double>& re, std::vector<l
     }
 }
 
-inline long double rms(std::vector<long double> const& v)
-{
-    long double sum = 0;
-    for (auto x : v)
-        sum += x * x;
-    return v.empty() ? 0.0L : std::sqrt(sum / v.size());
-}
-
 /**
     The largest error a correct FFT of n points may make on values whose rms
     is `scale`: rounding grows with log2(n) stages of the sample type's

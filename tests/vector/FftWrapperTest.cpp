@@ -4,6 +4,7 @@
 
 #include "tests/vector/AlignedAllocationCounter.h"
 #include "tests/platform/FftReference.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "vector/vQVL_FFT.h"
 
@@ -121,7 +122,7 @@ TYPED_TEST(FftWrapper, ForwardScalingsMatchTheDft)
         std::vector<long double> re, im;
         fftref::pack(real.forward, re, im);
         auto x = fftref::as<T>(fftref::realParts(real.signal));
-        long double tol = tolerance<T>(n, fftref::rms(re) + fftref::rms(im));
+        long double tol = tolerance<T>(n, measures::rms(re) + measures::rms(im));
 
         Fwd_RtoC<T> rtoc(n);
         Outputs<T> a(n / 2), b(n / 2), c(n / 2);
@@ -138,7 +139,7 @@ TYPED_TEST(FftWrapper, ForwardScalingsMatchTheDft)
         auto inIm = fftref::as<T>(fftref::imagParts(cplx.signal));
         auto wantRe = fftref::realParts(cplx.forward);
         auto wantIm = fftref::imagParts(cplx.forward);
-        long double ctol = tolerance<T>(n, fftref::rms(wantRe) + fftref::rms(wantIm));
+        long double ctol = tolerance<T>(n, measures::rms(wantRe) + measures::rms(wantIm));
 
         Fwd_CtoC<T> ctoc(n);
         Outputs<T> d(n), e(n), f(n);
@@ -161,7 +162,7 @@ TYPED_TEST(FftWrapper, InverseScalingsMatchTheDft)
         auto const& half = fftref::randomHalfSpectrum(n, 23);
         auto re = fftref::as<T>(half.re);
         auto im = fftref::as<T>(half.im);
-        long double tol = tolerance<T>(n, fftref::rms(half.signal));
+        long double tol = tolerance<T>(n, measures::rms(half.signal));
 
         Inv_CtoR<T> ctor(n);
         std::vector<T> a(n), b(n), c(n);
@@ -177,7 +178,7 @@ TYPED_TEST(FftWrapper, InverseScalingsMatchTheDft)
         auto inIm = fftref::as<T>(fftref::imagParts(cplx.signal));
         auto wantRe = fftref::realParts(cplx.inverse);
         auto wantIm = fftref::imagParts(cplx.inverse);
-        long double ctol = tolerance<T>(n, fftref::rms(wantRe) + fftref::rms(wantIm));
+        long double ctol = tolerance<T>(n, measures::rms(wantRe) + measures::rms(wantIm));
 
         Inv_CtoC<T> ctoc(n);
         Outputs<T> d(n), e(n), f(n);
@@ -255,7 +256,7 @@ TYPED_TEST(FftWrapper, RoundTripsAndConstantsAtEverySize)
         SCOPED_TRACE(fftref::sizeLabel(n));
         auto xl = fftref::randomValues(n, 25);
         auto x = fftref::as<T>(xl);
-        long double tol = tolerance<T>(n, fftref::rms(xl));
+        long double tol = tolerance<T>(n, measures::rms(xl));
         Fwd_RtoC<T> forward(n);
         Inv_CtoR<T> inverse(n);
         Outputs<T> spectrum(n / 2);

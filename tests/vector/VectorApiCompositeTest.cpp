@@ -1,5 +1,6 @@
 #include "tests/vector/KernelTestSupport.h"
 #include "vector/vQVL.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using kerneltest::GuardedBuffer;
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
+using QVLMath::kPi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -1,4 +1,5 @@
 #include "tests/engine/host/TestEngine.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@
 
 namespace
 {
-
-/** Position of the largest magnitude in channel 0. */
-size_t peakPosition(Signal const& s)
-{
-    auto const& c = s.data[0];
-    size_t best = 0;
-    for (size_t i = 1; i < c.size(); ++i)
-        if (std::abs(c[i]) > std::abs(c[best]))
-            best = i;
-    return best;
-}
 
 struct LatencyCase
 {
@@ -59,7 +49,7 @@ TEST(DspHost, RateChoosesTheHqFactorAndLatencyMatchesTheImpulse)
         Signal impulse(2, 2048);
         impulse.data[0][100] = impulse.data[1][100] = 1.0f;
         auto out = runHost(host, impulse, 2, 64);
-        EXPECT_EQ(peakPosition(out), 100 + expected);
+        EXPECT_EQ(measures::peakIndex(out.data[0]), 100 + expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/host/QVLAbstractDSP.h"
 #include "dsp/buffers/QVLDelay.h"
 #include "engine/host/QVLPublicDSP.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -174,7 +175,6 @@ inline float largestStep(Signal const& s, size_t begin, size_t end)
 {
     float largest = 0.0f;
     for (auto const& channel : s.data)
-        for (size_t i = std::max<size_t>(begin, 1); i < end; ++i)
-            largest = std::max(largest, std::abs(channel[i] - channel[i - 1]));
+        largest = std::max(largest, measures::largestStep(channel, begin, end));
     return largest;
 }

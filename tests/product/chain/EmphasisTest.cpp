@@ -4,6 +4,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/product/chain/StageTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "product/chain/QVL0047Emphasis.h"
 
@@ -19,6 +20,7 @@ namespace
 {
 
 using namespace stagetest;
+using namespace measures;
 
 /** The section's parameter writes as the product DSP makes them. */
 struct Setting

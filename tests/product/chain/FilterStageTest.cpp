@@ -5,6 +5,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/product/chain/StageTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "product/chain/QVL0047FilterStage.h"
 #include "product/chain/QVL0047ResponseEQ.h"
@@ -18,6 +19,7 @@ namespace
 {
 
 using namespace stagetest;
+using namespace measures;
 
 constexpr double kRate = 48000.0;
 

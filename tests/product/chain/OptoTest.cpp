@@ -5,6 +5,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/product/chain/StageTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "product/tape/QVL0047GainTrack.h"
 #include "product/chain/QVL0047Opto.h"
@@ -20,6 +21,7 @@ namespace
 {
 
 using namespace stagetest;
+using namespace measures;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;

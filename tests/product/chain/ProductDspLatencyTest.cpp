@@ -2,6 +2,7 @@
 
 #include "product/chain/QVL0047EngineFactory.h"
 #include "engine/host/QVLPublicDSP.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,7 @@ struct HostRig
         impulse.data[0][kAt] = 0.5f;
         impulse.data[1][kAt] = 0.5f;
         auto const out = runHost(host, impulse, 2, kHostBlock);
-        auto const& channel = out.data[0];
-        size_t peak = 0;
-        for (size_t i = 0; i < channel.size(); ++i)
-            if (std::abs(channel[i]) > std::abs(channel[peak]))
-                peak = i;
-        return peak - kAt;
+        return measures::peakIndex(out.data[0]) - kAt;
     }
 
     QVLPublicDSP host;

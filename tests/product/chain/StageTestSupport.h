@@ -92,21 +92,4 @@ inline std::vector<double> logFrequencies(double low, double high, int count)
     return f;
 }
 
-inline std::vector<double> sine(double frequency, double amplitude, double rate, std::size_t length)
-{
-    std::vector<double> x(length);
-    for (std::size_t i = 0; i < length; ++i)
-        x[i] = amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate);
-    return x;
-}
-
-/** RMS level in dB of samples from..to of a signal. */
-inline double rmsDb(std::vector<double> const& x, std::size_t from, std::size_t to)
-{
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += x[i] * x[i];
-    return 10.0 * std::log10(sum / static_cast<double>(to - from));
-}
-
 } // namespace stagetest

@@ -4,6 +4,7 @@
 // threshold, timing, channel link and soft clip.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "product/tape/QVL0047AmountGain.h"
 #include "product/tape/QVL0047GainComputer.h"
 #include "product/tape/QVL0047GainTrack.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace
@@ -179,14 +179,6 @@ TEST(AmountGain, FadeReachesFullOffsetAfterAQuarterSecondAndRestarts)
 
 // ---- QVL0056DSP::THD --------------------------------------------------------------
 
-std::vector<double> sine(double hz, double amplitude, uint32_t n, uint32_t offset = 0)
-{
-    std::vector<double> x(n);
-    for (uint32_t i = 0; i < n; ++i)
-        x[i] = amplitude * std::sin(2.0 * std::numbers::pi * hz * (i + offset) / kRate);
-    return x;
-}
-
 TEST(HarmonicCompanion, SilenceGivesSilenceAndDcDecaysThroughTheHighPass)
 {
     QVL0056DSP::THD thd(kBlock, 2, kRate);
@@ -211,7 +203,7 @@ TEST(HarmonicCompanion, CompressesTheRectifiedSignalAboveTheHighPass)
 {
     QVL0056DSP::THD thd(kBlock, 1, kRate);
     constexpr uint32_t blocks = 40;
-    std::vector<double> const x = sine(1000.0, 0.5, kBlock * blocks);
+    std::vector<double> const x = measures::sine(1000.0, 0.5, kRate, kBlock * blocks);
     for (uint32_t b = 0; b < blocks; ++b)
         thd.process(x.data() + b * kBlock, 0, kBlock);
     // A 20 Hz high-pass leaves 1 kHz at full level: the crests give the curve at 0.5.
@@ -223,7 +215,7 @@ TEST(HarmonicCompanion, CompressesTheRectifiedSignalAboveTheHighPass)
 TEST(HarmonicCompanion, ResetClearsStateSoARunRepeats)
 {
     QVL0056DSP::THD thd(kBlock, 1, kRate);
-    std::vector<double> const x = sine(50.0, 0.8, kBlock);
+    std::vector<double> const x = measures::sine(50.0, 0.8, kRate, kBlock);
     thd.process(x.data(), 0, kBlock);
     std::vector<float> const first(thd.output.channels[0], thd.output.channels[0] + kBlock);
     thd.process(x.data(), 0, kBlock);
@@ -330,7 +322,7 @@ TEST(GainBlocks, SteadyStateProcessingAllocatesNothing)
     computer.softClipBlend = 0.5;
     auto const levelOwner = settledLevel(1.0);
     auto const& level = *levelOwner;
-    std::vector<double> x = sine(440.0, 0.9, kBlock), y(kBlock, 0.1);
+    std::vector<double> x = measures::sine(440.0, 0.9, kRate, kBlock), y(kBlock, 0.1);
 
     AllocationCounter::Scope scope;
     for (int b = 0; b < 3; ++b)

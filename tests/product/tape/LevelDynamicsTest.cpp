@@ -5,11 +5,12 @@
 #include "product/tape/LevelDynamics.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace
 {
@@ -29,10 +30,7 @@ void fillAlternating(QVLAudioBuffer<double>& buffer, double amplitude)
 
 double peakDb(QVLAudioBuffer<double> const& buffer, uint32_t channel)
 {
-    double peak = 0.0;
-    for (uint32_t i = 0; i < kBlock; ++i)
-        peak = std::max(peak, std::fabs(buffer.channels[channel][i]));
-    return 20.0 * std::log10(peak);
+    return measures::toDb(measures::peakMagnitude(std::span<double const>(buffer.channels[channel], kBlock)));
 }
 
 /** Runs one second of a constant-magnitude signal and returns the output level of the last block. */

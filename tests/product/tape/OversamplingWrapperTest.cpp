@@ -4,6 +4,7 @@
 // blocks and allocation-free running.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "product/tape/QVL0056SatOversampling.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,6 @@ Trace runSignal(IdentityOwner& owner, std::vector<double> const& signal, uint32_
     return trace;
 }
 
-long peakIndex(std::vector<double> const& x)
-{
-    auto const peak = std::max_element(x.begin(), x.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
-    return peak - x.begin();
-}
-
 TEST(OversamplingWrapper, FactorBringsTheInternalRateNear705600)
 {
     struct Case
@@ -102,10 +97,10 @@ TEST(OversamplingWrapper, ImpulseThroughDryAndWetPathsCoincides)
         impulse[impulseAt] = 1.0;
         Trace const trace = runSignal(owner, impulse, block, 1);
 
-        EXPECT_EQ(peakIndex(trace.dry), impulseAt + latency);
+        EXPECT_EQ(measures::peakIndex(trace.dry), impulseAt + latency);
         EXPECT_EQ(trace.dry[impulseAt + latency], 1.0);
         long const centre = impulseAt + latency;
-        EXPECT_EQ(peakIndex(trace.wet), centre);
+        EXPECT_EQ(static_cast<long>(measures::peakIndex(trace.wet)), centre);
         // The converters band-limit the impulse, but symmetrically about the same sample.
         for (long i = 1; i <= 8; ++i)
             EXPECT_NEAR(trace.wet[centre - i], trace.wet[centre + i], 1e-4) << i;

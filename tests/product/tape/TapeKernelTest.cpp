@@ -9,6 +9,7 @@
 #include "tests/product/tape/TapeKernelFixture.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "dsp/filters/QVLBiquad.h"
 #include "dsp/filters/QVLBiquadDesign.h"
 
@@ -16,8 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -28,6 +29,8 @@ using QVL0047AnalogTape::AnalogTapeI;
 using QVL0047AnalogTape::AnalogTapeII;
 using tapetest::SharedBlocks;
 using tapetest::takeOver;
+using measures::largestStep;
+using measures::sine;
 
 constexpr uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
@@ -48,14 +51,6 @@ void run(Kernel& kernel, SharedBlocks& blocks, std::vector<std::vector<double>>&
         for (uint32_t c = 0; c < channels; ++c)
             std::copy_n(buffer.channels[c], n, signal[c].begin() + start);
     }
-}
-
-std::vector<double> sine(double hz, double amplitude, size_t length)
-{
-    std::vector<double> s(length);
-    for (size_t i = 0; i < length; ++i)
-        s[i] = amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate);
-    return s;
 }
 
 /** The impulse response of a Butterworth high-pass of a whole order, designed and run independently. */
@@ -98,7 +93,7 @@ TEST_P(KernelLowCut, OrderOneAndAHalfBlendsBothOrdersHalfAndHalf)
 {
     LowCutCase const c = GetParam();
     SharedBlocks blocks(kBlock, kRate, 1);
-    std::vector<std::vector<double>> signal{sine(100.0, 0.1, 48000)};
+    std::vector<std::vector<double>> signal{sine(100.0, 0.1, kRate, 48000)};
     std::vector<QVLVSButterworth<double>*> lowCuts;
     std::optional<AnalogTapeI> tapeI;
     std::optional<AnalogTapeII> tapeII;
@@ -131,14 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelLowCut,
                          ::testing::Values(LowCutCase{false, 0, 0.375f, 18.0}, LowCutCase{false, 6, 0.75f, 75.0},
                                            LowCutCase{true, 7, 0.75f, 11.5}, LowCutCase{true, 9, 0.75f, 17.0}));
 
-double largestStep(std::vector<double> const& s, size_t from)
-{
-    double step = 0.0;
-    for (size_t i = from + 1; i < s.size(); ++i)
-        step = std::max(step, std::fabs(s[i] - s[i - 1]));
-    return step;
-}
-
 TEST(KernelLowCut, AnAmountSweepAcrossOrderTwoLeavesNoStep)
 {
     // Mode 0's low cut has order 4 at full amount: amounts 0.475 … 0.525 move it from 1.9 to 2.1.
@@ -146,7 +133,7 @@ TEST(KernelLowCut, AnAmountSweepAcrossOrderTwoLeavesNoStep)
         SharedBlocks blocks(kBlock, kRate, 1);
         AnalogTapeI kernel(blocks.config, false);
         takeOver(kernel, 0, from, 1.0f);
-        auto const input = sine(40.0, 0.5, 96000);
+        auto const input = sine(40.0, 0.5, kRate, 96000);
         std::vector<double> output(input.size());
         QVLAudioBuffer<double> buffer(1, kBlock);
         size_t const blocksCount = input.size() / kBlock;
@@ -160,7 +147,7 @@ TEST(KernelLowCut, AnAmountSweepAcrossOrderTwoLeavesNoStep)
             kernel.process(buffer, kBlock, blocks.shared);
             std::copy_n(buffer.channels[0], kBlock, output.begin() + b * kBlock);
         }
-        return largestStep(output, 48000);
+        return largestStep(std::span<double const>(output).subspan(48000));
     };
     double const steady = runSweep(0.5f, 0.5f);
     double const swept = runSweep(0.475f, 0.525f);
@@ -182,7 +169,7 @@ TEST_P(KernelAmountZero, PassesTheSignalDelayedByTheWrapperOnly)
 {
     NullCase const c = GetParam();
     SharedBlocks blocks(kBlock, kRate, 2);
-    std::vector<std::vector<double>> signal{sine(440.0, 0.5, 24000), sine(1000.0, 0.25, 24000)};
+    std::vector<std::vector<double>> signal{sine(440.0, 0.5, kRate, 24000), sine(1000.0, 0.25, kRate, 24000)};
     auto const input = signal;
     uint32_t latency = 0;
     if (c.mode >= 7)
@@ -229,7 +216,7 @@ TEST_P(KernelBias, SettledBoostAtFullAmountAndMix)
     SharedBlocks blocks(kBlock, kRate, 1);
     AnalogTapeI kernel(blocks.config, false);
     takeOver(kernel, 2, 1.0f, 1.0f, c.bias);
-    std::vector<std::vector<double>> signal{sine(200.0, 0.1, 24000)};
+    std::vector<std::vector<double>> signal{sine(200.0, 0.1, kRate, 24000)};
     run(kernel, blocks, signal);
     EXPECT_FALSE(kernel.mBias.boostIsPerSample);
     EXPECT_DOUBLE_EQ(kernel.mBias.boost[0], c.boost);

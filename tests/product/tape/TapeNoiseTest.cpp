@@ -6,15 +6,14 @@
 #include "tests/product/tape/TapeKernelFixture.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "product/tables/ChainTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <limits>
-#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +22,7 @@ namespace
 
 using QVL0047AnalogTape::TapeNoise;
 using tapetest::SharedBlocks;
+using measures::amplitudeAt;
 
 constexpr uint32_t kBlock = 480;
 constexpr double kRate = 48000.0;
@@ -71,15 +71,6 @@ QVLTapeModeModel humOnly(int mode)
     return model;
 }
 
-/** Amplitude of the component at hz, over a window that holds whole periods of it. */
-double amplitudeAt(std::vector<double> const& s, size_t from, size_t length, double hz)
-{
-    std::complex<double> sum = 0.0;
-    for (size_t i = 0; i < length; ++i)
-        sum += s[from + i] * std::polar(1.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate);
-    return 2.0 * std::abs(sum) / static_cast<double>(length);
-}
-
 struct HumCase
 {
     int mode;
@@ -100,12 +91,12 @@ TEST_P(TapeHumLevels, HarmonicsKeepTheModelsLevelsRelativeToTheFundamental)
 
     size_t const settle = 24000;
     auto const out = rig.run(settle + c.window);
-    double const fundamental = amplitudeAt(out, settle, c.window, c.mainsHz);
+    double const fundamental = amplitudeAt(out, settle, c.window, c.mainsHz, kRate);
     ASSERT_GT(fundamental, 0.0);
     double const fundamentalDb = model.humHarmonics.front().levelDb;
     for (auto const& h : model.humHarmonics)
     {
-        double const level = amplitudeAt(out, settle, c.window, c.mainsHz * h.harmonic);
+        double const level = amplitudeAt(out, settle, c.window, c.mainsHz * h.harmonic, kRate);
         EXPECT_NEAR(20.0 * std::log10(level / fundamental), h.levelDb - fundamentalDb, 0.1)
             << "harmonic " << h.harmonic;
     }

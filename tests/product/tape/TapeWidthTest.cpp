@@ -5,6 +5,7 @@
 #include "product/tape/TapeWidth.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 #include "product/tables/ChainTables.h"
 #include "dsp/core/QVLResetter.h"
 
@@ -58,20 +59,13 @@ void run(TapeWidth& width, std::vector<double>& left, std::vector<double>& right
 
 std::vector<double> sine(double hz, double amplitude)
 {
-    std::vector<double> s(kLength);
-    for (size_t i = 0; i < kLength; ++i)
-        s[i] = amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate);
-    return s;
+    return measures::sine(hz, amplitude, kRate, kLength);
 }
 
 /** Amplitude at hz over the last half second (whole periods of the test tones). */
 double amplitudeAt(std::vector<double> const& s, double hz)
 {
-    size_t const from = kLength / 2;
-    std::complex<double> sum = 0.0;
-    for (size_t i = from; i < kLength; ++i)
-        sum += s[i] * std::polar(1.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate);
-    return 2.0 * std::abs(sum) / static_cast<double>(kLength - from);
+    return measures::amplitudeAt(s, kLength / 2, kLength - kLength / 2, hz, kRate);
 }
 
 TEST(TapeWidth, MonoPassesUntouched)

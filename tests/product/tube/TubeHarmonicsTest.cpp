@@ -1,4 +1,5 @@
 #include "tests/product/tube/TubeTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace
 {
 
 using namespace tubetest;
+using namespace measures;
 
 constexpr double kTone = 1000.0;
 constexpr std::size_t kSettle = 24000;   // 0.5 s
@@ -33,7 +35,7 @@ std::vector<double> render(Setting const& s, double frequency, double amplitude)
     rig.tube.setAmount(s.amount);
     rig.tube.setBias(s.bias);
     rig.tube.setMix(s.mix);
-    return rig.run(stagetest::sine(frequency, amplitude, kRate, kSettle + kAnalysed));
+    return rig.run(sine(frequency, amplitude, kRate, kSettle + kAnalysed));
 }
 
 double thdOf(Setting const& s, double amplitude)
@@ -54,7 +56,7 @@ TEST(TubeHarmonics, NoneAreAddedAtAmountZeroOrMixZero)
     for (TubeMode mode : allModes())
     {
         SCOPED_TRACE(static_cast<int>(mode));
-        EXPECT_EQ(thdOf({mode, 0.0f}, 0.5), thd(stagetest::sine(kTone, 0.5, kRate, kSettle + kAnalysed), kSettle,
+        EXPECT_EQ(thdOf({mode, 0.0f}, 0.5), thd(sine(kTone, 0.5, kRate, kSettle + kAnalysed), kSettle,
                                                  kAnalysed, kTone, kRate));
         EXPECT_LT(toDb(thdOf({mode, 2.0f, 1.0f, 0.0f}, 0.5)), -250.0);
     }

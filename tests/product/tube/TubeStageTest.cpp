@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/product/tube/TubeTestSupport.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace
 {
 
 using namespace tubetest;
+using namespace measures;
 
 constexpr std::size_t ms(double milliseconds)
 {
@@ -20,7 +22,7 @@ constexpr std::size_t ms(double milliseconds)
 /** RMS in dB of y over a window of 2 ms centred on sample `at`. */
 double levelAround(std::vector<double> const& y, std::size_t at)
 {
-    return stagetest::rmsDb(y, at - ms(1), at + ms(1));
+    return rmsDb(y, at - ms(1), at + ms(1));
 }
 
 /** Runs of consecutive 1 ms windows more than 60 dB below `referenceDb`. */
@@ -30,7 +32,7 @@ int countDips(std::vector<double> const& y, std::size_t from, std::size_t to, do
     bool inDip = false;
     for (std::size_t i = from; i + ms(1) <= to; i += ms(1))
     {
-        bool const silent = stagetest::rmsDb(y, i, i + ms(1)) < referenceDb - 60.0;
+        bool const silent = rmsDb(y, i, i + ms(1)) < referenceDb - 60.0;
         if (silent && !inDip)
             ++dips;
         inDip = silent;
@@ -71,11 +73,11 @@ class TubeVoicingSwitch : public ::testing::TestWithParam<SwitchCase>
 TEST_P(TubeVoicingSwitch, FadesOutFor50MsSwitchesAtSilenceAndFadesInFor50Ms)
 {
     SwitchRig rig(GetParam().from);
-    double const before = stagetest::rmsDb(rig.run(rig.tone(ms(20))), 0, ms(20));
+    double const before = rmsDb(rig.run(rig.tone(ms(20))), 0, ms(20));
 
     rig.tube.setMode(GetParam().to);
     auto const y = rig.run(rig.tone(ms(600)));
-    double const after = stagetest::rmsDb(y, ms(500), ms(600));
+    double const after = rmsDb(y, ms(500), ms(600));
 
     // The gain is applied to the stage's input and output, so half-way through a fade it shows as -6 dB.
     EXPECT_NEAR(levelAround(y, ms(25)) - before, -6.0, 1.5);
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(SameResponse, TubeVoicingSwitch,
 TEST(TubeVoicingSwitch, ARequestBackToTheSoundingVoicingDuringAFadeEndsThereAfterOneMoreCycle)
 {
     SwitchRig rig(TubeMode::line5751Lo);
-    double const before = stagetest::rmsDb(rig.run(rig.tone(ms(20))), 0, ms(20));
+    double const before = rmsDb(rig.run(rig.tone(ms(20))), 0, ms(20));
 
     rig.tube.setMode(TubeMode::power6L6Hi);
     auto y = rig.run(rig.tone(ms(20)));
@@ -110,7 +112,7 @@ TEST(TubeVoicingSwitch, ARequestBackToTheSoundingVoicingDuringAFadeEndsThereAfte
     EXPECT_EQ(rig.tube.mModeFader.requested, TubeMode::line5751Lo);
     // Out, in, and once more out and in for the request that came during the first fade.
     EXPECT_EQ(countDips(y, 0, y.size(), before), 2);
-    EXPECT_NEAR(stagetest::rmsDb(y, ms(500), ms(600)), before, 0.3);
+    EXPECT_NEAR(rmsDb(y, ms(500), ms(600)), before, 0.3);
 }
 
 struct OnOffCase
@@ -165,7 +167,7 @@ TEST_P(TubePassThrough, AStageTurnedOffPassesItsInputUnchangedBehindItsLatency)
     TubeRig rig(p.hq);
     rig.tube.setMode(p.mode);
     rig.tube.setNoiseDb(0.0f);
-    auto const x = stagetest::sine(997.0, 0.5, kRate, ms(1500));
+    auto const x = sine(997.0, 0.5, kRate, ms(1500));
     std::vector<double> const warm(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(ms(500)));
     rig.run(warm);
 
@@ -271,7 +273,7 @@ TEST_P(TubeDynamicsGains, FollowTheLevelOnlyInVoicingsWithGainTables)
 {
     TubeRig rig;
     rig.tube.setMode(GetParam().mode);
-    rig.run(stagetest::sine(440.0, 0.9, kRate, ms(300)));
+    rig.run(sine(440.0, 0.9, kRate, ms(300)));
 
     auto const& d = rig.tube.mDynamics;
     bool allUnity = true;
@@ -306,7 +308,7 @@ TEST_P(TubePreampDryTerm, KeepsTheInputScaledByLevelAndOneMinusDrive)
     rig.tube.mPreamp.curveFloat.fill(0.0f);
     rig.tube.setMode(TubeMode::preamp12AX7);
     rig.tube.setAmount(GetParam().amount);
-    auto const y = rig.run(stagetest::sine(1000.0, 0.1, kRate, ms(1000)));
+    auto const y = rig.run(sine(1000.0, 0.1, kRate, ms(1000)));
 
     EXPECT_NEAR(amplitudeAt(y, ms(800), ms(100), 1000.0, kRate) / 0.1, GetParam().gain, 2e-4);
 }

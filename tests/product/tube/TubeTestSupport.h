@@ -6,12 +6,12 @@
 #include "product/tape/QVL0047GainTrack.h"
 #include "tests/product/chain/StageTestSupport.h"
 #include "product/tube/Tube.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace tubetest
@@ -62,34 +62,16 @@ struct TubeRig
     Tube tube;
 };
 
-/** Amplitude of the component at frequency f in x[from, from + length), by correlation. */
-inline double amplitudeAt(std::vector<double> const& x, std::size_t from, std::size_t length, double f, double rate)
-{
-    double re = 0.0, im = 0.0;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        double const phase = 2.0 * std::numbers::pi * f * static_cast<double>(i) / rate;
-        re += x[from + i] * std::cos(phase);
-        im += x[from + i] * std::sin(phase);
-    }
-    return 2.0 * std::hypot(re, im) / static_cast<double>(length);
-}
-
 /** The harmonics 2..10 of f over their fundamental, as a ratio. length holds whole periods. */
 inline double thd(std::vector<double> const& x, std::size_t from, std::size_t length, double f, double rate)
 {
     double sum = 0.0;
     for (int k = 2; k <= 10; ++k)
     {
-        double const h = amplitudeAt(x, from, length, k * f, rate);
+        double const h = measures::amplitudeAt(x, from, length, k * f, rate);
         sum += h * h;
     }
-    return std::sqrt(sum) / amplitudeAt(x, from, length, f, rate);
-}
-
-inline double toDb(double ratio)
-{
-    return 20.0 * std::log10(ratio);
+    return std::sqrt(sum) / measures::amplitudeAt(x, from, length, f, rate);
 }
 
 } // namespace tubetest
