@@ -50,14 +50,19 @@ void forEachPresetList(json& document, std::function<void(json&)> const& visit)
     }
 }
 
-/** The first preset carrying uuid in any section, or null. */
+/**
+    The first preset carrying uuid in any section, or null. Unlike the other
+    lookups this one passes over entries that are not objects: a save looks
+    through every section, and a malformed entry somewhere else must not stop
+    it. The entry stays in the file as it was.
+*/
 json* findByUuid(json& document, std::string const& uuid)
 {
     json* found = nullptr;
     forEachPresetList(document, [&](json& presets) {
         for (auto& preset : presets)
         {
-            if (found == nullptr && memberEquals(preset, "uuid", uuid))
+            if (found == nullptr && preset.is_object() && memberEquals(preset, "uuid", uuid))
                 found = &preset;
         }
     });

@@ -12,7 +12,8 @@
     member: an entry without the member matches nothing and a null entry
     stays null, while an entry that is a number, a string or an array throws
     nlohmann's type error, which fails the whole operation before anything is
-    written.
+    written. The one exception is putPreset's search for the uuid across all
+    sections, which passes over such entries.
 */
 namespace UserPresetDocument
 {

@@ -243,9 +243,36 @@ TEST(PresetWrites, AnEntryThatIsNotAPresetFailsTheWalkAndNothingIsWritten)
 
     EXPECT_THROW(store.deleteUserPreset(0), json::type_error);
     EXPECT_THROW(store.moveUserPreset(0, 0), json::type_error);
-    EXPECT_THROW(store.saveNewPreset("New", "", "", Values{}), json::type_error);
     EXPECT_EQ(fixture.userText(), text);
     EXPECT_TRUE(fixture.log->lines.empty());
+}
+
+// Saving looks for the new preset's uuid in every section, but a malformed entry outside
+// the first section must not stop it; inside the first section the search by name still fails.
+TEST(PresetWrites, SavingPassesOverEntriesThatAreNotPresetsOutsideTheFirstSection)
+{
+    for (std::string const malformed : {"7", R"("text")", "[1, 2]"})
+    {
+        SCOPED_TRACE(malformed);
+        PresetStoreFixture fixture;
+        fixture.writeUser(user(R"([{"section": "A", "presets": [{"name": "P", "uuid": "p"}]},
+                                   {"section": "B", "presets": [{"name": "Q", "uuid": "q"}, )" + malformed + "]}]"));
+        auto& store = fixture.start();
+
+        auto const uuid = store.saveNewPreset("New", "", "", valuesWith(2, 150.0f)).toStdString();
+
+        auto const document = userDocument(fixture);
+        EXPECT_EQ(presetsOf(document, 0), (std::vector<std::string>{"P:p", "New:" + uuid}));
+        EXPECT_EQ(presetsOf(document, 1), (std::vector<std::string>{"Q:q", json::parse(malformed).dump()}));
+        EXPECT_EQ(store.getPresets()[store.getCurrentPreset().get()].uuid.toStdString(), uuid);
+    }
+
+    PresetStoreFixture fixture;
+    std::string const text = user(R"([{"section": "A", "presets": [{"name": "P", "uuid": "p"}, 7]}])");
+    fixture.writeUser(text);
+    auto& store = fixture.start();
+    EXPECT_THROW(store.saveNewPreset("New", "", "", Values{}), json::type_error);
+    EXPECT_EQ(fixture.userText(), text);
 }
 
 TEST(PresetWrites, EditingRenamesThePresetAndTellsWhenItIsTheRecordedOne)
