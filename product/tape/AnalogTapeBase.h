@@ -1,6 +1,7 @@
 #pragma once
 
 #include "product/tape/QVL0056SatOversampling.h"
+#include "product/tape/QVL0056THD.h"
 #include "dsp/core/QVLAudioBaseM.h"
 #include "dsp/core/QVLAudioConfig.h"
 #include "product/tape/QVLParameterRecord.h"
@@ -46,6 +47,16 @@ protected:
     QVLParameterRecord& record(int key) { return parameters[key]; }
     /** The internal mode of key 2, truncated. */
     int mode() { return static_cast<int>(record(kModeKey).value); }
+
+    /**
+        When the wrapper's converters refuse a block of n samples, x leaves as
+        it came, delayed like every other block, the harmonic companion is
+        silent, and the answer is true: the kernel then skips the block. Its
+        down-converted signal restarts from downResting. False without a
+        wrapper or when the converters take the block.
+    */
+    bool passRefusedBlock(QVLAudioBuffer<double>& x, uint32_t n, QVL0056DSP::THD& companion,
+                          float downResting) noexcept;
 };
 
 } // namespace QVL0047AnalogTape

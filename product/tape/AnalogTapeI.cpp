@@ -190,6 +190,11 @@ void AnalogTapeI::takeGains() noexcept
 void AnalogTapeI::process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared)
 {
     takeParameters();
+    if (passRefusedBlock(buffer, n, *shared.thd, 0.0f))
+    {
+        clearParameterFlags(parameters);
+        return;
+    }
     driveAndEqualise(buffer, n, shared);
 
     bool const scalarCompensation = computeCompensation(n);
@@ -247,9 +252,7 @@ void AnalogTapeI::runIdle(QVLAudioBuffer<double>& x, uint32_t n, SharedProcessDa
     if (oversampler)
         oversampler->delayDry(x, n);
     // Nothing saturates: the harmonic companion is silent rather than repeating its last block.
-    QVLAudioBuffer<float>& companion = shared.thd->output;
-    for (uint32_t c = 0; c < companion.numChannels; ++c)
-        vQVL_vClr(companion.channels[c], n);
+    shared.thd->silence(n);
 }
 
 void AnalogTapeI::runActive(QVLAudioBuffer<double>& x, uint32_t n, SharedProcessData& shared, double const* boost,
@@ -310,7 +313,9 @@ void AnalogTapeI::lookUpCurve(QVLAudioBuffer<double>& x, uint32_t channels, uint
     using Wrapper = QVL0056DSP::SatOversampling<float>;
     Wrapper::toFloat(mWet, mUpIn, n);
     uint32_t const up = oversampler->upsample(mUpIn, n);
-    uint32_t const m = up != 0 ? up : n; // a skipped conversion saturates at the base rate
+    // process() has passed on blocks the converters refuse; a conversion fails here only on a
+    // broken converter invariant, and the curve then runs over the base-rate samples.
+    uint32_t const m = up != 0 ? up : n;
     for (uint32_t c = 0; c < mUpIn.numChannels; ++c)
         vQVL_currentSIMD->vTabiExtrp(mUpIn.channels[c], static_cast<float>(kCurveScale),
                                      static_cast<float>(kCurveCentre), mCurveFloat.data(), kCurvePoints,

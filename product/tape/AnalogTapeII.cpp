@@ -194,6 +194,12 @@ void AnalogTapeII::takeBias() noexcept
 void AnalogTapeII::process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared)
 {
     takeParameters();
+    // The converters carry the gain ratio, whose resting value is 1.
+    if (passRefusedBlock(buffer, n, *shared.thd, 1.0f))
+    {
+        clearParameterFlags(parameters);
+        return;
+    }
     mExponent.process(n);
     mDriveCompensation.process(n);
     mBiasBlock.mCompensation.process(n);
@@ -241,6 +247,8 @@ void AnalogTapeII::computeRatio(QVLAudioBuffer<double>& x, uint32_t channels, ui
     using Wrapper = QVL0056DSP::SatOversampling<float>;
     Wrapper::toFloat(mWet, mUpIn, n);
     uint32_t const up = oversampler->upsample(mUpIn, n);
+    // process() has passed on blocks the converters refuse; a conversion fails here only on a
+    // broken converter invariant, and the ratio then comes from the base-rate samples.
     uint32_t const m = up != 0 ? up : n;
     for (uint32_t c = 0; c < mUpIn.numChannels; ++c)
         gainRatio(mUpIn.channels[c], mUpCompanded.channels[c], mCurveFloat.data(), kRatioFloorFloat, m);

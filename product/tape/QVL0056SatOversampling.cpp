@@ -86,6 +86,22 @@ void SatOversampling<T>::delayDry(QVLAudioBuffer<double>& dry, uint32_t n) noexc
 }
 
 template <typename T>
+bool SatOversampling<T>::accepts(uint32_t n) const noexcept
+{
+    auto const& up = converters.upConverter;
+    auto const& down = converters.downConverter;
+    return up.mSetupSuccess && n <= up.maxSourceLength && down.mSetupSuccess
+           && static_cast<uint64_t>(n) * factor <= down.maxSourceLength;
+}
+
+template <typename T>
+void SatOversampling<T>::passDry(QVLAudioBuffer<double>& dry, uint32_t n, float upResting, float downResting) noexcept
+{
+    delayDry(dry, n);
+    converters.reset(upResting, downResting);
+}
+
+template <typename T>
 void SatOversampling<T>::reset() noexcept
 {
     converters.reset(0.0f, 0.0f);

@@ -17,8 +17,10 @@ namespace QVL0056DSP
 
     Per block of n samples the owner calls toFloat() into a high-rate buffer,
     upsample(), saturates the returned number of samples, downsample(),
-    toDouble() back, and delayDry() on its dry signal. Everything is sized at
-    construction; nothing allocates afterwards.
+    toDouble() back, and delayDry() on its dry signal. A block that accepts()
+    refuses is not saturated at all: the owner hands it to passDry(), so that
+    it leaves as dry signal with the same delay as every other block.
+    Everything is sized at construction; nothing allocates afterwards.
 */
 template <typename T>
 class SatOversampling
@@ -54,6 +56,22 @@ public:
 
     /** Replaces the first n samples of every channel of dry by the samples `latency` earlier. */
     void delayDry(QVLAudioBuffer<double>& dry, uint32_t n) noexcept;
+
+    /**
+        Whether both converters are set up for a block of n base-rate samples
+        (n within the up-converter's largest block, factor · n within the
+        down-converter's). upsample() and downsample() skip what this refuses.
+    */
+    bool accepts(uint32_t n) const noexcept;
+
+    /**
+        A block that accepts() refused: dry goes through the delay like every
+        block, and both converters restart from their resting values, since
+        they never saw this block. The processed path then resumes `latency`
+        samples after the dry one, in step with it, instead of replaying the
+        block before the refused one.
+    */
+    void passDry(QVLAudioBuffer<double>& dry, uint32_t n, float upResting, float downResting) noexcept;
 
     /** Silence in both converters and in the dry delay. */
     void reset() noexcept;

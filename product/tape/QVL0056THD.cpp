@@ -45,4 +45,10 @@ void THD::reset() noexcept
         vQVL_vClr(output.channels[c], output.numSamples);
 }
 
+void THD::silence(uint32_t n) noexcept
+{
+    for (uint32_t c = 0; c < output.numChannels; ++c)
+        vQVL_vClr(output.channels[c], n);
+}
+
 } // namespace QVL0056DSP

@@ -28,6 +28,9 @@ public:
     /** Clears every channel's filter state and output. */
     void reset() noexcept;
 
+    /** Zeroes the first n samples of every output channel: nothing saturated in this block. */
+    void silence(uint32_t n) noexcept;
+
     /** −12 dB. */
     float scale = 0.25118864f;
     QVLAudioBuffer<float> output;

@@ -7,7 +7,6 @@
 #include "dsp/core/QVLCheckedLookup.h"
 #include "product/tape/TapeNoise.h"
 #include "product/tape/TapeWidth.h"
-#include "vector/vQVL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,9 +185,7 @@ void Tape::processWowOnly(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProc
         mWowOnly.delay->write(buffer, n);
         mWowOnly.delay->read(mWowOnly.latency, buffer, n);
     }
-    auto& companion = shared.thd->output;
-    for (uint32_t c = 0; c < std::min(mWowOnly.numChannels, companion.numChannels); ++c)
-        vQVL_vClr(companion.channels[c], n);
+    shared.thd->silence(n);
 }
 
 } // namespace QVL0047AnalogTape

@@ -214,7 +214,17 @@ void Tube::process(QVLAudioBuffer<double>& x, QVL0047GainTrack& gainTrack, uint3
 
     if (mOnOff.fading || mOnOff.current)
     {
-        processActive(x, gainTrack, n);
+        if (mOversampling && !mOversampling->accepts(n))
+        {
+            // The converters refuse the block: it leaves dry, as late as every other block,
+            // and the curves restart from silence in step with the dry signal.
+            mOversampling->passDry(x, n, 0.0f, 0.0f);
+            mThd->silence(n);
+        }
+        else
+        {
+            processActive(x, gainTrack, n);
+        }
     }
     else
     {
@@ -317,6 +327,8 @@ void Tube::shapeCurveInputs(QVLAudioBuffer<double> const& x, uint32_t n) noexcep
     }
 }
 
+// process() passes on blocks the converters refuse; an oversampled conversion fails here only
+// on a broken converter invariant, and the curves then run at the base rate.
 void Tube::applyCurves(QVLAudioBuffer<double>& x, uint32_t n) noexcept
 {
     if (mOversampling && applyCurvesOversampled(n))

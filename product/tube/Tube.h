@@ -31,7 +31,8 @@ namespace QVL0047AnalogTube
     the preamp model. Hiss is added in front; a change of voicing fades out,
     switches at silence and fades back in; the stage crossfades to the dry
     signal when it turns itself off (amount or mix at 0). With HQ the curves
-    run oversampled and the stage has the wrapper's latency, on or off.
+    run oversampled and the stage has the wrapper's latency, on or off; a
+    block the converters refuse passes dry behind that same latency.
 
     The product DSP writes the parameter slots through the setters before each
     block; process() reads them and clears their flags.

@@ -1,7 +1,8 @@
 // The saturators' oversampling wrapper: the factor it picks for each host
 // rate, dry and processed paths that stay sample-aligned, silence after a
 // reset, the mono spread into a two-channel converter pair, skipped oversized
-// blocks and allocation-free running.
+// blocks, the blocks the converters accept, the processed path back in step
+// after a refused block, and allocation-free running.
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SignalMeasures.h"
@@ -150,6 +151,66 @@ TEST(OversamplingWrapper, BlockLongerThanConfiguredIsLeftUnconverted)
     EXPECT_EQ(wrapper.upsample(high, block + 1), 0u);
     EXPECT_EQ(high.channels[0][0], 0.75f);
     EXPECT_EQ(wrapper.downsample(high, wrapper.maxHighRateBlock() + 1), 0u);
+}
+
+TEST(OversamplingWrapper, AcceptsOnlyBlocksBothConvertersAreSetUpFor)
+{
+    constexpr uint32_t block = 16;
+    struct Case
+    {
+        char const* what;
+        uint32_t n;
+        void (*breakIt)(QVLSRCPair&);
+        bool accepted;
+    };
+    Case const cases[] = {
+        {"a whole block", block, [](QVLSRCPair&) {}, true},
+        {"one sample", 1, [](QVLSRCPair&) {}, true},
+        {"longer than the block", block + 1, [](QVLSRCPair&) {}, false},
+        {"up-converter not set up", block, [](QVLSRCPair& p) { p.upConverter.mSetupSuccess = false; }, false},
+        {"down-converter not set up", 1, [](QVLSRCPair& p) { p.downConverter.mSetupSuccess = false; }, false},
+        {"down-converter too short", block,
+         [](QVLSRCPair& p) { p.downConverter.maxSourceLength = p.upConverter.maxSourceLength * 16 - 1; }, false},
+    };
+    for (auto const& c : cases)
+    {
+        Wrapper wrapper(block, 48000.0, 1, 1);
+        ASSERT_EQ(wrapper.factor, 16u);
+        c.breakIt(wrapper.converters);
+        EXPECT_EQ(wrapper.accepts(c.n), c.accepted) << c.what;
+    }
+}
+
+// An owner hands a refused block to passDry: the dry path goes on without a seam, and the
+// processed path treats the block as silence, so it comes back exactly `latency` behind.
+TEST(OversamplingWrapper, AfterARefusedBlockTheProcessedPathResumesInStepWithTheDryOne)
+{
+    constexpr uint32_t block = 64;
+    IdentityOwner owner(block, 48000.0, 1);
+    uint32_t const latency = owner.wrapper.latency();
+    ASSERT_LT(latency + 8, block);
+    QVLAudioBuffer<double> x(1, block), wet(1, block), dry(1, block);
+    std::fill_n(x.channels[0], block, 0.5);
+    for (int b = 0; b < 8; ++b)
+        owner.run(x, wet, dry, block);
+
+    // The refused block, as an owner passes it: step down from 0.5 to 0.25 halfway.
+    std::fill_n(x.channels[0] + block / 2, block / 2, 0.25);
+    dry.copyFrom(x, block);
+    owner.wrapper.passDry(dry, block, 0.0f, 0.0f);
+    for (uint32_t i = 0; i < block; ++i)
+        ASSERT_EQ(dry.channels[0][i], i < block / 2 + latency ? 0.5 : 0.25) << i;
+
+    std::fill_n(x.channels[0], block, 0.25);
+    owner.run(x, wet, dry, block);
+    for (uint32_t i = 0; i < latency; ++i)
+        ASSERT_EQ(dry.channels[0][i], 0.25) << i;
+    // Well before `latency` the processed path is still in the silence it restarted from,
+    // and well after it carries the new block.
+    for (uint32_t i = 0; i + 8 < latency; ++i)
+        EXPECT_NEAR(wet.channels[0][i], 0.0, 1e-3) << i;
+    for (uint32_t i = latency + 8; i < block; ++i)
+        EXPECT_NEAR(wet.channels[0][i], 0.25, 1e-3) << i;
 }
 
 TEST(OversamplingWrapper, RunningAndResettingAllocateNothing)

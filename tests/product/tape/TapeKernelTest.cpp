@@ -1,6 +1,7 @@
 // The tape machine kernels: the low cuts follow the amount (half and half at
 // order 1.5, no step when the order crosses 2), amount 0 passes the signal
-// (delayed by the wrapper in HQ), the bias boost, the refused modes, and
+// (delayed by the wrapper in HQ), a block the converters refuse passes dry in
+// step with the others, the bias boost, the refused modes, and
 // allocation-free processing.
 
 #include "product/tape/AnalogTapeI.h"
@@ -35,9 +36,14 @@ using measures::sine;
 constexpr uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
 
-/** Runs a kernel over a whole signal, block by block, with the tape's noise steps in between. */
+/**
+    Runs a kernel over a whole signal, block by block, with the tape's noise
+    steps in between. The up-converter refuses block number `refused`, as one
+    longer than it was prepared for.
+*/
 template <typename Kernel>
-void run(Kernel& kernel, SharedBlocks& blocks, std::vector<std::vector<double>>& signal)
+void run(Kernel& kernel, SharedBlocks& blocks, std::vector<std::vector<double>>& signal,
+         std::optional<size_t> refused = std::nullopt)
 {
     uint32_t const channels = static_cast<uint32_t>(signal.size());
     QVLAudioBuffer<double> buffer(channels, kBlock);
@@ -47,7 +53,16 @@ void run(Kernel& kernel, SharedBlocks& blocks, std::vector<std::vector<double>>&
         for (uint32_t c = 0; c < channels; ++c)
             std::copy_n(signal[c].begin() + start, n, buffer.channels[c]);
         blocks.advance(n);
-        kernel.process(buffer, n, blocks.shared);
+        if (refused == start / kBlock)
+        {
+            auto& up = kernel.oversampler->converters.upConverter;
+            uint32_t const takes = up.maxSourceLength;
+            up.maxSourceLength = n - 1;
+            kernel.process(buffer, n, blocks.shared);
+            up.maxSourceLength = takes;
+        }
+        else
+            kernel.process(buffer, n, blocks.shared);
         for (uint32_t c = 0; c < channels; ++c)
             std::copy_n(buffer.channels[c], n, signal[c].begin() + start);
     }
@@ -199,6 +214,70 @@ INSTANTIATE_TEST_SUITE_P(Modes, KernelAmountZero,
                          ::testing::Values(NullCase{0, false}, NullCase{3, false}, NullCase{6, false},
                                            NullCase{7, false}, NullCase{9, false}, NullCase{1, true},
                                            NullCase{5, true}, NullCase{8, true}));
+
+struct RefusalCase
+{
+    int mode;
+    float amount;
+};
+
+class KernelRefusedBlock : public ::testing::TestWithParam<RefusalCase>
+{
+protected:
+    static constexpr size_t kRefused = 120; // well after every ramp of the take-over has settled
+
+    /**
+        The same signal through two kernels, one of which meets a block its
+        converters refuse: that block leaves as the input behind the latency
+        (its first `latency` samples are still the previous block's dry path),
+        and after it the two kernels come back together, so neither the dry
+        nor the saturated path has slipped against the other.
+    */
+    template <typename Kernel>
+    void check(RefusalCase const& c)
+    {
+        SharedBlocks blocks(kBlock, kRate, 2), referenceBlocks(kBlock, kRate, 2);
+        Kernel kernel(blocks.config, true), reference(referenceBlocks.config, true);
+        takeOver(kernel, c.mode, c.amount, 1.0f);
+        takeOver(reference, c.mode, c.amount, 1.0f);
+        std::vector<std::vector<double>> const input{sine(440.0, 0.5, kRate, 96000), sine(1000.0, 0.25, kRate, 96000)};
+        auto output = input;
+        auto expected = input;
+        run(kernel, blocks, output, kRefused);
+        run(reference, referenceBlocks, expected);
+
+        uint32_t const latency = kernel.latency();
+        ASSERT_GT(latency, 0u);
+        size_t const refusedStart = kRefused * kBlock;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            double saturation = 0.0;
+            for (size_t i = refusedStart + latency; i < refusedStart + kBlock; ++i)
+            {
+                ASSERT_EQ(output[ch][i], input[ch][i - latency]) << "channel " << ch << " sample " << i;
+                saturation = std::max(saturation, std::fabs(expected[ch][i] - input[ch][i - latency]));
+            }
+            EXPECT_GT(saturation, 1e-3) << "the reference block is not dry";
+            for (size_t i = refusedStart + kBlock + kSettle; i < output[ch].size(); ++i)
+                ASSERT_NEAR(output[ch][i], expected[ch][i], kAfterwards) << "channel " << ch << " sample " << i;
+        }
+    }
+
+    static constexpr size_t kSettle = 24000;
+    static constexpr double kAfterwards = 1e-6;
+};
+
+TEST_P(KernelRefusedBlock, PassesDryBehindTheLatencyAndStaysInStepAfterwards)
+{
+    RefusalCase const c = GetParam();
+    if (c.mode >= 7)
+        check<AnalogTapeII>(c);
+    else
+        check<AnalogTapeI>(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KernelRefusedBlock,
+                         ::testing::Values(RefusalCase{0, 1.0f}, RefusalCase{4, 1.8f}, RefusalCase{8, 1.5f}));
 
 struct BoostCase
 {

@@ -188,6 +188,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, TubePassThrough,
                                            PassCase{TubeMode::preamp12AX7, true, 2.0f, 0.0f},
                                            PassCase{TubeMode::preamp12AX7, false, 0.0f, 1.0f}));
 
+struct RefusalCase
+{
+    TubeMode mode;
+    float amount;
+};
+
+class TubeRefusedBlock : public ::testing::TestWithParam<RefusalCase>
+{
+};
+
+// The same tone through two HQ stages, one of which meets a block its up-converter refuses
+// as longer than it was prepared for: that block leaves as the input behind the latency (its
+// first `latency` samples are still the previous block's), and after it the two stages come
+// back together, so neither the dry nor the shaped path has slipped against the other.
+TEST_P(TubeRefusedBlock, PassesDryBehindTheLatencyAndStaysInStepAfterwards)
+{
+    auto const p = GetParam();
+    TubeRig rig(true);
+    TubeRig reference(true);
+    for (TubeRig* r : {&rig, &reference})
+    {
+        r->tube.setMode(p.mode);
+        r->tube.setAmount(p.amount);
+        r->settle(0.5);
+    }
+    auto const x = sine(997.0, 0.5, kRate, ms(1500));
+    constexpr std::size_t refused = 40;
+    std::size_t block = 0;
+    auto& up = rig.tube.mOversampling->converters.upConverter;
+    auto const y = stagetest::run(x, 2, kBlock, [&](QVLAudioBuffer<double>& buffer, uint32_t n) {
+        uint32_t const takes = up.maxSourceLength;
+        if (block++ == refused)
+            up.maxSourceLength = n - 1;
+        rig.processBlock(buffer, n);
+        up.maxSourceLength = takes;
+    });
+    auto const expected = reference.run(x);
+
+    uint32_t const latency = rig.tube.latency();
+    ASSERT_GT(latency, 0u);
+    std::size_t const start = refused * kBlock;
+    double shaped = 0.0;
+    for (std::size_t i = start + latency; i < start + kBlock; ++i)
+    {
+        ASSERT_EQ(y[i], x[i - latency]) << i;
+        shaped = std::max(shaped, std::fabs(expected[i] - x[i - latency]));
+    }
+    EXPECT_GT(shaped, 1e-3) << "the reference block is not dry";
+    for (std::size_t i = start + kBlock + ms(500); i < y.size(); ++i)
+        ASSERT_NEAR(y[i], expected[i], 1e-6) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Voicings, TubeRefusedBlock,
+                         ::testing::Values(RefusalCase{TubeMode::line5751Hi, 1.0f},
+                                           RefusalCase{TubeMode::power6L6Hi, 1.8f},
+                                           RefusalCase{TubeMode::preamp12AX7, 1.5f}));
+
 TEST(TubeHiss, StaysWithinItsBoundAtEveryRate)
 {
     for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
