@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace P = QVL0047ParameterIndex;
@@ -80,6 +81,11 @@ struct LatencyCase
     bool hq;
     bool mixZero;
 };
+
+void PrintTo(LatencyCase const& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, HQ " << (c.hq ? "on" : "off") << (c.mixZero ? ", mix 0" : ", stages off");
+}
 
 class ProductDspDryLatency : public ::testing::TestWithParam<LatencyCase>
 {
