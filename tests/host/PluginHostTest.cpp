@@ -216,6 +216,76 @@ TEST_P(BuiltPlugin, StateRoundTripsThroughTheHostApi)
             << reference.getParameters()[i]->getName(100);
 }
 
+// A state restore must win over a value the plug-in received before it, and
+// whichever value wins, the host's view of it and the audio must agree. The
+// restored "Master On/Off" 0 is heard as the input unchanged (no latency
+// without HQ); "on" colours it. A value the host sets just before the restore
+// waits in the host until its next block. JUCE's VST3 hosting rereads every
+// value from the plug-in at the restore, so what it then sends is the restored
+// value; JUCE's LV2 hosting keeps the waiting value and sends it in the first
+// block after the restore, so there that later value wins, in the host's view
+// and in the audio alike. (Its view of a restored value also lags until that
+// block: the plug-in can only report values from inside a block.)
+TEST_P(BuiltPlugin, ARestoredStateWinsOverTheValuesDeliveredBeforeIt)
+{
+    prepareBoth();
+    auto* master = hostedParameter(plugin(), 0);
+    ASSERT_NE(master, nullptr);
+    auto const render = [this](int blocks) {
+        juce::AudioBuffer<float> buffer;
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer = sineBlock(block * kBlock);
+            juce::MidiBuffer midi;
+            plugin().processBlock(buffer, midi);
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+            }
+        }
+        return buffer;
+    };
+    // Enough blocks for the on/off crossfade to end; true when the last one is the input unchanged.
+    auto const heardDry = [&render] {
+        auto const output = render(20);
+        auto const input = sineBlock(19 * kBlock);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                if (output.getSample(c, i) != input.getSample(c, i))
+                    return false;
+        return true;
+    };
+
+    master->setValueNotifyingHost(0.0f);
+    render(2);
+    juce::MemoryBlock state;
+    plugin().getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    for (bool const blockBeforeRestore : {true, false})
+    {
+        SCOPED_TRACE(blockBeforeRestore ? "a block between the value and the restore" : "restored at once");
+        master->setValueNotifyingHost(1.0f);
+        ASSERT_FALSE(heardDry());
+        master->setValueNotifyingHost(0.9f);
+        if (blockBeforeRestore)
+            render(1);
+        plugin().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        render(2);
+        bool const dry = heardDry();
+        if (blockBeforeRestore || GetParam() == HostedFormat::vst3)
+        {
+            EXPECT_EQ(master->getValue(), 0.0f);
+            EXPECT_TRUE(dry);
+        }
+        else
+        {
+            EXPECT_EQ(master->getValue(), 1.0f);
+            EXPECT_FALSE(dry);
+        }
+    }
+    plugin().releaseResources();
+}
+
 // Switching "HQ Mode" swaps the engine on the plug-in's work thread; the
 // host then hears the new latency, the same as the in-process processor reports.
 TEST_P(BuiltPlugin, ReportsTheLatencyChangeOfAnHqSwap)

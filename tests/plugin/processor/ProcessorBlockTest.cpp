@@ -195,6 +195,50 @@ TEST_F(BlockTest, HostBypassForcesMasterOffOnlyInTheValuesHandedOver)
     EXPECT_FLOAT_EQ(engineValue(kMaster), 1.0f);
 }
 
+// A host's reset clears what the DSP host holds: an impulse still inside the
+// engine's delay when the reset comes never comes out. Without the reset it
+// does, one block later.
+TEST_F(BlockTest, ResetClearsTheSignalHeldInTheDspHost)
+{
+    constexpr int kImpulseAt = kBlock - 4;
+    options->hostRateLatency = 30;
+    for (bool const resetBetween : {false, true})
+    {
+        SCOPED_TRACE(resetBetween ? "reset between the blocks" : "no reset");
+        processor = makeProcessor();
+        prepare();
+        juce::AudioBuffer<float> impulse(2, kBlock);
+        impulse.clear();
+        impulse.setSample(0, kImpulseAt, 1.0f);
+        impulse.setSample(1, kImpulseAt, 1.0f);
+        juce::MidiBuffer midi;
+        processor->processBlock(impulse, midi);
+        EXPECT_EQ(impulse.getMagnitude(0, kBlock), 0.0f) << "the impulse is still inside the delay";
+        if (resetBetween)
+            processor->reset();
+        juce::AudioBuffer<float> next(2, kBlock);
+        next.clear();
+        processor->processBlock(next, midi);
+        EXPECT_EQ(next.getMagnitude(0, kBlock), resetBetween ? 0.0f : 1.0f);
+    }
+}
+
+// The reset hands the parameters over before it resets the DSP host, all but
+// "Master On/Off": that one reaches the engine with the next block.
+TEST_F(BlockTest, ResetHandsOverEveryValueButMasterOnOff)
+{
+    prepare();
+    run({});
+    ASSERT_FLOAT_EQ(engineValue(kMaster), 1.0f);
+    parameter(kMaster).setValue(0.0f);
+    parameter(kDrive).setValue(0.75f);
+    processor->reset();
+    EXPECT_FLOAT_EQ(engineValue(kDrive), drivePlain(0.75f));
+    EXPECT_FLOAT_EQ(engineValue(kMaster), 1.0f);
+    run({});
+    EXPECT_FLOAT_EQ(engineValue(kMaster), 0.0f);
+}
+
 // The working storage holds one prepared block; a longer host block is
 // processed in pieces, with its MIDI positions moved into each piece. Under
 // AddressSanitizer an overrun of the storage would fail here.

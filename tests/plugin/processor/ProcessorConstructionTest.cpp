@@ -1,9 +1,14 @@
 #include "plugin/processor/ChannelLayouts.h"
+#include "plugin/state/PresetFileFormat.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
 #include "product/definitions/WMKParameterDefinition.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 using CS = juce::AudioChannelSet;
 
@@ -72,6 +77,71 @@ TEST_F(ProcessorTest, FortyEightParametersFollowTheirDefinitionsAndStartAtTheirD
         automatable += p->isAutomatable() ? 1 : 0;
     EXPECT_EQ(automatable, 45);
 }
+
+struct FavouriteCase
+{
+    char const* what;
+    /** Which factory preset the presets file names as favourite; empty: the one it ships with. */
+    std::string (*favourite)(nlohmann::json const& product);
+    /** Whether the favourite's values differ from the definitions' defaults anywhere. */
+    bool differsFromDefaults;
+};
+
+void PrintTo(FavouriteCase const& c, std::ostream* os) { *os << c.what; }
+
+class ProcessorFavourite : public ProcessorTest, public ::testing::WithParamInterface<FavouriteCase>
+{
+protected:
+    void TearDown() override { PresetFileFormat::userPresetFile().deleteFile(); }
+};
+
+// The parameters start at the favourite preset's values. The factory file's
+// favourite holds the definitions' defaults, so a second case names another
+// factory preset as favourite; the processor finds its presets file in the
+// user's folder here, since no bundle lies beside the test.
+TEST_P(ProcessorFavourite, ParametersStartAtTheFavouritePresetsValues)
+{
+    auto document = PresetFileFormat::parse(
+        PresetFileFormat::readText(juce::File(VARN_RESOURCES_DIR).getChildFile("WMPresets.json")));
+    auto& product = document.at("VN3X");
+    if (auto const uuid = GetParam().favourite(product); !uuid.empty())
+        product["favorite"] = uuid;
+    auto const favourite = product.at("favorite").get<std::string>();
+    nlohmann::json const* values = nullptr;
+    for (auto const& section : product.at("sections"))
+        for (auto const& preset : section.at("presets"))
+            if (preset.at("uuid") == favourite)
+                values = &preset.at("values");
+    ASSERT_NE(values, nullptr);
+    auto const file = PresetFileFormat::userPresetFile();
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE(file.replaceWithText(document.dump()));
+
+    processor = makeProcessor();
+    ASSERT_EQ(values->size(), 48u);
+    bool differs = false;
+    for (auto const& [key, value] : values->items())
+    {
+        auto const i = static_cast<uint32_t>(std::stoul(key));
+        float const expected = value.get<float>();
+        differs = differs || expected != parameterDefinitions[i].defaultValue;
+        EXPECT_NEAR(parameter(i).plainValue.load(), expected, 1e-4f * std::max(1.0f, std::fabs(expected)))
+            << parameterDefinitions[i].name;
+    }
+    EXPECT_EQ(differs, GetParam().differsFromDefaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FactoryPresets, ProcessorFavourite,
+    ::testing::Values(FavouriteCase{"AsShipped", [](nlohmann::json const&) { return std::string(); }, false},
+                      // The first preset after the default: several of its values differ from the defaults.
+                      FavouriteCase{"AnotherFactoryPreset",
+                                    [](nlohmann::json const& product) {
+                                        return product.at("sections").at(0).at("presets").at(1).at("uuid")
+                                            .get<std::string>();
+                                    },
+                                    true}),
+    [](auto const& info) { return std::string(info.param.what); });
 
 TEST_F(ProcessorTest, PlainAnswersToTheHost)
 {

@@ -26,10 +26,8 @@
 class TestOwner : public juce::AudioProcessor, public WMKStateOwner
 {
 public:
-    using FavouriteValues = std::array<std::optional<float>, kNumParameters>;
-
-    /** Each parameter starts at the favourite's normalised value (limited to its range) or at its definition's default. */
-    explicit TestOwner(FavouriteValues const& favourite = {})
+    /** Each parameter starts at its definition's default. */
+    TestOwner()
         : juce::AudioProcessor(BusesProperties()
                                    .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                    .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
@@ -37,7 +35,7 @@ public:
     {
         for (uint32_t i = 0; i < kNumParameters; ++i)
         {
-            auto* parameter = new juce::WMKAudioParameter(juce::String(i), i, startValue(i, favourite[i]));
+            auto* parameter = new juce::WMKAudioParameter(juce::String(i), i, parameterDefinitions[i].defaultValue);
             parameters.push_back(parameter);
             addParameter(parameter);
         }
@@ -95,16 +93,4 @@ public:
     juce::WMKPluginState pluginState;
     WMKUndoManager undoManager;
     WMKParameterManager parameterManager;
-
-private:
-    static float startValue(uint32_t i, std::optional<float> favourite)
-    {
-        auto const& d = parameterDefinitions[i];
-        if (!favourite)
-            return d.defaultValue;
-        float const plain = normalisedToPlain(i, *favourite);
-        if (plain >= d.maxValue)
-            return d.maxValue;
-        return plain < d.minValue ? d.minValue : plain;
-    }
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace P = QVL0047ParameterIndex;
@@ -77,22 +78,33 @@ TEST(ProductDspLatency, IsEvenAtTwiceTheHostRate)
 struct LatencyCase
 {
     double rate;
+    bool hq;
     bool mixZero;
 };
 
-class ProductDspHqLatency : public ::testing::TestWithParam<LatencyCase>
+void PrintTo(LatencyCase const& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, HQ " << (c.hq ? "on" : "off") << (c.mixZero ? ", mix 0" : ", stages off");
+}
+
+class ProductDspDryLatency : public ::testing::TestWithParam<LatencyCase>
 {
 };
 
 // The dry paths of every stage are held back as long as their wet paths, so
 // an impulse through stages that are off (or mixed out) arrives exactly at
-// the reported latency in every tape mode, order and position.
-TEST_P(ProductDspHqLatency, ImpulseThroughTheDryPathsPeaksAtTheReportedLatency)
+// the reported latency at every rate, with HQ on and off, in every tape mode,
+// order and position. Without HQ nothing delays the signal; with it the
+// converters and the saturators' oversampling do, and all of it is reported.
+// The stages stay off because the tape machine's minimum-phase equaliser
+// adds a few samples of passband group delay at high rates: that belongs to
+// its sound, not to the latency a host compensates.
+TEST_P(ProductDspDryLatency, ImpulseThroughTheDryPathsPeaksAtTheReportedLatency)
 {
     auto const c = GetParam();
     for (float tapeChoice = 0.0f; tapeChoice <= 9.0f; tapeChoice += 1.0f)
     {
-        HostRig rig(c.rate, true);
+        HostRig rig(c.rate, c.hq);
         if (c.mixZero)
             rig.set(P::masterMix, 0.0f);
         else
@@ -100,7 +112,7 @@ TEST_P(ProductDspHqLatency, ImpulseThroughTheDryPathsPeaksAtTheReportedLatency)
                 rig.set(index, 0.0f);
         rig.set(P::tapeMode, tapeChoice);
         auto const latency = rig.host.getLatencySamples();
-        EXPECT_GT(latency, 0u);
+        EXPECT_EQ(latency > 0u, c.hq) << "tape choice " << tapeChoice;
         for (float order : {0.0f, 1.0f})
             for (float comp : {0.0f, 1.0f, 2.0f, 3.0f})
                 for (float filter : {0.0f, 1.0f, 2.0f})
@@ -117,10 +129,16 @@ TEST_P(ProductDspHqLatency, ImpulseThroughTheDryPathsPeaksAtTheReportedLatency)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesAndDryPaths, ProductDspHqLatency,
-                         ::testing::Values(LatencyCase{44100.0, false}, LatencyCase{48000.0, true},
-                                           LatencyCase{96000.0, false}),
-                         [](auto const& info) {
-                             return std::to_string(static_cast<int>(info.param.rate))
-                                    + (info.param.mixZero ? "_MixZero" : "_StagesOff");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RatesAndDryPaths, ProductDspDryLatency,
+    ::testing::Values(LatencyCase{8000.0, false, false}, LatencyCase{8000.0, true, true},
+                      LatencyCase{44100.0, false, true}, LatencyCase{44100.0, true, false},
+                      LatencyCase{48000.0, false, false}, LatencyCase{48000.0, true, true},
+                      LatencyCase{88200.0, false, true}, LatencyCase{88200.0, true, false},
+                      LatencyCase{96000.0, false, true}, LatencyCase{96000.0, true, false},
+                      LatencyCase{192000.0, false, false}, LatencyCase{192000.0, true, true},
+                      LatencyCase{384000.0, false, true}, LatencyCase{384000.0, true, false}),
+    [](auto const& info) {
+        return std::to_string(static_cast<int>(info.param.rate)) + (info.param.hq ? "_Hq" : "_HostRate")
+               + (info.param.mixZero ? "_MixZero" : "_StagesOff");
+    });
