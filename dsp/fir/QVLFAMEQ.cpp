@@ -180,6 +180,9 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     if (!crossfade || n == 0)
         return false;
     updateResponse(!firstBlock);
+    // Only a processed block ends the first one: a reset before it keeps the
+    // first kernel free of a crossfade.
+    firstBlock = false;
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
         return processCrossfade(buffer, n);
@@ -213,7 +216,6 @@ void QVLFAMEQ<float, double>::designKernel() noexcept
 
 void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
 {
-    firstBlock = false;
     if (designPending && !fading)
         designKernel();
     if (!kernelReady || fading)

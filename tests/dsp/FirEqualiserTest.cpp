@@ -159,18 +159,50 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FirEqualiserFlat,
 
 // ------------------------------------------------------------ kernel changes
 
+// Hosts may reset a freshly prepared equaliser before its first block, and the
+// response may arrive before or after that reset; neither turns the first
+// kernel into a crossfade from the unit impulse.
 TEST(FirEqualiser, FirstKernelAfterPrepareIsHeardFromTheFirstBlock)
+{
+    enum class Reset
+    {
+        none,
+        beforeResponse,
+        afterResponse
+    };
+    for (uint32_t L : {64u, 1024u})
+        for (Reset reset : {Reset::none, Reset::beforeResponse, Reset::afterResponse})
+        {
+            SCOPED_TRACE(testing::Message() << L << " taps, reset " << static_cast<int>(reset));
+            auto eq = makeEqualiser(L, false, 64);
+            if (reset == Reset::beforeResponse)
+                eq->reset();
+            setConstant(*eq, kHalfDb);
+            if (reset == Reset::afterResponse)
+                eq->reset();
+            std::vector<Signal> const x = {uniformNoise<float>(640, 13), uniformNoise<float>(640, 14)};
+            auto const y = run(*eq, x, {64});
+            for (uint32_t c = 0; c < 2; ++c)
+                for (std::size_t t = 0; t < x[c].size(); ++t)
+                    ASSERT_NEAR(y[c][t], 0.5f * x[c][t], 1e-5f) << "sample " << t;
+        }
+}
+
+// A reset after playing silences the engines and keeps the loaded kernel, so
+// the same input renders as it did after prepare.
+TEST(FirEqualiser, RenderAfterResetRepeatsTheFirstRender)
 {
     for (uint32_t L : {64u, 1024u})
     {
         SCOPED_TRACE(L);
         auto eq = makeEqualiser(L, false, 64);
-        setConstant(*eq, kHalfDb);
-        std::vector<Signal> const x = {uniformNoise<float>(640, 13), uniformNoise<float>(640, 14)};
-        auto const y = run(*eq, x, {64});
-        for (uint32_t c = 0; c < 2; ++c)
-            for (std::size_t t = 0; t < x[c].size(); ++t)
-                ASSERT_NEAR(y[c][t], 0.5f * x[c][t], 1e-5f) << "sample " << t;
+        auto const shelf = shelfAndBell(eq->getNumPoints());
+        eq->reset();
+        eq->setResponse(shelf.data());
+        std::vector<Signal> const x = {uniformNoise<float>(L + 640, 16), uniformNoise<float>(L + 640, 17)};
+        auto const first = run(*eq, x, {64});
+        eq->reset();
+        EXPECT_EQ(run(*eq, x, {64}), first);
     }
 }
 
