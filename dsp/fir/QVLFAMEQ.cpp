@@ -161,10 +161,19 @@ void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, 
 
 bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
 {
-    return processBlock(buffer, n);
+    // Filtered in place when every prepared channel is there.
+    if (buffer.numChannels >= numChannels)
+        return processBlock(buffer, n);
+    return processThroughConversion(buffer, n);
 }
 
 bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
+{
+    return processThroughConversion(buffer, n);
+}
+
+template <typename Sample>
+bool QVLFAMEQ<float, double>::processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept
 {
     if (!crossfade)
         return false;

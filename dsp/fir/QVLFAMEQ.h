@@ -71,18 +71,22 @@ public:
     */
     void setResponseFromPoints(double* frequencies, double const* gainsDb, uint32_t count) noexcept override;
     /**
-        Filters the first n ≤ maxBlock samples in place; the buffer carries the
-        prepared channel count. False when the block passed through untouched
+        Filters the first n ≤ maxBlock samples in place. A buffer with fewer
+        channels than prepared goes through a copy with channels adapted as in
+        copyFrom both ways. False when the block passed through untouched
         (a flat minimum-phase response).
     */
     bool process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept override;
     /** The same through a float copy, with channels adapted as in copyFrom both ways; the copy back is skipped when false. */
     bool process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept override;
 
-    /** One block of up to maxBlock samples, in place; what process() returns. */
+    /** One block of up to maxBlock samples, in place, on a buffer with the prepared channel count; what process() returns. */
     bool processBlock(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 
 private:
+    /** process() through the conversion buffer; the copy back is skipped when processBlock() returns false. */
+    template <typename Sample>
+    bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
     void designKernel() noexcept;
     void updateResponse(bool crossfaded) noexcept;
     void loadIntoInactiveSide() noexcept;

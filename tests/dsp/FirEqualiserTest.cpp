@@ -380,6 +380,24 @@ TEST(FirEqualiser, DoubleEntryCopiesBackOnlyWhatItChanged)
     EXPECT_NEAR(mono.channels[0][63], 0.5, 1e-5);
 }
 
+// A buffer with fewer channels than prepared goes through a copy that spreads
+// its one channel (or fills the first ones), in the float entry as in the
+// double one; a kernel change on the way exercises the crossfade too.
+TEST(FirEqualiser, MonoBufferThroughAStereoEqualiserMatchesItsFirstChannel)
+{
+    for (uint32_t L : {64u, 1024u})
+    {
+        SCOPED_TRACE(L);
+        auto mono = makeEqualiser(L, false, 64);
+        auto stereo = makeEqualiser(L, false, 64);
+        Signal const x = uniformNoise<float>(L + 6000, 18);
+        auto const shelf = shelfAndBell(mono->getNumPoints());
+        auto const monoOut = run(*mono, {x}, {64}, {{kChangeAt, [&] { mono->setResponse(shelf.data()); }}});
+        auto const stereoOut = run(*stereo, {x, x}, {64}, {{kChangeAt, [&] { stereo->setResponse(shelf.data()); }}});
+        EXPECT_EQ(monoOut[0], stereoOut[0]);
+    }
+}
+
 // ------------------------------------------------------------ long host blocks
 
 struct LongBlocks
