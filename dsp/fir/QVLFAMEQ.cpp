@@ -161,10 +161,19 @@ void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, 
 
 bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
 {
-    return processBlock(buffer, n);
+    // Filtered in place when every prepared channel is there.
+    if (buffer.numChannels >= numChannels)
+        return processBlock(buffer, n);
+    return processThroughConversion(buffer, n);
 }
 
 bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
+{
+    return processThroughConversion(buffer, n);
+}
+
+template <typename Sample>
+bool QVLFAMEQ<float, double>::processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept
 {
     if (!crossfade)
         return false;
@@ -180,6 +189,9 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     if (!crossfade || n == 0)
         return false;
     updateResponse(!firstBlock);
+    // Only a processed block ends the first one: a reset before it keeps the
+    // first kernel free of a crossfade.
+    firstBlock = false;
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
         return processCrossfade(buffer, n);
@@ -213,7 +225,6 @@ void QVLFAMEQ<float, double>::designKernel() noexcept
 
 void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
 {
-    firstBlock = false;
     if (designPending && !fading)
         designKernel();
     if (!kernelReady || fading)

@@ -25,8 +25,9 @@ class QVLFAMEQ;
     added delay by the partitioned engine, or by a direct-form filter for
     L ≤ 256. A new kernel goes to the idle one of two engines and is
     crossfaded in (75 ms unless setFadeTime says otherwise); the first kernel
-    after prepare() is heard from the first block. A response given during a
-    fade is designed once that fade has ended.
+    after prepare() is heard from the first block, also when a reset came
+    before it. A response given during a fade is designed once that fade has
+    ended.
 
     Design costs one FIR design of L taps and allocates nothing; it runs in
     setResponse() or, when a fade is running, in the first block after it, so
@@ -50,7 +51,11 @@ public:
     void prepare(QVLAudioConfigM const& config, uint32_t kernelLength, bool linearPhase, double windowFactor) override;
     ~QVLFAMEQ() override = default;
 
-    /** Takes a waiting kernel at once and silences both engines. */
+    /**
+        Takes a waiting kernel at once and silences both engines. A reset
+        before the first block after prepare() leaves that block's kernel
+        free of a crossfade all the same.
+    */
     void reset() noexcept override;
     /** Length of later crossfades; 0 switches at the next block. */
     void setFadeTime(double milliseconds) noexcept override;
@@ -66,18 +71,22 @@ public:
     */
     void setResponseFromPoints(double* frequencies, double const* gainsDb, uint32_t count) noexcept override;
     /**
-        Filters the first n ≤ maxBlock samples in place; the buffer carries the
-        prepared channel count. False when the block passed through untouched
+        Filters the first n ≤ maxBlock samples in place. A buffer with fewer
+        channels than prepared goes through a copy with channels adapted as in
+        copyFrom both ways. False when the block passed through untouched
         (a flat minimum-phase response).
     */
     bool process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept override;
     /** The same through a float copy, with channels adapted as in copyFrom both ways; the copy back is skipped when false. */
     bool process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept override;
 
-    /** One block of up to maxBlock samples, in place; what process() returns. */
+    /** One block of up to maxBlock samples, in place, on a buffer with the prepared channel count; what process() returns. */
     bool processBlock(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 
 private:
+    /** process() through the conversion buffer; the copy back is skipped when processBlock() returns false. */
+    template <typename Sample>
+    bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
     void designKernel() noexcept;
     void updateResponse(bool crossfaded) noexcept;
     void loadIntoInactiveSide() noexcept;

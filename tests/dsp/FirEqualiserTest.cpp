@@ -159,18 +159,50 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FirEqualiserFlat,
 
 // ------------------------------------------------------------ kernel changes
 
+// Hosts may reset a freshly prepared equaliser before its first block, and the
+// response may arrive before or after that reset; neither turns the first
+// kernel into a crossfade from the unit impulse.
 TEST(FirEqualiser, FirstKernelAfterPrepareIsHeardFromTheFirstBlock)
+{
+    enum class Reset
+    {
+        none,
+        beforeResponse,
+        afterResponse
+    };
+    for (uint32_t L : {64u, 1024u})
+        for (Reset reset : {Reset::none, Reset::beforeResponse, Reset::afterResponse})
+        {
+            SCOPED_TRACE(testing::Message() << L << " taps, reset " << static_cast<int>(reset));
+            auto eq = makeEqualiser(L, false, 64);
+            if (reset == Reset::beforeResponse)
+                eq->reset();
+            setConstant(*eq, kHalfDb);
+            if (reset == Reset::afterResponse)
+                eq->reset();
+            std::vector<Signal> const x = {uniformNoise<float>(640, 13), uniformNoise<float>(640, 14)};
+            auto const y = run(*eq, x, {64});
+            for (uint32_t c = 0; c < 2; ++c)
+                for (std::size_t t = 0; t < x[c].size(); ++t)
+                    ASSERT_NEAR(y[c][t], 0.5f * x[c][t], 1e-5f) << "sample " << t;
+        }
+}
+
+// A reset after playing silences the engines and keeps the loaded kernel, so
+// the same input renders as it did after prepare.
+TEST(FirEqualiser, RenderAfterResetRepeatsTheFirstRender)
 {
     for (uint32_t L : {64u, 1024u})
     {
         SCOPED_TRACE(L);
         auto eq = makeEqualiser(L, false, 64);
-        setConstant(*eq, kHalfDb);
-        std::vector<Signal> const x = {uniformNoise<float>(640, 13), uniformNoise<float>(640, 14)};
-        auto const y = run(*eq, x, {64});
-        for (uint32_t c = 0; c < 2; ++c)
-            for (std::size_t t = 0; t < x[c].size(); ++t)
-                ASSERT_NEAR(y[c][t], 0.5f * x[c][t], 1e-5f) << "sample " << t;
+        auto const shelf = shelfAndBell(eq->getNumPoints());
+        eq->reset();
+        eq->setResponse(shelf.data());
+        std::vector<Signal> const x = {uniformNoise<float>(L + 640, 16), uniformNoise<float>(L + 640, 17)};
+        auto const first = run(*eq, x, {64});
+        eq->reset();
+        EXPECT_EQ(run(*eq, x, {64}), first);
     }
 }
 
@@ -346,6 +378,24 @@ TEST(FirEqualiser, DoubleEntryCopiesBackOnlyWhatItChanged)
     std::fill_n(mono.channels[0], 64, 1.0);
     EXPECT_TRUE(eq->process(mono, 64));
     EXPECT_NEAR(mono.channels[0][63], 0.5, 1e-5);
+}
+
+// A buffer with fewer channels than prepared goes through a copy that spreads
+// its one channel (or fills the first ones), in the float entry as in the
+// double one; a kernel change on the way exercises the crossfade too.
+TEST(FirEqualiser, MonoBufferThroughAStereoEqualiserMatchesItsFirstChannel)
+{
+    for (uint32_t L : {64u, 1024u})
+    {
+        SCOPED_TRACE(L);
+        auto mono = makeEqualiser(L, false, 64);
+        auto stereo = makeEqualiser(L, false, 64);
+        Signal const x = uniformNoise<float>(L + 6000, 18);
+        auto const shelf = shelfAndBell(mono->getNumPoints());
+        auto const monoOut = run(*mono, {x}, {64}, {{kChangeAt, [&] { mono->setResponse(shelf.data()); }}});
+        auto const stereoOut = run(*stereo, {x, x}, {64}, {{kChangeAt, [&] { stereo->setResponse(shelf.data()); }}});
+        EXPECT_EQ(monoOut[0], stereoOut[0]);
+    }
 }
 
 // ------------------------------------------------------------ long host blocks

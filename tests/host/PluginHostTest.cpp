@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace juce
 {
@@ -116,6 +121,24 @@ protected:
         plugin().setPlayConfigDetails(2, 2, kRate, kBlock);
         plugin().prepareToPlay(kRate, kBlock);
         reference.prepareToPlay(kRate, kBlock);
+    }
+
+    /** Prepares the instance and renders until its latency changes (an HQ swap on the work thread) or 400 blocks. */
+    void renderUntilLatencyChanges(juce::AudioPluginInstance& instance)
+    {
+        instance.setPlayConfigDetails(2, 2, kRate, kBlock);
+        instance.prepareToPlay(kRate, kBlock);
+        int const before = instance.getLatencySamples();
+        for (int block = 0; block < 400 && instance.getLatencySamples() == before; ++block)
+        {
+            auto buffer = sineBlock(block * kBlock);
+            juce::MidiBuffer midi;
+            instance.processBlock(buffer, midi);
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+            }
+            juce::Thread::sleep(2);
+        }
     }
 
     HostedPlugin hosted;
@@ -310,6 +333,82 @@ TEST_P(BuiltPlugin, ReportsTheLatencyChangeOfAnHqSwap)
     }
     EXPECT_NE(plugin().getLatencySamples(), before);
     EXPECT_EQ(plugin().getLatencySamples(), reference.getLatencySamples());
+}
+
+// A host's stop and start (a VST3 host resets, an LV2 host deactivates and
+// activates) repeats a render bit for bit, as a second fresh instance renders
+// it; the renders run past the equalisers' 75 ms kernel crossfade.
+TEST_P(BuiltPlugin, StopAndStartRepeatsTheRenderOfAFreshInstance)
+{
+    constexpr int kBlocks = 24;
+    auto const render = [](juce::AudioPluginInstance& instance) {
+        std::vector<uint32_t> bits;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            auto buffer = sineBlock(block * kBlock);
+            juce::MidiBuffer midi;
+            instance.processBlock(buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i)
+                    bits.push_back(std::bit_cast<uint32_t>(buffer.getSample(c, i)));
+        }
+        return bits;
+    };
+    /** Where two renders first differ (block, channel, sample), or "none". */
+    auto const firstDifference = [](std::vector<uint32_t> const& a, std::vector<uint32_t> const& b) {
+        auto const at = static_cast<int>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+        if (at == static_cast<int>(a.size()))
+            return std::string("none");
+        return "block " + std::to_string(at / (2 * kBlock)) + " channel " + std::to_string(at / kBlock % 2) + " sample " +
+               std::to_string(at % kBlock);
+    };
+    // A parameter set before prepareToPlay reaches the plug-in only with the
+    // first block, where HQ swaps engines on the work thread; a saved state
+    // with HQ on makes prepareToPlay build the HQ engine at once.
+    juce::MemoryBlock hqState;
+    {
+        auto source = load();
+        ASSERT_NE(source.instance, nullptr);
+        hostedParameter(*source.instance, 43)->setValueNotifyingHost(1.0f);
+        renderUntilLatencyChanges(*source.instance);
+        source.instance->getStateInformation(hqState);
+    }
+
+    int latencyWithoutHq = -1;
+    for (bool hq : {false, true})
+    {
+        SCOPED_TRACE(hq ? "HQ" : "standard");
+        auto first = load();
+        auto second = load();
+        ASSERT_NE(first.instance, nullptr);
+        ASSERT_NE(second.instance, nullptr);
+        for (auto* instance : {first.instance.get(), second.instance.get()})
+        {
+            if (hq)
+                instance->setStateInformation(hqState.getData(), static_cast<int>(hqState.getSize()));
+            instance->setPlayConfigDetails(2, 2, kRate, kBlock);
+            instance->prepareToPlay(kRate, kBlock);
+        }
+        auto const fresh = render(*first.instance);
+        // The host hears the latency through a message (VST3) or from a block (LV2).
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        if (!hq)
+            latencyWithoutHq = first.instance->getLatencySamples();
+        else
+            EXPECT_NE(first.instance->getLatencySamples(), latencyWithoutHq) << "HQ is not in effect";
+
+        if (GetParam() == HostedFormat::vst3)
+            first.instance->reset();
+        else
+        {
+            first.instance->releaseResources();
+            first.instance->prepareToPlay(kRate, kBlock);
+        }
+        EXPECT_EQ(firstDifference(render(*first.instance), fresh), "none") << "after stop and start";
+        EXPECT_EQ(firstDifference(render(*second.instance), fresh), "none") << "second fresh instance";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BuiltPlugin, ::testing::Values(HostedFormat::vst3, HostedFormat::lv2),
