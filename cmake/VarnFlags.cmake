@@ -14,6 +14,12 @@ add_compile_options(${VARN_GENERIC_ISA_FLAGS})
 # Our own code builds without warnings; JUCE gets its own recommended set.
 set(VARN_WARNING_FLAGS -Wall -Wextra)
 
+# Test executables' own code (fixtures, models, measurements) is compiled at
+# -O1: the code under test comes from the libraries at the build's own level,
+# and the tests, more than half of what the project compiles, build in two
+# thirds of the time.
+set(VARN_TEST_COMPILE_FLAGS -O1)
+
 # Marks a target as our own code: warnings on.
 function(varn_own_code target)
     target_compile_options(${target} PRIVATE ${VARN_WARNING_FLAGS})
