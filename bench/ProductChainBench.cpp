@@ -7,6 +7,7 @@
 // intake, gains, fades, meters, the host's converters); and the ratio to
 // Calf's Tape Simulator followed by ZamTube (Debian's calf-plugins and
 // zam-plugins, hosted through lilv) on the same audio, all in the same run.
+// Beside it, the share of the DSP host's finite checks in a block.
 
 #include "bench/BenchSupport.h"
 #include "bench/LilvPeer.h"
@@ -15,6 +16,7 @@
 #include "product/chain/QVL0047EngineFactory.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "engine/host/QVLPublicDSP.h"
+#include "vector/vQVL.h"
 
 #include <benchmark/benchmark.h>
 
@@ -237,6 +239,42 @@ void BM_productChain(benchmark::State& state)
     state.counters["vs_calf_tape_zamtube"] = own.secondsPerSecond / peerTiming.secondsPerSecond;
 }
 
+// The DSP host's finite checks, one pass over the input and one over the
+// output of a 512-sample stereo block at 48 kHz: their share of the block's
+// full processing through the DSP host with the product engine, measured in
+// the same run; and the cost of the engine reset that a block with a
+// non-finite output brings, also per block processed.
+void BM_nonFiniteChecks(benchmark::State& state)
+{
+    constexpr double kRate = 48000.0;
+    constexpr uint32_t kBlock = 512;
+    constexpr int kCalls = 200;
+    bool const hq = state.range(0) != 0;
+    Chain chain(kRate, hq, kBlock);
+    for (int b = 0; b < 100; ++b)
+        chain.run();
+    auto checks = [&] {
+        bool finite = true;
+        for (auto const* buffer : {&chain.input, &chain.output})
+            for (uint32_t c = 0; c < kChannels; ++c)
+            {
+                benchmark::DoNotOptimize(buffer->channels[c]);
+                finite = vQVL_isFinite(buffer->channels[c], kBlock) && finite;
+            }
+        benchsupport::keep(finite);
+    };
+    for (auto _ : state)
+        checks();
+
+    double const checksNs = benchsupport::nanosecondsPerCall(checks, kCalls);
+    double const blockNs = benchsupport::nanosecondsPerCall([&] { chain.run(); }, kCalls);
+    double const resetNs = benchsupport::nanosecondsPerCall([&] { chain.host.mActiveDSP->reset(); }, kCalls);
+    state.counters["checks_ns"] = checksNs;
+    state.counters["block_ns"] = blockNs;
+    state.counters["checks_vs_block"] = checksNs / blockNs;
+    state.counters["reset_vs_block"] = resetNs / blockNs;
+}
+
 void sweep(benchmark::internal::Benchmark* b)
 {
     for (int64_t rate : {44100, 48000, 96000})
@@ -247,4 +285,5 @@ void sweep(benchmark::internal::Benchmark* b)
 
 } // namespace
 
+BENCHMARK(BM_nonFiniteChecks)->ArgName("hq")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_productChain)->ArgNames({"rate", "hq", "block"})->Apply(sweep)->Iterations(1)->Unit(benchmark::kMillisecond);

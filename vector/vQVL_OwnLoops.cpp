@@ -38,6 +38,39 @@ bool containsNaN(T const* x, unsigned int n)
     return false;
 }
 
+/**
+    x - x is +0 for every finite x and NaN for a NaN or an infinity, so a sum
+    of such differences stays 0 exactly when every element is finite. The
+    sums of the eight lanes do not depend on each other, which lets the
+    compiler keep them in vector registers.
+*/
+template <typename T>
+bool isFinite(T const* x, unsigned int n)
+{
+    constexpr unsigned int lanes = 8;
+    T sums[lanes] = {};
+    T const* const end = x + n;
+    for (; end - x >= lanes; x += lanes)
+        for (unsigned int k = 0; k < lanes; ++k)
+            sums[k] += x[k] - x[k];
+    T total = 0;
+    for (; x != end; ++x)
+        total += *x - *x;
+    for (T s : sums)
+        total += s;
+    return total == total;
+}
+
+template <typename T>
+void zeroNonFinite(T const* x, T* out, unsigned int n)
+{
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        T const v = x[i];
+        out[i] = v - v == T(0) ? v : T(0);
+    }
+}
+
 // Each step reads x[i] before it writes out[i], so out may be x.
 template <typename T, typename Measure>
 void runningMax(T const* x, T* out, unsigned int n, bool backward, Measure measure)
@@ -108,6 +141,10 @@ bool vQVL_equals(float const* a, float const* b, unsigned int n) { return equals
 bool vQVL_equals(double const* a, double const* b, unsigned int n) { return equals(a, b, n); }
 bool vQVL_containsNaN(float const* x, unsigned int n) { return containsNaN(x, n); }
 bool vQVL_containsNaN(double const* x, unsigned int n) { return containsNaN(x, n); }
+bool vQVL_isFinite(float const* x, unsigned int n) { return isFinite(x, n); }
+bool vQVL_isFinite(double const* x, unsigned int n) { return isFinite(x, n); }
+void vQVL_vZeroNonFinite(float const* x, float* out, unsigned int n) { zeroNonFinite(x, out, n); }
+void vQVL_vZeroNonFinite(double const* x, double* out, unsigned int n) { zeroNonFinite(x, out, n); }
 
 void vQVL_vRunningMax(float const* x, float* out, unsigned int n, bool backward) { runningMax(x, out, n, backward, itself<float>); }
 void vQVL_vRunningMax(double const* x, double* out, unsigned int n, bool backward) { runningMax(x, out, n, backward, itself<double>); }

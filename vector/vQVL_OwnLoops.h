@@ -16,6 +16,12 @@ bool vQVL_equals(float const* a, float const* b, unsigned int n);
 bool vQVL_equals(double const* a, double const* b, unsigned int n);
 bool vQVL_containsNaN(float const* x, unsigned int n);
 bool vQVL_containsNaN(double const* x, unsigned int n);
+/** True when n = 0 or no element is a NaN or an infinity; one pass without a branch per element. */
+bool vQVL_isFinite(float const* x, unsigned int n);
+bool vQVL_isFinite(double const* x, unsigned int n);
+/** NaNs and infinities become +0; every finite value is copied. out may be x. */
+void vQVL_vZeroNonFinite(float const* x, float* out, unsigned int n);
+void vQVL_vZeroNonFinite(double const* x, double* out, unsigned int n);
 
 /**
     Running maximum from the first element, or from the last when backward is

@@ -35,6 +35,22 @@ void copyChannels(QVLAudioBuffer<float> const& source, uint32_t offset, QVLAudio
         vQVL_vCopy(source.channels[spread ? 0 : c] + offset, destination.channels[c], n);
 }
 
+/** Replaces NaNs and infinities in the first n samples of every channel with silence. */
+void zeroNonFinite(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
+{
+    for (uint32_t c = 0; c < buffer.numChannels; ++c)
+        if (!vQVL_isFinite(buffer.channels[c], n))
+            vQVL_vZeroNonFinite(buffer.channels[c], buffer.channels[c], n);
+}
+
+bool isFinite(QVLAudioBuffer<float> const& buffer, uint32_t n) noexcept
+{
+    for (uint32_t c = 0; c < buffer.numChannels; ++c)
+        if (!vQVL_isFinite(buffer.channels[c], n))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, EngineFactory makeEngineFunction)
@@ -192,10 +208,15 @@ void QVLPublicDSP::process(QVLAudioBuffer<float> const& input, QVLAudioBuffer<fl
         {
             uint32_t const n = std::min(numSamples - offset, block);
             copyChannels(input, offset, *mInput, n, mainOnly, count(mConfig.numInputChannels));
+            // A NaN or an infinity from the host would stay in every filter and
+            // delay it reached; the engine and the dry path hear silence instead.
+            zeroNonFinite(*mInput, n);
             for (uint32_t c = 0; c < outputs; ++c)
                 mOutput->channels[c] = output.channels[c] + offset;
             mOutput->stride = n;
             processCore(n, auxFlag);
+            if (!isFinite(*mOutput, n))
+                restartAfterNonFiniteOutput(n);
             offset += n;
         }
     }
@@ -203,6 +224,16 @@ void QVLPublicDSP::process(QVLAudioBuffer<float> const& input, QVLAudioBuffer<fl
     {
         // Only broken converter invariants throw here; the block is lost, the host goes on.
     }
+}
+
+void QVLPublicDSP::restartAfterNonFiniteOutput(uint32_t n) noexcept
+{
+    for (uint32_t c = 0; c < mOutput->numChannels; ++c)
+        vQVL_vClr(mOutput->channels[c], n);
+    // What produced it may hold it in its state: the engine and the converters
+    // start clean, the dry delay and the fades and gains carry on.
+    resetConverters();
+    mActiveDSP->reset();
 }
 
 void QVLPublicDSP::applyGain(QVLEasingFloat<float>& gain, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept

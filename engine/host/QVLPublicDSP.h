@@ -20,15 +20,18 @@
     the preparing thread; process, setParameter and setPlaying on the audio
     thread; engine builds and releases on its own work thread).
 
-    Per block it copies the input, applies the smoothed input gain, runs the
-    active engine at the host rate or, in "HQ Mode", at mHqFactor times the
-    host rate between an up- and a down-converter, applies the smoothed output
-    gain and crossfades with a latency-matched copy of the dry input as
-    "Master On/Off" changes. A change of "HQ Mode" swaps between the host-rate
-    engine and the HQ engine without a click: the output fades to silence, the
-    replacement is built on the work thread, swapped in at silence, faded in,
-    and the old engine is released on the work thread. Before the first block
-    and after reset the swap happens at once on the calling thread.
+    Per block it copies the input (NaNs and infinities become silence),
+    applies the smoothed input gain, runs the active engine at the host rate
+    or, in "HQ Mode", at mHqFactor times the host rate between an up- and a
+    down-converter, applies the smoothed output gain and crossfades with a
+    latency-matched copy of the dry input as "Master On/Off" changes. A block
+    whose output is still not finite is replaced by silence and the engine and
+    the converters are reset, so that what produced it cannot stay in their
+    state. A change of "HQ Mode" swaps between the host-rate engine and the HQ
+    engine without a click: the output fades to silence, the replacement is
+    built on the work thread, swapped in at silence, faded in, and the old
+    engine is released on the work thread. Before the first block and after
+    reset the swap happens at once on the calling thread.
 
     The four swap flags, the build failure flag and the two latencies are the
     only shared state; stores release, loads acquire, exchanges do both. The
@@ -129,6 +132,8 @@ private:
     uint32_t engineLatency(QVLAbstractDSP const& engine) const noexcept;
     void resetConverters() noexcept;
     void processCore(uint32_t n, bool auxFlag);
+    /** Silences the block just written and resets the engine and the converters (audio thread, allocates nothing). */
+    void restartAfterNonFiniteOutput(uint32_t n) noexcept;
     void applyGain(QVLEasingFloat<float>& gain, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
     void applySwapFade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 

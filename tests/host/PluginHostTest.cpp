@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,32 @@ TEST_P(BuiltPlugin, StopAndStartRepeatsTheRenderOfAFreshInstance)
         EXPECT_EQ(firstDifference(render(*first.instance), fresh), "none") << "after stop and start";
         EXPECT_EQ(firstDifference(render(*second.instance), fresh), "none") << "second fresh instance";
     }
+}
+
+// One block with a NaN or an infinity in channel 0 leaves every later block finite.
+TEST_P(BuiltPlugin, OutputIsFiniteAgainAfterANonFiniteBlock)
+{
+    prepareBoth();
+    float const infinity = std::numeric_limits<float>::infinity();
+    float const values[] = {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity};
+    constexpr int kBlocksEach = 40;
+    for (int block = 0; block < 3 * kBlocksEach; ++block)
+    {
+        auto buffer = sineBlock(block * kBlock);
+        int const faulty = block % kBlocksEach == 2 ? block / kBlocksEach : -1;
+        if (faulty >= 0)
+            buffer.setSample(0, 100, values[faulty]);
+        juce::MidiBuffer midi;
+        plugin().processBlock(buffer, midi);
+        if (block % kBlocksEach <= 2)
+            continue;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(c, i)))
+                    << "after " << values[block / kBlocksEach] << ": block " << block << " channel " << c << " sample "
+                    << i;
+    }
+    plugin().releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BuiltPlugin, ::testing::Values(HostedFormat::vst3, HostedFormat::lv2),

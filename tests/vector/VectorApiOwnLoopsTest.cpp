@@ -162,6 +162,34 @@ TYPED_TEST(ApiOwnLoopsTyped, UndenormalizeFlushesZerosAndSubnormalsOnly)
     }
 }
 
+// One odd value at every position of the eight-lane body and of the tail.
+TYPED_TEST(ApiOwnLoopsTyped, FiniteCheckAndZeroingTakeNaNsAndInfinitiesOnly)
+{
+    using T = TypeParam;
+    using Limits = std::numeric_limits<T>;
+    std::vector<T> const finite {-0.0, Limits::denorm_min(), Limits::max(), Limits::lowest(), T(-2.5)};
+    std::vector<T> const nonFinite {kNaN<T>, kInf<T>, -kInf<T>};
+    EXPECT_TRUE(vQVL_isFinite(static_cast<T const*>(nullptr), 0));
+    for (unsigned int n : {1u, 7u, 8u, 13u, 37u})
+        for (unsigned int at = 0; at < n; ++at)
+            for (bool odd : {false, true})
+                for (T value : odd ? nonFinite : finite)
+                {
+                    SCOPED_TRACE(testing::Message() << "n " << n << ", " << value << " at " << at);
+                    auto const x = filledWith<T>(n, T(0.25), at, value);
+                    EXPECT_EQ(vQVL_isFinite(x.data(), n), !odd);
+
+                    auto const expected = filledWith<T>(n, T(0.25), at, odd ? T(0) : value);
+                    GuardedBuffer<T> out(n, at % 2 == 1);
+                    vQVL_vZeroNonFinite(x.data(), out.data(), n);
+                    EXPECT_TRUE(bitsEqual(expected, out.values()));
+                    EXPECT_TRUE(out.guardsIntact());
+                    GuardedBuffer<T> inPlace(x, false);
+                    vQVL_vZeroNonFinite(inPlace.data(), inPlace.data(), n);
+                    EXPECT_TRUE(bitsEqual(expected, inPlace.values())) << "in place";
+                }
+}
+
 TEST(ApiOwnLoops, UndenormalizeThresholdsAreEachTypesSmallestNormal)
 {
     float const f[] = {-0.0f, 1e-40f, 1.2e-38f, 1.17549435e-38f, 1.1754942e-38f};

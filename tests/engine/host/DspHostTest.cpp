@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -210,6 +211,69 @@ TEST(DspHost, LongCallEqualsTheSameSignalInBlocks)
         auto expected = runHost(inBlocks, input, 2, 64);
         auto actual = runHost(inOneCall, input, 2, length);
         EXPECT_EQ(actual.data, expected.data) << hq;
+    }
+}
+
+// The engine and the dry path both hear a NaN or an infinity as silence: the
+// output is exactly that of the same input with a zero in its place.
+TEST(DspHost, NonFiniteInputIsHeardAsSilenceByTheEngineAndTheDryPath)
+{
+    size_t const at = 64 * 60 + 17; // past the master fade
+    auto render = [&](bool hq, bool masterOn, float sample) {
+        auto options = std::make_shared<TestEngineOptions>();
+        options->hostRateLatency = 12;
+        options->hqLatency = 20;
+        options->gain = 0.5f;
+        QVLPublicDSP host(testConfig(), hq, testEngineFactory(options));
+        host.setParameter(0, masterOn ? 1.0f : 0.0f, false);
+        auto input = sineSignal(2, 64 * 80, 48000.0);
+        input.data[0][at] = sample;
+        return runHost(host, input, 2, 64);
+    };
+    float const infinity = std::numeric_limits<float>::infinity();
+    for (bool hq : {false, true})
+        for (bool masterOn : {true, false})
+            for (float value : {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity})
+                EXPECT_EQ(render(hq, masterOn, value).data, render(hq, masterOn, 0.0f).data)
+                    << value << (hq ? ", HQ" : ", host rate") << (masterOn ? ", processed" : ", dry");
+}
+
+// An engine whose state breaks is silenced for that block and reset, with the
+// converters, so the output is finite from the next block on and soon equals
+// that of an engine that never broke.
+TEST(DspHost, EngineThatPutsOutNaNIsSilencedAndReset)
+{
+    for (bool hq : {false, true})
+    {
+        SCOPED_TRACE(hq ? "HQ" : "host rate");
+        constexpr uint32_t kBlock = 64;
+        constexpr size_t kBreakBlock = 10;
+        auto options = std::make_shared<TestEngineOptions>();
+        options->hostRateLatency = 12;
+        options->hqLatency = 20;
+        QVLPublicDSP broken(testConfig(), hq, testEngineFactory(options));
+        auto cleanOptions = std::make_shared<TestEngineOptions>();
+        cleanOptions->hostRateLatency = 12;
+        cleanOptions->hqLatency = 20;
+        QVLPublicDSP clean(testConfig(), hq, testEngineFactory(cleanOptions));
+        auto input = sineSignal(2, kBlock * 40, 48000.0);
+        auto expected = runHost(clean, input, 2, kBlock);
+        int const resetsBefore = static_cast<TestEngine&>(*broken.mActiveDSP).resetMarks;
+        auto out = runHost(broken, input, 2, kBlock, [&](size_t offset) {
+            if (offset == kBreakBlock * kBlock)
+                options->breakState = true;
+        });
+        EXPECT_EQ(static_cast<TestEngine&>(*broken.mActiveDSP).resetMarks, resetsBefore + 1);
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            auto const& o = out.data[c];
+            for (size_t i = kBreakBlock * kBlock; i < (kBreakBlock + 1) * kBlock; ++i)
+                ASSERT_EQ(o[i], 0.0f) << "channel " << c << " sample " << i;
+            for (size_t i = (kBreakBlock + 1) * kBlock; i < o.size(); ++i)
+                ASSERT_TRUE(std::isfinite(o[i])) << "channel " << c << " sample " << i;
+            for (size_t i = (kBreakBlock + 8) * kBlock; i < o.size(); ++i)
+                ASSERT_NEAR(o[i], expected.data[c][i], 1e-6f) << "channel " << c << " sample " << i;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -332,6 +333,38 @@ TEST(EngineSwap, RecoveryFromAFailedBuildAllocatesNothingOnTheAudioThread)
     EXPECT_FALSE(host.mSwapInProgress.load());
     EXPECT_FALSE(host.mHqActive.load());
     EXPECT_EQ(host.mSwapFade->current, 1.0f) << "faded back in";
+}
+
+
+// Non-finite input is silenced in place, and a broken engine is silenced and
+// reset with the converters, all without allocating.
+TEST(NonFiniteSignals, AllocateNothingOnTheAudioThread)
+{
+    for (bool hq : {false, true})
+    {
+        auto options = std::make_shared<TestEngineOptions>();
+        options->hostRateLatency = 7;
+        options->hqLatency = 9;
+        QVLPublicDSP host(configWith(2, 0), hq, testEngineFactory(options));
+        Buffers buffers(2, 2, kMaxBlock);
+        bool silenced = false;
+        AllocationCounter::Scope scope;
+        for (uint32_t k = 0; k < 40; ++k)
+        {
+            float const kept = buffers.input.channels[0][5];
+            if (k % 10 == 3)
+                buffers.input.channels[0][5] = std::numeric_limits<float>::quiet_NaN();
+            options->breakState = k % 10 == 7;
+            host.process(buffers.input, buffers.output, kMaxBlock, false);
+            buffers.input.channels[0][5] = kept;
+            silenced = silenced || (k % 10 == 7 && buffers.output.channels[1][kMaxBlock - 1] == 0.0f);
+        }
+        long const allocations = scope.allocations();
+        long const deallocations = scope.deallocations();
+        EXPECT_EQ(allocations, 0) << hq;
+        EXPECT_EQ(deallocations, 0) << hq;
+        EXPECT_TRUE(silenced) << "the broken engine's blocks were silenced";
+    }
 }
 
 } // namespace

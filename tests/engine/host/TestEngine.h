@@ -3,11 +3,13 @@
 #include "engine/host/QVLAbstractDSP.h"
 #include "dsp/buffers/QVLDelay.h"
 #include "engine/host/QVLPublicDSP.h"
+#include "vector/vQVL.h"
 #include "tests/support/SignalMeasures.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -25,6 +27,8 @@ struct TestEngineOptions
     bool sanitize = false;
     std::atomic<bool> throwAtHostRate{false};
     std::atomic<bool> throwWithFactor{false};
+    /** The next block leaves the engine's state broken: it puts out NaN until it is reset. */
+    std::atomic<bool> breakState{false};
 
     std::atomic<int> built{0};
     std::atomic<int> alive{0};
@@ -77,17 +81,21 @@ public:
     {
         if (n == 0)
             return;
+        broken = broken || options->breakState.exchange(false);
         scratch.copyFrom(*input, n);
         delay.write(scratch, n);
         for (uint32_t c = 0; c < output->numChannels; ++c)
         {
             delay.read(delayAmount, output->channels[c], n);
             vQVL_currentSIMD->vsMul(output->channels[c], options->gain, output->channels[c], n);
+            if (broken)
+                vQVL_vFill(output->channels[c], std::numeric_limits<float>::quiet_NaN(), n);
         }
     }
 
     void reset() noexcept override
     {
+        broken = false;
         delay.clear();
         QVLAbstractDSP::reset();
     }
@@ -99,6 +107,7 @@ public:
     QVLDelay<float> delay;
     uint32_t delayAmount = 0;
     int resetMarks = 0;
+    bool broken = false;
 };
 
 inline QVLPublicDSP::EngineFactory testEngineFactory(std::shared_ptr<TestEngineOptions> options)

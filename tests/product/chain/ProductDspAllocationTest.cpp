@@ -119,4 +119,18 @@ TEST_P(ProductDspAllocation, SwitchingOrderAndModesAllocatesNothing)
     EXPECT_EQ(scope.allocations(), 0);
 }
 
+// The DSP host resets the engine on the audio thread when its output is not finite.
+TEST_P(ProductDspAllocation, ResetBetweenBlocksAllocatesNothing)
+{
+    StreamRig s(GetParam());
+    s.blocks(200);
+    AllocationCounter::Scope scope;
+    s.blocks(100, [&](int b) {
+        if (b % 20 == 0)
+            s.rig.engine->reset();
+    });
+    EXPECT_EQ(scope.allocations(), 0);
+    EXPECT_EQ(scope.deallocations(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(HostRateAndHq, ProductDspAllocation, ::testing::Values(0u, 2u));
