@@ -1,6 +1,7 @@
 // The tape's noise block: hum harmonics at 60, 50 and 59.8 Hz measured on the
 // output, the half-second glide of the mains frequency against the immediate
-// change at a mode change, hiss off at noise 0 or mix 0, the refused missing
+// change at a mode change, the settled hiss and modulation-noise gains
+// against their formulas, hiss off at noise 0 or mix 0, the refused missing
 // keys, and allocation-free take-over and processing.
 
 #include "tests/product/tape/TapeKernelFixture.h"
@@ -219,6 +220,55 @@ TEST(TapeModulationNoise, FollowsTheProgrammeAndIsSilentForSilence)
         peak = std::max(peak, std::fabs(output.channels[1][i]));
     EXPECT_GT(peak, 0.0);
 }
+
+struct NoiseGainCase
+{
+    float noiseDb;
+    float amount;
+    float mix;
+};
+
+class TapeNoiseGains : public ::testing::TestWithParam<NoiseGainCase>
+{
+};
+
+/**
+    The settled hiss gain is the noise level as a gain, scaled by the amount
+    (at most 100 %) and the mix; the modulation-noise gain is the square root
+    of the level raised by 24 dB (at most unity) times amount and mix. The
+    block multiplies amount and mix in single precision, so the two paths agree
+    to a few float steps (relative 1e-6), far closer than any change of a term.
+*/
+TEST_P(TapeNoiseGains, SettleAtTheLevelScaledByAmountAndMix)
+{
+    NoiseGainCase const c = GetParam();
+    NoiseRig rig(2);
+    rig.set(0, c.amount);
+    rig.set(1, c.noiseDb);
+    rig.set(4, c.mix);
+    rig.noise.takeOverMode(tapeModeStages()[2].noiseModel);
+    rig.run(96000);
+
+    double hiss = 0.0;
+    double modulation = 0.0;
+    double const level = std::pow(10.0, static_cast<double>(c.noiseDb) / 20.0);
+    double const hissWeight = std::min(static_cast<double>(c.amount), 1.0) * c.mix;
+    if (hissWeight != 0.0)
+    {
+        hiss = level * hissWeight;
+        double const raised = std::min(std::pow(10.0, (static_cast<double>(c.noiseDb) + 24.0) / 20.0), 1.0);
+        modulation = std::sqrt(raised * static_cast<double>(c.amount) * c.mix);
+    }
+    EXPECT_NEAR(rig.noise.mHissGain.output, hiss, 1e-6 * hiss);
+    EXPECT_NEAR(rig.noise.mModulationGain.output, modulation, 1e-6 * modulation);
+    EXPECT_EQ(rig.noise.mActive, hiss != 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TapeNoiseGains,
+                         ::testing::Values(NoiseGainCase{-40.0f, 0.5f, 1.0f}, NoiseGainCase{-30.0f, 2.0f, 0.5f},
+                                           NoiseGainCase{-20.0f, 1.5f, 0.8f}, NoiseGainCase{-60.0f, 1.0f, 0.3f},
+                                           NoiseGainCase{6.0f, 0.7f, 0.9f}, NoiseGainCase{-10.0f, 0.0f, 1.0f},
+                                           NoiseGainCase{-std::numeric_limits<float>::infinity(), 1.0f, 1.0f}));
 
 TEST(TapeNoiseModel, WithoutAModelNothingButSilenceIsAdded)
 {
