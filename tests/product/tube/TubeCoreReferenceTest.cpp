@@ -1,7 +1,8 @@
 // The sound-defining core of the tube voicings against a plain double-precision
 // restatement written independently of the product code: the shaping curves
 // (the cubic rule of curves 5 to 8 and the telling points of the measured
-// curves) and the level-dependent gains (envelope, dB lookup, gain), per voicing.
+// curves), the level-dependent gains (envelope, dB lookup, gain) per voicing,
+// and, through the whole stage, the bias offset and the DC it is compensated by.
 // The stage's gains and curves run in double precision, so the comparisons are
 // tight; where the expected values are given to a few digits only, the
 // tolerance says so.
@@ -10,6 +11,7 @@
 #include "product/tube/TubeDynamics.h"
 #include "product/tube/TubeGainTables.h"
 #include "product/tube/TubeVoicing.h"
+#include "tests/product/tube/TubeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ namespace
 
 using QVL0047AnalogTube::Dynamics;
 using QVL0047AnalogTube::tubeVoicings;
+using QVL0047AnalogTube::TubeMode;
 
 // ---- the reference ----------------------------------------------------------
 
@@ -228,6 +231,37 @@ TEST(TubeCoreReference, LevelDependentGainsFollowTheEnvelopeThroughTheTables)
                 }
             }
         }
+}
+
+// ---- the bias and its DC compensation, through the whole stage ------------
+
+// The bias alone runs through the same arithmetic as the signal and is taken off
+// again, so silence with any bias leaves the stage as silence: at every sample,
+// while the bias fades in and after its compensation has been frozen.
+TEST(TubeCoreReference, SilenceWithABiasStaysSilent)
+{
+    struct Case
+    {
+        TubeMode mode;
+        float bias;
+    };
+    for (auto const& c : {Case{TubeMode::line5751Lo, 0.0f}, Case{TubeMode::line5751Med, 0.3f},
+                          Case{TubeMode::power6L6Lo, 1.0f}, Case{TubeMode::power6L6Hi, 0.7f},
+                          Case{TubeMode::powerEL34Lo, 0.0f}})
+    {
+        tubetest::TubeRig rig;
+        rig.tube.setMode(c.mode);
+        rig.tube.setBias(c.bias);
+        rig.tube.setAmount(2.0f);
+        auto const y = rig.run(std::vector<double>(static_cast<std::size_t>(0.8 * tubetest::kRate), 0.0));
+        double peak = 0.0;
+        for (double v : y)
+            peak = std::max(peak, std::fabs(v));
+        // The compensation is frozen once it moves less than 1e-6 per sample over a
+        // block, so it may stand off by up to a block's worth of that; an uncompensated
+        // bias leaves 1e-3 and more in every one of these cases.
+        EXPECT_LT(peak, 1e-6 * tubetest::kBlock) << "voicing " << static_cast<int>(c.mode) << ", bias " << c.bias;
+    }
 }
 
 } // namespace
