@@ -115,7 +115,9 @@ void readSection(json const& section, int fileKind, MainBusChannels buses, Prese
     auto const name = textOf(section.at("section"));
     auto const sectionIndex = static_cast<uint32_t>(contents.sections.size());
 
-    std::vector<Preset> entries;
+    // Each entry is appended as soon as it is complete, so an error further on leaves the
+    // entries already taken in place; only the section record waits for the end.
+    auto const first = static_cast<uint32_t>(contents.presets.size());
     if (auto const presets = section.find("presets"); presets != section.end())
     {
         for (auto const& preset : *presets)
@@ -130,17 +132,13 @@ void readSection(json const& section, int fileKind, MainBusChannels buses, Prese
                 continue;
             entry.values = readValues(preset);
             applyPresetLinks(entry.values);
-            entries.push_back(std::move(entry));
+            contents.presets.push_back(std::move(entry));
         }
     }
-    if (entries.empty())
+    auto const end = static_cast<uint32_t>(contents.presets.size());
+    if (end == first)
         return;
-
-    auto const first = static_cast<uint32_t>(contents.presets.size());
-    auto const count = static_cast<uint32_t>(entries.size());
-    contents.presets.insert(contents.presets.end(), std::make_move_iterator(entries.begin()),
-                            std::make_move_iterator(entries.end()));
-    contents.sections.push_back({name, false, first, count, first + count, fileKind});
+    contents.sections.push_back({name, false, first, end - first, end, fileKind});
 }
 
 } // namespace

@@ -21,11 +21,12 @@ struct PresetFileContents
 
     A document without an object under the product key yields nothing. The
     first error in the file (a missing or mistyped required member, a
-    malformed channel pair) is thrown after what was complete before it has
-    been appended: the favourite, and every whole section with its entries.
-    The entries of the section being read are dropped with it, so every entry
-    always lies inside its own section. Presets whose channel pairs all differ
-    from `buses` are left out.
+    malformed channel pair) is thrown with everything read before it left
+    appended: the favourite, every whole section with its entries, and the
+    entries already taken from the section being read. That section is never
+    added, so its entries lie outside every section's range and their
+    `sectionIndex` names the next section appended (from a later file), if
+    any. Presets whose channel pairs all differ from `buses` are left out.
 */
 void readPresetFile(nlohmann::json const& document, int fileKind, WMKPresetRecords::MainBusChannels buses,
                     PresetFileContents& contents);

@@ -51,7 +51,7 @@ void WMKPresetController::readPresetFileInto(PresetFile const& file, PresetFileC
     }
     catch (std::exception const&)
     {
-        // A broken file keeps what was complete before the error; the next file is read all the same.
+        // A broken file keeps what was read before the error; the next file is read all the same.
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -121,15 +122,24 @@ public:
         return *store;
     }
 
-    /** "section/name" of every entry, in entry order. */
+    /**
+        "section/name" of every entry, in entry order. An entry that its section's
+        range does not cover (left by a file that failed inside a section) shows
+        as "(sectionIndex)/name".
+    */
     std::vector<std::string> entryNames() const
     {
         std::vector<std::string> names;
-        for (auto const& preset : store->getPresets())
+        auto const& presets = store->getPresets();
+        auto const& sections = store->getSections();
+        for (uint32_t i = 0; i < presets.size(); ++i)
         {
-            auto const section = preset.sectionIndex < store->getSections().size()
-                                     ? store->getSections()[preset.sectionIndex].name
-                                     : juce::String("?");
+            auto const& preset = presets[i];
+            bool const covered = preset.sectionIndex < sections.size()
+                                 && sections[preset.sectionIndex].firstPreset <= i
+                                 && i < sections[preset.sectionIndex].endPreset;
+            auto const section = covered ? sections[preset.sectionIndex].name
+                                         : "(" + juce::String(preset.sectionIndex) + ")";
             names.push_back((section + "/" + preset.name).toStdString());
         }
         return names;
