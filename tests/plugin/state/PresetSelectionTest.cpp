@@ -87,6 +87,36 @@ TEST_F(PresetSelection, ASelectionWhileNothingIsCurrentIsNeverAnnounced)
     EXPECT_EQ(fixture.log->lines, (Lines{"name Low selected", "uuid low", "index 0", "reloaded"}));
 }
 
+TEST(PresetSelectionWhileNothingIsCurrent, ASelectionAskedToBeAnnouncedIsNotAnnounced)
+{
+    // The nameless preset stops the file inside "Broken": its favourite "lost" stays an entry that
+    // no section covers, so the load re-selects nothing and no preset is current.
+    PresetStoreFixture fixture;
+    fixture.writeFactory(R"({"VN3X": {"favorite": "lost", "sections": [
+        {"section": "Factory", "presets": [
+            {"name": "Low", "uuid": "low", "values": {"2": 50}},
+            {"name": "High", "uuid": "high", "values": {"2": 150}}]},
+        {"section": "Broken", "presets": [{"name": "Lost", "uuid": "lost"}, {"uuid": "nameless"}]}]}})");
+    auto& store = fixture.start();
+    ASSERT_EQ(store.getPresets().at(store.getFavouritePreset()).uuid, "lost");
+    ASSERT_FALSE(store.getCurrentPreset().isValid());
+    EXPECT_EQ(fixture.log->lines, Lines{"reloaded"});
+    fixture.log->lines.clear();
+
+    ASSERT_TRUE(store.selectPreset(1, true, true));
+    EXPECT_EQ(fixture.log->lines,
+              (Lines{"section 0", "modified false", "name High selected", "uuid high", "index 1"}));
+    EXPECT_EQ(fixture.owner.parameter(2).plainValue.load(), 150.0f);
+    EXPECT_EQ(fixture.owner.pluginState.getLastPresetRecorded(), "high");
+    EXPECT_FALSE(fixture.owner.undoManager.undo()) << "no undo step was made";
+
+    // Now that a preset is current, the same request is announced.
+    fixture.log->lines.clear();
+    ASSERT_TRUE(store.selectPreset(0, true, true));
+    EXPECT_EQ(fixture.log->lines,
+              (Lines{"begins high", "modified false", "name Low selected", "uuid low", "index 0", "ends low"}));
+}
+
 TEST_F(PresetSelection, LockedParametersKeepTheirValues)
 {
     juce::WMKPluginState::LockStates locks{};
