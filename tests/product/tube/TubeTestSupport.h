@@ -9,13 +9,16 @@
 #include "product/tube/TubeGainTables.h"
 #include "tests/product/chain/StageTestSupport.h"
 #include "product/tube/Tube.h"
+#include "dsp/filters/QVLBiquad.h"
 #include "tests/support/SignalMeasures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace tubetest
@@ -138,6 +141,68 @@ struct ReferenceDynamics
     double attack;
     double release;
     double state = 1.9952623149688793;
+};
+
+/** Biquad sections designed from the given filters (room for 4 sections), for a restatement to run. */
+inline std::unique_ptr<QVLBiquad<double>> referenceBiquad(std::vector<QVLFilterSpec> const& filters)
+{
+    auto f = std::make_unique<QVLBiquad<double>>(QVLAudioConfig{kBlock, kRate, nullptr}, 4, false);
+    f->setFilterSpecs(filters.data(), filters.size());
+    return f;
+}
+
+/** 2 s of silence that settles every fade, then sines at three levels and a step up and down. */
+inline std::vector<double> referenceProbe(std::size_t& measuredFrom)
+{
+    std::vector<double> s(static_cast<std::size_t>(2.0 * kRate), 0.0);
+    measuredFrom = s.size();
+    for (double level : {0.03, 0.4, 1.6})
+    {
+        for (int i = 0; i < 4800; ++i)
+            s.push_back(level * std::sin(2.0 * std::numbers::pi * 441.0 * i / kRate));
+        s.insert(s.end(), 1200, 0.0);
+    }
+    s.insert(s.end(), 2400, 0.8);
+    s.insert(s.end(), 2400, -2.5);
+    s.insert(s.end(), 2400, 0.0);
+    return s;
+}
+
+/** The largest difference over every channel from sample `from` on, and where it is. */
+struct Worst
+{
+    double difference = 0.0;
+    std::size_t at = 0;
+};
+
+inline Worst worstDifference(std::vector<std::vector<double>> const& y, std::vector<std::vector<double>> const& expected,
+                             std::size_t from)
+{
+    Worst w;
+    for (std::size_t ch = 0; ch < y.size(); ++ch)
+        for (std::size_t k = from; k < y[ch].size(); ++k)
+            if (double const d = std::fabs(y[ch][k] - expected[ch][k]); d > w.difference)
+                w = {d, k};
+    return w;
+}
+
+/** A plain delay of a whole number of samples per channel: the oversampled paths' wait for the converters. */
+struct ReferenceDelay
+{
+    ReferenceDelay(uint32_t channels, uint32_t samples) : lines(channels, std::deque<double>(samples, 0.0)) {}
+
+    void process(QVLAudioBuffer<double>& x, uint32_t n)
+    {
+        for (uint32_t i = 0; i < lines.size(); ++i)
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                lines[i].push_back(x.channels[i][k]);
+                x.channels[i][k] = lines[i].front();
+                lines[i].pop_front();
+            }
+    }
+
+    std::vector<std::deque<double>> lines;
 };
 
 } // namespace tubetest

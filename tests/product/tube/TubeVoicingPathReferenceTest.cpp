@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -181,13 +180,6 @@ void PrintTo(Case const& c, std::ostream* os)
 constexpr uint32_t kChannels = 2;
 constexpr uint32_t kKernel = 4096; // the equaliser's kernel at 48 kHz
 
-std::unique_ptr<QVLBiquad<double>> biquad(std::vector<QVLFilterSpec> const& sections)
-{
-    auto f = std::make_unique<QVLBiquad<double>>(QVLAudioConfig{kBlock, kRate, nullptr}, 4, false);
-    f->setFilterSpecs(sections.data(), sections.size());
-    return f;
-}
-
 /** The stage's voicing path restated, channel by channel, block by block (its converters need blocks). */
 class Reference
 {
@@ -208,9 +200,9 @@ public:
         equaliser.setResponse(db.data());
         for (uint32_t i = 0; i < kChannels; ++i)
         {
-            pre.push_back(biquad(v.pre));
-            de.push_back(biquad(v.de));
-            lowCut.push_back(biquad(v.lowCut));
+            pre.push_back(referenceBiquad(v.pre));
+            de.push_back(referenceBiquad(v.de));
+            lowCut.push_back(referenceBiquad(v.lowCut));
             dynamics.emplace_back(kRate);
         }
         if (c.hq)
@@ -220,14 +212,14 @@ public:
             floatA.assign(curveA, curveA + 8191);
             if (curveB)
                 floatB.assign(curveB, curveB + 8191);
-            delayed.assign(kChannels, std::deque<double>(converters->latency(), 0.0));
+            delayed = std::make_unique<ReferenceDelay>(kChannels, converters->latency());
         }
     }
 
     /** The bias alone through curve A (scaled by its gains) and curve B, once settled: what the stage takes off. */
     std::pair<double, double> settledCompensation()
     {
-        auto side = biquad(v.pre);
+        auto side = referenceBiquad(v.pre);
         ReferenceDynamics level(kRate);
         double const b = levels.offset * v.biasScale;
         double sided = 0.0;
@@ -318,13 +310,7 @@ private:
         ASSERT_EQ(converters->downsample(up, m), n);
         QVL0056DSP::SatOversampling<float>::toDouble(up, out, n);
         // The input the shaped part is added to waits for the converters.
-        for (uint32_t i = 0; i < kChannels; ++i)
-            for (uint32_t k = 0; k < n; ++k)
-            {
-                delayed[i].push_back(x.channels[i][k]);
-                x.channels[i][k] = delayed[i].front();
-                delayed[i].pop_front();
-            }
+        delayed->process(x, n);
     }
 
 public:
@@ -344,25 +330,8 @@ private:
     std::unique_ptr<QVL0056DSP::SatOversampling<float>> converters;
     QVLAudioBuffer<float> up{0};
     std::vector<float> floatA, floatB;
-    std::vector<std::deque<double>> delayed;
+    std::unique_ptr<ReferenceDelay> delayed;
 };
-
-/** 2 s of silence to settle every fade, then sines at three levels and a step up and down. */
-std::vector<double> timeline(std::size_t& measuredFrom)
-{
-    std::vector<double> s(static_cast<std::size_t>(2.0 * kRate), 0.0);
-    measuredFrom = s.size();
-    for (double level : {0.03, 0.4, 1.6})
-    {
-        for (int i = 0; i < 4800; ++i)
-            s.push_back(level * std::sin(2.0 * M_PI * 441.0 * i / kRate));
-        s.insert(s.end(), 1200, 0.0);
-    }
-    s.insert(s.end(), 2400, 0.8);
-    s.insert(s.end(), 2400, -0.3);
-    s.insert(s.end(), 2400, 0.0);
-    return s;
-}
 
 class TubeVoicingPathReference : public ::testing::TestWithParam<Case>
 {
@@ -378,7 +347,7 @@ TEST_P(TubeVoicingPathReference, FollowsTheRestatedPathSampleBySample)
     rig.tube.setBias(c.bias);
 
     std::size_t from = 0;
-    std::vector<double> const x = timeline(from);
+    std::vector<double> const x = referenceProbe(from);
     // Channel 1 carries the signal inverted at half level, so each channel keeps its own state.
     auto const y = stagetest::runChannels({x, x}, kBlock, [&](QVLAudioBuffer<double>& b, uint32_t n) {
         for (uint32_t k = 0; k < n; ++k)
@@ -409,20 +378,9 @@ TEST_P(TubeVoicingPathReference, FollowsTheRestatedPathSampleBySample)
     // times the shaped level: a few 1e-7. A dropped or changed term moves the output by
     // 1e-3 and more (1 / o alone is 0.27 % to 19 % of the shaped part).
     double const tolerance = c.hq ? 2e-6 : 1e-10;
-    double worst = 0.0;
-    std::size_t worstAt = 0;
-    for (uint32_t ch = 0; ch < kChannels; ++ch)
-        for (std::size_t k = from; k < x.size(); ++k)
-        {
-            double const error = std::fabs(y[ch][k] - expected[ch][k]);
-            if (error > worst)
-            {
-                worst = error;
-                worstAt = k;
-            }
-        }
-    EXPECT_LT(worst, tolerance) << "at sample " << worstAt << ", stage " << y[0][worstAt] << ", reference "
-                                << expected[0][worstAt];
+    Worst const worst = worstDifference(y, expected, from);
+    EXPECT_LT(worst.difference, tolerance) << "at sample " << worst.at << ", stage " << y[0][worst.at]
+                                           << ", reference " << expected[0][worst.at];
 
     // The stage must change the driven input far beyond the tolerance, or the comparison says little.
     double shapedPeak = 0.0;
