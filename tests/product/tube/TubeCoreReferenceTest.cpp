@@ -27,17 +27,10 @@ namespace
 using QVL0047AnalogTube::Dynamics;
 using QVL0047AnalogTube::tubeVoicings;
 using QVL0047AnalogTube::TubeMode;
+using tubetest::curveAt;
+using tubetest::ReferenceDynamics;
 
 // ---- the reference ----------------------------------------------------------
-
-/** A curve table read at x: position 1023.75 x + 4095, linear in between. */
-double readCurve(double const* table, double x)
-{
-    double const position = 1023.75 * x + 4095.0;
-    auto const i = static_cast<std::size_t>(std::floor(position));
-    double const frac = position - static_cast<double>(i);
-    return table[i] + frac * (table[i + 1] - table[i]);
-}
 
 /** a x^2 + b x^3 inside |x| <= 1, the end tangents beyond. */
 double cubicCurve(double a, double b, double x)
@@ -50,42 +43,6 @@ double cubicCurve(double a, double b, double x)
         return f(-1.0) + slope(-1.0) * (x + 1.0);
     return f(x);
 }
-
-struct ReferenceDynamics
-{
-    explicit ReferenceDynamics(double fs)
-        : attack(std::exp(std::log(0.05) / (0.00066 * fs))), release(std::exp(std::log(0.05) / (0.02 * fs)))
-    {
-    }
-
-    /** Envelope of |x| clipped to -48 .. +6 dB. */
-    std::vector<double> follow(std::vector<double> const& x)
-    {
-        std::vector<double> level(x.size());
-        for (std::size_t k = 0; k < x.size(); ++k)
-        {
-            double const s = std::clamp(std::fabs(x[k]), 0.0039810717055349725, 1.9952623149688793);
-            state = s + (state - s) * (s > state ? attack : release);
-            level[k] = state;
-        }
-        return level;
-    }
-
-    /** Linear gain of a 55-point dB table at an envelope level. */
-    static double gain(int table, double offsetDb, double level)
-    {
-        double const db = 8.685889638065037 * std::log(level);
-        double const position = std::clamp(db + 48.282006430392414, 0.0, 54.0);
-        auto const j = std::min(static_cast<std::size_t>(position), std::size_t{53});
-        auto const& t = tubeGainTables[static_cast<std::size_t>(table)];
-        double const tableDb = t[j] + (position - static_cast<double>(j)) * (t[j + 1] - t[j]);
-        return std::exp((tableDb + offsetDb) * 0.11512925464970228);
-    }
-
-    double attack;
-    double release;
-    double state = 1.9952623149688793;
-};
 
 // ---- the curves -------------------------------------------------------------
 
@@ -111,7 +68,7 @@ TEST(TubeCurveReference, CubicCurvesFollowTheirRuleAtEveryPoint)
             ASSERT_NEAR(table[i], expected, 1e-15 * (1.0 + std::fabs(expected))) << "curve " << c.curve << " x " << x;
         }
     }
-    EXPECT_NEAR(readCurve(tubeCurves[8], 4.0), -1.05, 1e-14) << "curve 8 runs on along its tangent";
+    EXPECT_NEAR(curveAt(tubeCurves[8], 4.0), -1.05, 1e-14) << "curve 8 runs on along its tangent";
 }
 
 TEST(TubeCurveReference, MeasuredCurvesPassThroughTheirTellingPoints)
@@ -131,7 +88,7 @@ TEST(TubeCurveReference, MeasuredCurvesPassThroughTheirTellingPoints)
         {
             double const expected = points[c][p];
             // The expected values carry six significant digits.
-            EXPECT_NEAR(readCurve(tubeCurves[c], xs[p]), expected, 6e-6 * std::fabs(expected) + 1e-12)
+            EXPECT_NEAR(curveAt(tubeCurves[c], xs[p]), expected, 6e-6 * std::fabs(expected) + 1e-12)
                 << "curve " << c << " at x " << xs[p];
         }
 }
