@@ -294,9 +294,13 @@ TEST_P(LevelDynamicsReference, FollowsTheRestatedPathSampleBySample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LevelDynamicsReference,
+                         // The three machines' settings, where the threshold stays below −20 dB and the
+                         // make-up is 0, and a threshold base above 1 that raises the threshold past
+                         // −20 dB, where half of the make-up is added back.
                          ::testing::Values(DynamicsCase{"FerricHi", 0.15, 0.1, 0.4},
                                            DynamicsCase{"FerricLo", 0.3, 0.15, 0.6},
-                                           DynamicsCase{"Toy", 0.2, 0.8, 1.0}),
+                                           DynamicsCase{"Toy", 0.2, 0.8, 1.0},
+                                           DynamicsCase{"ThresholdAboveMinusTwenty", 1.2, 0.5, 1.0}),
                          [](::testing::TestParamInfo<DynamicsCase> const& info) {
                              return std::string(info.param.name);
                          });
