@@ -1,16 +1,24 @@
 // The level dynamics with a frozen walk: untouched at depth 0, the static
 // curve (expansion below the threshold, cubic knee, −12 dB ceiling, at most
-// 15 dB of reduction) at depth 1, and allocation-free processing.
+// 15 dB of reduction) at depth 1, and allocation-free processing. Then, with
+// the walk moving, sample by sample against a plain restatement of the whole
+// path: detector, walk, curve, make-up, level-dependent smoothing, gain
+// filter and depth, on a step and on sines at several levels.
 
 #include "product/tape/LevelDynamics.h"
 
+#include "tests/product/tape/TapeKernelFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -142,5 +150,159 @@ TEST(LevelDynamics, TheSameSeedGivesTheSameWalk)
     EXPECT_EQ(a, run(second));
     EXPECT_NE(a.front(), a.back());
 }
+
+/** The level dynamics restated in double precision: one walk shared by the channels, a gain state per channel. */
+class DynamicsReference
+{
+public:
+    DynamicsReference(double base, double span, double depth, uint32_t seed, uint32_t channels)
+        : base(base), span(span), depth(depth), random(seed), state(channels, 0.0),
+          detector(kBlock, kRate, channels, {QVLFilterSpec{160.0, 0.0, 0.0, 1.0, QVLFilterTypes::hpButterworth, false}}),
+          smoother(kBlock, kRate, channels, {QVLFilterSpec{1000.0, 0.0, 0.0, 2.0, QVLFilterTypes::lpButterworth, false}})
+    {
+    }
+
+    /** The static curve at threshold base L; knee is set to the position between threshold and ceiling. */
+    static double curve(double level, double L, double& knee)
+    {
+        double const a = L * L * L + 1.2;
+        double const T = 15.0 * L - 40.0;
+        if (level < T)
+        {
+            knee = 0.0;
+            return T + a * (level - T);
+        }
+        if (level >= -12.0)
+        {
+            knee = 1.0;
+            return -12.0;
+        }
+        double const g = (level - T) / (-12.0 - T);
+        double const bc = 1.0 - 2.0 * a;
+        double const bd = (1.0 - bc) / 2.0;
+        double const be = (-3.0 - bc) / 2.0;
+        knee = g;
+        return ((be * g + (bc + 2.0)) * g + bd) * g * (-12.0 - T) + T;
+    }
+
+    void process(QVLAudioBuffer<double>& x, uint32_t n)
+    {
+        uint32_t const channels = x.numChannels;
+        std::vector<std::vector<double>> level(channels, std::vector<double>(n));
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            std::copy_n(x.channels[c], n, level[c].begin());
+            detector.process(level[c].data(), c, n);
+            for (double& v : level[c])
+                v = 20.0 * std::log10(std::max(std::fabs(v), 1.0000000000000012e-6));
+        }
+        std::vector<std::vector<double>> gain(channels, std::vector<double>(n));
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            walk = std::clamp(walk + random.uniform(-100.0 / kRate, 100.0 / kRate), 0.0, 1.0);
+            double const L = std::clamp(walk * span, 0.0, 1.0) + base;
+            double unused = 0.0;
+            double const makeup = std::clamp(-20.0 - curve(-20.0, L, unused), 0.0, 12.0);
+            for (uint32_t c = 0; c < channels; ++c)
+            {
+                double knee = 0.0;
+                double const db = std::max(curve(level[c][i], L, knee) - level[c][i], -15.0) + 0.5 * makeup;
+                double const target = std::pow(10.0, db / 20.0);
+                double const tau = state[c] < target ? 0.049 * knee + 0.001 : 0.015 - 0.011 * knee;
+                state[c] = target + (state[c] - target) * std::exp(-3.912023005428145 / (tau * kRate));
+                gain[c][i] = state[c] - 1.0;
+            }
+        }
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            smoother.process(gain[c].data(), c, n);
+            for (uint32_t i = 0; i < n; ++i)
+                x.channels[c][i] *= 1.0 + depth * gain[c][i];
+        }
+    }
+
+private:
+    double base, span, depth;
+    QVLRandom random;
+    double walk = 0.0;
+    std::vector<double> state;
+    tapetest::ReferenceCascade detector, smoother;
+};
+
+struct DynamicsCase
+{
+    const char* name;
+    double base;
+    double span;
+    double depth;
+};
+
+void PrintTo(DynamicsCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+/** A step from silence to −6 dBFS and down to −26 dBFS, then 1 kHz sines at −50, −30, −15, −3 and +6 dBFS. */
+std::vector<double> dynamicsProbe()
+{
+    std::vector<double> s(2400, 0.0);
+    s.insert(s.end(), 4800, 0.5);
+    s.insert(s.end(), 4800, 0.05);
+    for (double db : {-50.0, -30.0, -15.0, -3.0, 6.0})
+        for (int i = 0; i < 4800; ++i)
+            s.push_back(std::pow(10.0, db / 20.0) * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * i / kRate));
+    return s;
+}
+
+class LevelDynamicsReference : public ::testing::TestWithParam<DynamicsCase>
+{
+};
+
+TEST_P(LevelDynamicsReference, FollowsTheRestatedPathSampleBySample)
+{
+    DynamicsCase const c = GetParam();
+    constexpr uint32_t seed = 2024;
+    LevelDynamics dynamics(kRate, kBlock, 2);
+    dynamics.reseed(seed);
+    dynamics.base = c.base;
+    dynamics.span = c.span;
+    dynamics.depth.jumpTo(c.depth);
+    DynamicsReference reference(c.base, c.span, c.depth, seed, 2);
+
+    std::vector<double> const probe = dynamicsProbe();
+    QVLAudioBuffer<double> buffer(2, kBlock);
+    QVLAudioBuffer<double> expected(2, kBlock);
+    tapetest::WorstDeviation deviation;
+    for (size_t start = 0; start < probe.size(); start += kBlock)
+    {
+        auto const n = static_cast<uint32_t>(std::min<size_t>(kBlock, probe.size() - start));
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            buffer.channels[0][i] = expected.channels[0][i] = probe[start + i];
+            buffer.channels[1][i] = expected.channels[1][i] = -0.25 * probe[start + i];
+        }
+        dynamics.process(buffer, n);
+        reference.process(expected, n);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (uint32_t i = 0; i < n; ++i)
+                deviation.note(buffer.channels[ch][i], expected.channels[ch][i], start + i);
+    }
+    // Both paths are double precision through the same filter designs; they
+    // differ by how logarithms and powers round (a few units in the last
+    // place of a gain near 1), far below 1e-12 on a signal of at most 2.
+    EXPECT_LT(deviation.worst, 1e-12) << "at sample " << deviation.worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LevelDynamicsReference,
+                         // The three machines' settings, where the threshold stays below −20 dB and the
+                         // make-up is 0, and a threshold base above 1 that raises the threshold past
+                         // −20 dB, where half of the make-up is added back.
+                         ::testing::Values(DynamicsCase{"FerricHi", 0.15, 0.1, 0.4},
+                                           DynamicsCase{"FerricLo", 0.3, 0.15, 0.6},
+                                           DynamicsCase{"Toy", 0.2, 0.8, 1.0},
+                                           DynamicsCase{"ThresholdAboveMinusTwenty", 1.2, 0.5, 1.0}),
+                         [](::testing::TestParamInfo<DynamicsCase> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

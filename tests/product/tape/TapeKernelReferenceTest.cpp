@@ -31,26 +31,14 @@ namespace
 {
 
 using QVL0047AnalogTape::AnalogTapeI;
+using tapetest::probeSignal;
+using tapetest::runBlock;
 using tapetest::SharedBlocks;
+using tapetest::silence;
+using Case = tapetest::KernelCase;
 
 constexpr uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
-
-/** The kernel's parameters and signal for one case; channel 1 gets the signal at half level, inverted. */
-struct Case
-{
-    const char* name;
-    int mode;
-    float amount;
-    float mix;
-    float bias;
-};
-
-void PrintTo(Case const& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 /** Plain double-precision restatement of the kernel with its linear stages at pass-through. */
 class Reference
@@ -132,35 +120,6 @@ public:
            compensation = 1.0;
 };
 
-void silence(QVLAudioBuffer<double>& buffer)
-{
-    for (uint32_t c = 0; c < buffer.numChannels; ++c)
-        std::fill_n(buffer.channels[c], kBlock, 0.0);
-}
-
-/** Runs one block through the kernel and the noise block's per-block steps. */
-void runBlock(AnalogTapeI& kernel, SharedBlocks& blocks, QVLAudioBuffer<double>& buffer, uint32_t n)
-{
-    blocks.advance(n);
-    kernel.process(buffer, n, blocks.shared);
-}
-
-/** Sine bursts at three levels, a step up and down, and silence between them. */
-std::vector<double> probeSignal()
-{
-    std::vector<double> s;
-    for (double level : {0.1, 0.7, 2.0})
-    {
-        for (int i = 0; i < 4800; ++i)
-            s.push_back(level * std::sin(2.0 * kPi * 997.0 * i / kRate));
-        s.insert(s.end(), 1200, 0.0);
-    }
-    s.insert(s.end(), 2400, 1.5);
-    s.insert(s.end(), 2400, -0.4);
-    s.insert(s.end(), 2400, 0.0);
-    return s;
-}
-
 class TapeKernelReference : public ::testing::TestWithParam<Case>
 {
 };
@@ -174,21 +133,15 @@ TEST_P(TapeKernelReference, FollowsTheRestatedArithmeticSampleBySample)
     tapetest::takeOver(kernel, c.mode, c.amount, c.mix, c.bias);
 
     QVLAudioBuffer<double> buffer(channels, kBlock);
-    silence(buffer);
-    runBlock(kernel, blocks, buffer, kBlock);
+    tapetest::start(kernel, blocks, buffer, c);
 
     // The linear stages around the saturation become pass-through; half a
     // second of silence lets their crossfades and the bias fade-in settle.
-    std::vector<double> flat(kernel.mResponse.size(), 0.0);
-    kernel.mMachineEq.setResponse(flat.data());
+    tapetest::flattenEqualiser(kernel);
     QVL0047AnalogTape::setPassThrough(kernel.mMachineFilters);
     kernel.mDryLowCut.setFrequencyAndOrder(0.0, 0.0);
     kernel.mWetLowCut.setFrequencyAndOrder(0.0, 0.0);
-    for (int b = 0; b < 100; ++b)
-    {
-        silence(buffer);
-        runBlock(kernel, blocks, buffer, kBlock);
-    }
+    tapetest::runSilence(kernel, blocks, buffer, 100);
 
     Reference reference(c, channels);
     // The settled gains: at 100 % drive, pre and post gains rest at 1 and the wet share at the mix.
@@ -197,35 +150,17 @@ TEST_P(TapeKernelReference, FollowsTheRestatedArithmeticSampleBySample)
     EXPECT_NEAR(kernel.mPostGain.output, reference.post, 1e-12);
     EXPECT_NEAR(kernel.mWetAmount.output, reference.wet, 1e-12);
 
-    std::vector<double> const probe = probeSignal();
-    double worst = 0.0;
-    size_t worstAt = 0;
-    for (size_t start = 0; start < probe.size(); start += kBlock)
-    {
-        auto const n = static_cast<uint32_t>(std::min<size_t>(kBlock, probe.size() - start));
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            buffer.channels[0][i] = probe[start + i];
-            buffer.channels[1][i] = -0.5 * probe[start + i];
-        }
-        runBlock(kernel, blocks, buffer, n);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            double const expected0 = reference.process(probe[start + i], 0);
-            double const expected1 = reference.process(-0.5 * probe[start + i], 1);
-            double const error = std::max(std::fabs(buffer.channels[0][i] - expected0),
-                                          std::fabs(buffer.channels[1][i] - expected1));
-            if (error > worst)
-            {
-                worst = error;
-                worstAt = start + i;
-            }
-        }
-    }
+    auto const deviation = tapetest::compareBlocks(kernel, blocks, probeSignal(kRate),
+                                                   [&](QVLAudioBuffer<double>& expected, uint32_t n) {
+                                                       for (uint32_t ch = 0; ch < channels; ++ch)
+                                                           for (uint32_t i = 0; i < n; ++i)
+                                                               expected.channels[ch][i] = reference.process(
+                                                                   expected.channels[ch][i], ch);
+                                                   });
     // Both paths run in double precision; they differ only in how the powers
     // and exponentials are evaluated (a few units in the last place, carried
     // through the limiter's recursion), far below any change of a gain or term.
-    EXPECT_LT(worst, 1e-10) << "at sample " << worstAt;
+    EXPECT_LT(deviation.worst, 1e-10) << "at sample " << deviation.worstAt;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CassetteMixedOverdrive", 3, 1.3f, 0.6f, 0.3f},
                       Case{"TwoTrackLoLowAmountBias", 1, 0.3f, 0.8f, 0.7f},
                       Case{"FerricCassetteFullDrive", 4, 2.0f, 0.5f, 0.2f}),
-    [](::testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
+    tapetest::caseName);
 
 TEST(TapeKernelReferenceEdges, FullAmountRestsAtUnityGainsAndFullDriveAtTheRange)
 {
@@ -245,7 +180,7 @@ TEST(TapeKernelReferenceEdges, FullAmountRestsAtUnityGainsAndFullDriveAtTheRange
     {
         AnalogTapeI kernel(blocks.config, false);
         tapetest::takeOver(kernel, 0, amount, 0.6f);
-        silence(buffer);
+        silence(buffer, kBlock);
         runBlock(kernel, blocks, buffer, kBlock);
         EXPECT_NEAR(kernel.mDrive.output, drive, 1e-12);
         if (amount == 1.0f)
@@ -255,6 +190,55 @@ TEST(TapeKernelReferenceEdges, FullAmountRestsAtUnityGainsAndFullDriveAtTheRange
         }
         EXPECT_NEAR(kernel.mWetAmount.output, 0.6f, 1e-12);
     }
+}
+
+/**
+    A mode change clears the machine filters and the wet low cut: two kernels
+    that differ only in what they heard before the change (a loud tone
+    against silence) give bit-identical output afterwards. The equaliser is
+    flat and the dry low cut pass-through, the two stages that keep their
+    memory across a mode change; the tone ends 0.2 s before the change, longer
+    than the equaliser's kernel, while the filters cleared by the change
+    would still ring.
+*/
+TEST(TapeKernelReferenceEdges, AModeChangeStartsTheNewModesFiltersFromSilence)
+{
+    auto const run = [](bool heardTone) {
+        SharedBlocks blocks(kBlock, kRate, 2);
+        AnalogTapeI kernel(blocks.config, false);
+        QVLAudioBuffer<double> buffer(2, kBlock);
+        tapetest::start(kernel, blocks, buffer, Case{"", 3, 1.3f, 0.8f, 0.3f});
+        tapetest::flattenEqualiser(kernel);
+        kernel.mDryLowCut.setFrequencyAndOrder(0.0, 0.0);
+        tapetest::runSilence(kernel, blocks, buffer, 100);
+        for (int b = 0; b < 80; ++b)
+        {
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+                double const tone = b < 40 && heardTone ? 0.5 * std::sin(0.13 * (b * kBlock + i)) : 0.0;
+                buffer.channels[0][i] = tone;
+                buffer.channels[1][i] = -tone;
+            }
+            runBlock(kernel, blocks, buffer, kBlock);
+        }
+        kernel.setParameter(2, 0.0f);
+        std::vector<double> out;
+        std::vector<double> const probe = probeSignal(kRate);
+        for (size_t start = 0; start + kBlock <= probe.size(); start += kBlock)
+        {
+            std::copy_n(probe.begin() + static_cast<std::ptrdiff_t>(start), kBlock, buffer.channels[0]);
+            std::copy_n(probe.begin() + static_cast<std::ptrdiff_t>(start), kBlock, buffer.channels[1]);
+            runBlock(kernel, blocks, buffer, kBlock);
+            out.insert(out.end(), buffer.channels[0], buffer.channels[0] + kBlock);
+            out.insert(out.end(), buffer.channels[1], buffer.channels[1] + kBlock);
+        }
+        return out;
+    };
+    std::vector<double> const afterTone = run(true);
+    std::vector<double> const afterSilence = run(false);
+    ASSERT_EQ(afterTone.size(), afterSilence.size());
+    for (size_t i = 0; i < afterTone.size(); ++i)
+        ASSERT_EQ(afterTone[i], afterSilence[i]) << "sample " << i;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The tape's noise block: hum harmonics at 60, 50 and 59.8 Hz measured on the
 // output, the half-second glide of the mains frequency against the immediate
 // change at a mode change, the settled hiss and modulation-noise gains
-// against their formulas, hiss off at noise 0 or mix 0, the refused missing
-// keys, and allocation-free take-over and processing.
+// against their formulas, the modulation noise of every machine sample by
+// sample against its formula (coloured noise times coloured programme at the
+// model's trim), hiss off at noise 0 or mix 0, the refused missing keys, and
+// allocation-free take-over and processing.
 
 #include "tests/product/tape/TapeKernelFixture.h"
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -269,6 +272,71 @@ INSTANTIATE_TEST_SUITE_P(Settings, TapeNoiseGains,
                                            NoiseGainCase{-20.0f, 1.5f, 0.8f}, NoiseGainCase{-60.0f, 1.0f, 0.3f},
                                            NoiseGainCase{6.0f, 0.7f, 0.9f}, NoiseGainCase{-10.0f, 0.0f, 1.0f},
                                            NoiseGainCase{-std::numeric_limits<float>::infinity(), 1.0f, 1.0f}));
+
+/**
+    The modulation noise restated: white noise from a generator seeded alike,
+    through the model's first two noise colouring filters, times the programme
+    through its first two programme colouring filters, times 10^(trim / 20).
+*/
+TEST(TapeModulationNoise, IsColouredNoiseTimesColouredProgrammeAtTheModelsTrim)
+{
+    constexpr uint32_t seed = 77;
+    for (int mode = 0; mode <= 10; ++mode)
+    {
+        QVLTapeModeModel const* model = tapeModeStages()[static_cast<size_t>(mode)].noiseModel;
+        auto const firstTwo = [](std::vector<QVLFilterSpec> const& specs) {
+            return std::vector<QVLFilterSpec>(specs.begin(), specs.begin() + std::min<size_t>(specs.size(), 2));
+        };
+        std::vector<QVLFilterSpec> const noiseColour = model ? firstTwo(model->noiseFiltersA)
+                                                             : std::vector<QVLFilterSpec>{};
+        std::vector<QVLFilterSpec> const programmeColour = model ? firstTwo(model->noiseFiltersB)
+                                                                 : std::vector<QVLFilterSpec>{};
+        double const trim = model ? std::pow(10.0, model->noiseTrimDb / 20.0) : 0.0;
+
+        NoiseRig rig(2);
+        rig.noise.takeOverMode(model);
+        rig.noise.reseed(seed);
+        QVLNoiseSource source(kBlock, true);
+        source.reseed(static_cast<int>(seed));
+        tapetest::ReferenceCascade colourA(kBlock, kRate, 2, noiseColour);
+        tapetest::ReferenceCascade colourB(kBlock, kRate, 2, programmeColour);
+
+        QVLAudioBuffer<double> programme(2, kBlock);
+        QVLAudioBuffer<double> noise(2, kBlock);
+        tapetest::WorstDeviation deviation;
+        double peak = 0.0;
+        size_t const settled = 72000; // the level's ramp is over
+        for (size_t start = 0; start < 96000; start += kBlock)
+        {
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+                double const t = static_cast<double>(start + i);
+                programme.channels[0][i] = 0.5 * std::sin(2.0 * 3.14159265358979323846 * 440.0 * t / kRate);
+                programme.channels[1][i] = (start / 4800) % 2 == 0 ? 0.8 : -0.1;
+            }
+            rig.noise.mNoise.processModulation(programme, rig.noise.mOutput, kBlock);
+            source.process(noise, kBlock, false);
+            for (uint32_t c = 0; c < 2; ++c)
+            {
+                colourA.process(noise.channels[c], c, kBlock);
+                colourB.process(programme.channels[c], c, kBlock);
+                if (start < settled)
+                    continue;
+                for (uint32_t i = 0; i < kBlock; ++i)
+                {
+                    double const expected = noise.channels[c][i] * programme.channels[c][i] * trim;
+                    deviation.note(rig.noise.mOutput.channels[c][i], expected, start + i);
+                    peak = std::max(peak, std::fabs(expected));
+                }
+            }
+        }
+        EXPECT_NEAR(rig.noise.mNoise.level.output, trim, 1e-12 * trim) << "mode " << mode;
+        // The same filters and noise; the level alone is computed two ways
+        // (a few units in the last place of a product of at most a few units).
+        EXPECT_LE(deviation.worst, 1e-13) << "mode " << mode << " at sample " << deviation.worstAt;
+        EXPECT_EQ(peak > 0.0, model != nullptr) << "mode " << mode;
+    }
+}
 
 TEST(TapeNoiseModel, WithoutAModelNothingButSilenceIsAdded)
 {
