@@ -12,6 +12,8 @@
 #include <cmath>
 #include <span>
 
+namespace level_dynamics_test {
+
 namespace
 {
 
@@ -144,3 +146,5 @@ TEST(LevelDynamics, TheSameSeedGivesTheSameWalk)
 }
 
 } // namespace
+
+} // namespace level_dynamics_test

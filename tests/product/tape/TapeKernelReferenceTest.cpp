@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace tape_kernel_reference_test {
+
 namespace
 {
 
@@ -258,3 +260,5 @@ TEST(TapeKernelReferenceEdges, FullAmountRestsAtUnityGainsAndFullDriveAtTheRange
 }
 
 } // namespace
+
+} // namespace tape_kernel_reference_test

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace tape_noise_test {
+
 namespace
 {
 
@@ -331,3 +333,5 @@ TEST(TapeNoiseAllocation, TakeOverAndProcessingAllocateNothing)
 }
 
 } // namespace
+
+} // namespace tape_noise_test

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tube_core_reference_test {
+
 namespace
 {
 
@@ -265,3 +267,5 @@ TEST(TubeCoreReference, SilenceWithABiasStaysSilent)
 }
 
 } // namespace
+
+} // namespace tube_core_reference_test
