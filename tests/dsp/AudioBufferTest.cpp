@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace audio_buffer_test {
+
 namespace
 {
 
@@ -209,3 +211,5 @@ TEST(AudioBuffer, CopyFromMapsChannelsByCount)
         }
     }
 }
+
+} // namespace audio_buffer_test

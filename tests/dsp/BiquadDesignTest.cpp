@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace biquad_design_test {
+
 namespace
 {
 
@@ -376,3 +378,5 @@ TEST(CheckedLookup, FindsPresentKeysAndThrowsTheMapText)
 }
 
 } // namespace
+
+} // namespace biquad_design_test

@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace biquad_module_test {
+
 namespace
 {
 
@@ -384,3 +386,5 @@ TYPED_TEST(BiquadModule, DesignProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace biquad_module_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace change_tracked_test {
+
 TEST(ChangeTracked, RemembersHowTheValueChanged)
 {
     double const nan = std::numeric_limits<double>::quiet_NaN();
@@ -48,3 +50,5 @@ TEST(ChangeTracked, RemembersHowTheValueChanged)
     EXPECT_FALSE(tempo.changed || tempo.rose || tempo.fell);
     EXPECT_EQ(tempo.previous, 130.0);
 }
+
+} // namespace change_tracked_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace composite_biquad_test {
+
 namespace
 {
 
@@ -491,3 +493,5 @@ TEST(CompositeBiquad, DesignProcessAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace composite_biquad_test

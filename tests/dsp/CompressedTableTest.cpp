@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace compressed_table_test {
+
 namespace
 {
 
@@ -130,3 +132,5 @@ TEST(CompressedTable, DamagedOrForeignMembersAreRefused)
 }
 
 } // namespace
+
+} // namespace compressed_table_test

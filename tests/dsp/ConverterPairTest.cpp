@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace converter_pair_test {
+
 namespace
 {
 
@@ -159,3 +161,5 @@ TEST(ConverterPair, RoundTripAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace converter_pair_test

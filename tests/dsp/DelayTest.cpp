@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace delay_test {
+
 namespace
 {
 
@@ -268,3 +270,5 @@ TYPED_TEST(DelayTest, PerSampleReadsTruncateTowardsOlderSamples)
             EXPECT_EQ(output[i], s.expected(0, i, c.samplesBack[i])) << "sample " << i;
     }
 }
+
+} // namespace delay_test

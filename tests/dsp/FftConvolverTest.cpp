@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+namespace fft_convolver_test {
+
 namespace
 {
 
@@ -161,3 +163,5 @@ TEST(FftConvolver, LoadingAndConvolvingAllocateNothing)
 }
 
 } // namespace
+
+} // namespace fft_convolver_test

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace fir_design_test {
+
 namespace
 {
 
@@ -294,3 +296,5 @@ TEST(KaiserWindow, DegenerateLengths)
 }
 
 } // namespace
+
+} // namespace fir_design_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace fir_equaliser_test {
+
 namespace
 {
 
@@ -502,3 +504,5 @@ TEST(FirEqualiser, ProcessingDesignAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace fir_equaliser_test

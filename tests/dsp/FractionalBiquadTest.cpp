@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace fractional_biquad_test {
+
 namespace
 {
 
@@ -482,3 +484,5 @@ TEST(FractionalBiquad, SettingProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace fractional_biquad_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ladder_compensation_test {
+
 namespace
 {
 
@@ -282,3 +284,5 @@ TEST(LadderCompensation, ProcessingWithDesignsAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace ladder_compensation_test

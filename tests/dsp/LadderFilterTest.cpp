@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ladder_filter_test {
+
 namespace
 {
 
@@ -383,3 +385,5 @@ TEST(LadderFilter, ProcessingResettingAndSettingAllocateNothing)
 }
 
 } // namespace
+
+} // namespace ladder_filter_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace module_frame_test {
+
 namespace
 {
 
@@ -195,3 +197,5 @@ TEST(Checked, StoredValueIsReturned)
 }
 
 } // namespace
+
+} // namespace module_frame_test

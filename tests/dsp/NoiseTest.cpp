@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace noise_test {
+
 namespace
 {
 
@@ -309,3 +311,5 @@ TEST(Noise, SourceForEmptyBlocksMakesNothing)
     source.process(buffer, 0, false);
     EXPECT_EQ(buffer.channels[0][0], 0.5);
 }
+
+} // namespace noise_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace partitioned_convolution_test {
+
 namespace
 {
 
@@ -282,3 +284,5 @@ TEST(DirectFir, OneInputChannelFeedsEveryChannel)
 }
 
 } // namespace
+
+} // namespace partitioned_convolution_test

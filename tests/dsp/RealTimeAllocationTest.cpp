@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace real_time_allocation_test {
+
 namespace
 {
 
@@ -219,3 +221,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](auto const& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace real_time_allocation_test

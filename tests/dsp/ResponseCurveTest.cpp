@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace response_curve_test {
+
 namespace
 {
 
@@ -373,3 +375,5 @@ TEST(FilterResponse, StartsAsALadderCurveAndUpdateAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace response_curve_test

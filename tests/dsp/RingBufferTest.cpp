@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace ring_buffer_test {
+
 namespace
 {
 
@@ -239,3 +241,5 @@ TEST(RingBuffer, RingOfNoCapacityRefusesWritesWithoutFaulting)
         EXPECT_EQ(ring.writeIndex, 0u);
     }
 }
+
+} // namespace ring_buffer_test

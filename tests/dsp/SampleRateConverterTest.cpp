@@ -48,6 +48,8 @@ struct QVLSRCTestAccess
     }
 };
 
+namespace sample_rate_converter_test {
+
 namespace
 {
 
@@ -730,3 +732,5 @@ TEST(SampleRateConverter, ProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace sample_rate_converter_test

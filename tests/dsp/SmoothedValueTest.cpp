@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace smoothed_value_test {
+
 namespace
 {
 
@@ -606,3 +608,5 @@ TEST(EasingExponent, MovingExponentIsClampedAtZeroPerSample)
 }
 
 } // namespace
+
+} // namespace smoothed_value_test

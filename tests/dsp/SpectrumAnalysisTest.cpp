@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace spectrum_analysis_test {
+
 namespace
 {
 
@@ -450,3 +452,5 @@ TEST(SpectrumAnalysis, TransformAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace spectrum_analysis_test

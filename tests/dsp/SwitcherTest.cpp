@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+namespace switcher_test {
+
 namespace
 {
 
@@ -909,3 +911,5 @@ TEST(Switchers, ProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace switcher_test

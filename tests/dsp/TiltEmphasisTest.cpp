@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace tilt_emphasis_test {
+
 namespace
 {
 
@@ -360,3 +362,5 @@ TEST(TiltEmphasis, SettingProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace tilt_emphasis_test

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace variable_slope_butterworth_test {
+
 namespace
 {
 
@@ -230,3 +232,5 @@ TEST(VariableSlopeButterworth, SettingProcessingAndResetAllocateNothing)
 }
 
 } // namespace
+
+} // namespace variable_slope_butterworth_test

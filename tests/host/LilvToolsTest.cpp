@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace lilv_tools_test {
+
 namespace
 {
 /** Runs one of Debian's lilv tools with LV2_PATH pointing at the build's LV2 folder; returns its output. */
@@ -35,3 +37,5 @@ TEST(LilvTools, ListAndDescribeTheBuiltBundle)
     for (char const* port : {"audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"})
         EXPECT_NE(info.find(port), std::string::npos) << port << "\n" << info;
 }
+
+} // namespace lilv_tools_test

@@ -19,6 +19,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace plugin_host_test {
+
 namespace
 {
 /** JUCE's message manager for the whole run, as a host application has one; user files in a temporary HOME. */
@@ -440,3 +442,5 @@ TEST_P(BuiltPlugin, OutputIsFiniteAgainAfterANonFiniteBlock)
 
 INSTANTIATE_TEST_SUITE_P(Formats, BuiltPlugin, ::testing::Values(HostedFormat::vst3, HostedFormat::lv2),
                          [](auto const& info) { return formatName(info.param); });
+
+} // namespace plugin_host_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace juce_library_test {
+
 // The shared JUCE library links and its core runs: a gzip round trip through
 // the system zlib that JUCE is configured to use.
 TEST(JuceLibrary, GzipRoundTripThroughSystemZlib)
@@ -15,3 +17,5 @@ TEST(JuceLibrary, GzipRoundTripThroughSystemZlib)
     juce::GZIPDecompressorInputStream gunzip(&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
     EXPECT_EQ(gunzip.readString(), juce::String("Varn"));
 }
+
+} // namespace juce_library_test

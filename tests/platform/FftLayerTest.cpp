@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace fft_layer_test {
+
 namespace
 {
 
@@ -523,3 +525,5 @@ TEST(FftLayerAllocation, TransformsAllocateNothing)
 }
 
 } // namespace
+
+} // namespace fft_layer_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace vdsp_routines_test {
+
 // Behaviour of the vdsp routine layer: argument orders that differ from the
 // obvious one, strides (including negative ones), the values at the edges,
 // and the accuracy of the mathematical functions against long double.
@@ -747,3 +749,5 @@ TYPED_TEST(VdspMath, InPlace)
 }
 
 } // namespace
+
+} // namespace vdsp_routines_test

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace update_queue_test {
+
 namespace
 {
 
@@ -183,3 +185,5 @@ TEST_F(UpdateQueue, ThrowingItemDoesNotStopTheOthers)
 }
 
 } // namespace
+
+} // namespace update_queue_test

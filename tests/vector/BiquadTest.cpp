@@ -13,6 +13,8 @@
 #include <numbers>
 #include <vector>
 
+namespace biquad_test {
+
 using kerneltest::bitsEqual;
 using kerneltest::GuardedBuffer;
 using kerneltest::randomValues;
@@ -408,3 +410,5 @@ TYPED_TEST(BiquadTyped, VectorFunctions)
         EXPECT_TRUE(cleared.guardsIntact());
     }
 }
+
+} // namespace biquad_test

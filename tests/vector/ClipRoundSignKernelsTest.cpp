@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace clip_round_sign_kernels_test {
+
 using namespace kerneltest;
 
 namespace
@@ -228,3 +230,5 @@ TYPED_TEST(SSE41ClipRoundSign, SignSplitSeparatesNonNegativeFromNegative)
 }
 
 } // namespace
+
+} // namespace clip_round_sign_kernels_test

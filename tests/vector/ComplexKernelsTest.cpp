@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace complex_kernels_test {
+
 // Complex kernels against literal scalar models. Every operation is described
 // by its arrays (inputs, then outputs; interleaved arrays hold two values per
 // element), a call and a per-element model, and runs through one sweep over
@@ -322,3 +324,5 @@ TEST(ComplexKernelsFloat, MultiplyAddBodyAndTailGroupDifferently)
 }
 
 } // namespace
+
+} // namespace complex_kernels_test

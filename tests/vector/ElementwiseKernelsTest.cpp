@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace elementwise_kernels_test {
+
 using namespace kerneltest;
 
 namespace
@@ -418,3 +420,5 @@ TEST(SSE41ElementwiseIntTimesReal, WorkedExamples)
 }
 
 } // namespace
+
+} // namespace elementwise_kernels_test

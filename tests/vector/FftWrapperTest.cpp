@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace fft_wrapper_test {
+
 namespace
 {
 
@@ -384,3 +386,5 @@ TYPED_TEST(FftWrapper, SplitBufferAndFreeFunctions)
 }
 
 } // namespace
+
+} // namespace fft_wrapper_test

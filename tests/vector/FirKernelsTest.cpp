@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 
+namespace fir_kernels_test {
+
 using namespace kerneltest;
 
 namespace
@@ -173,3 +175,5 @@ TYPED_TEST(FirKernels, DownsampleByOneEqualsCorrelation)
 }
 
 } // namespace
+
+} // namespace fir_kernels_test

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+namespace floating_point_guard_test {
+
 namespace
 {
 
@@ -158,3 +160,5 @@ TEST_F(FloatingPointGuard, SentryFlushesDenormalResults)
     EXPECT_EQ(guarded, 0.0f);
     EXPECT_EQ(unguarded, std::numeric_limits<float>::min() * 0.5f);
 }
+
+} // namespace floating_point_guard_test

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kernel_query_test {
+
 TEST(SSE41Queries, AlignmentAndLaneCounts)
 {
     QVLSSE41 kernels;
@@ -20,3 +22,5 @@ TEST(SSE41Queries, AlignmentAndLaneCounts)
     EXPECT_EQ(kernels.getNumParallel(static_cast<float const*>(nullptr)), 4u);
     EXPECT_EQ(kernels.getNumParallel(static_cast<double const*>(nullptr)), 2u);
 }
+
+} // namespace kernel_query_test

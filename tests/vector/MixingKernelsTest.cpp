@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace mixing_kernels_test {
+
 using namespace kerneltest;
 
 namespace
@@ -108,3 +110,5 @@ TYPED_TEST(SSE41Mixing, MidSideEncodeThenDecodeGivesBackTheInputs)
 }
 
 } // namespace
+
+} // namespace mixing_kernels_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_wrappers_test {
+
 // The platform-backed vQVL_ functions: the argument mapping each adds on top
 // of its routine (orders, constants, enumerations, fix-ups) and the guarded
 // edge counts.
@@ -599,3 +601,5 @@ TYPED_TEST(PlatformWrappers, ElementaryFunctionsAreWiredToTheirOwnFunction)
 }
 
 } // namespace
+
+} // namespace platform_wrappers_test

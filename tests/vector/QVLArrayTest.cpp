@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace qvlarray_test {
+
 namespace
 {
 
@@ -238,3 +240,5 @@ TEST(QVLArray, FailedAllocationThrowsBadAllocAndLeavesTheArrayEmpty)
         EXPECT_EQ(a->data(), nullptr);
     }
 }
+
+} // namespace qvlarray_test

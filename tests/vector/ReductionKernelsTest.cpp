@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 
+namespace reduction_kernels_test {
+
 using namespace kerneltest;
 
 namespace
@@ -283,3 +285,5 @@ TEST(ReductionKernelsExamples, FloatMeanAddsTheTailOntoTheBodySumOneByOne)
 }
 
 } // namespace
+
+} // namespace reduction_kernels_test

@@ -11,6 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace selection_test {
+
 namespace
 {
 
@@ -432,3 +434,5 @@ TEST(RealProcessor, SelectedKernelWorks)
     kernel->vBiquadProcess(samples, 4, row, state, 1);
     EXPECT_EQ(samples[3], 0.125);
 }
+
+} // namespace selection_test

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace table_kernels_test {
+
 // Table look-up, quadratic interpolation and polynomial kernels against
 // literal scalar models. The look-ups and the interpolation evaluate their
 // vector body and their element-by-element tail in different arrangements, so
@@ -385,3 +387,5 @@ TYPED_TEST(TableKernels, CallsOutsideTheLimitsWriteNothing)
 }
 
 } // namespace
+
+} // namespace table_kernels_test

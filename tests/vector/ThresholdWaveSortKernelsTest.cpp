@@ -7,6 +7,8 @@
 #include <numeric>
 #include <vector>
 
+namespace threshold_wave_sort_kernels_test {
+
 // Signed thresholds, triangle waves and index sorting against literal scalar
 // models. These element-wise kernels evaluate one form in body and tail.
 
@@ -258,3 +260,5 @@ TYPED_TEST(ThresholdWaveSortKernels, SortIndexWithNaNStaysInsideTheArrays)
 }
 
 } // namespace
+
+} // namespace threshold_wave_sort_kernels_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vector_api_composite_test {
+
 // The composite vQVL_ operations: level and logarithm conversions, shaping
 // and waveforms, polar and Cartesian conversions, range scaling, analogue
 // filter magnitudes and the threshold wrap.
@@ -361,3 +363,5 @@ TYPED_TEST(ApiComposite, WrapGreaterThanFoldsAboveTheThreshold)
 }
 
 } // namespace
+
+} // namespace vector_api_composite_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace vector_api_forwarders_test {
+
 // The vQVL_ forwarders: each call reaches the current kernel exactly once,
 // with the caller's arguments in the kernel's order, or with the documented
 // translation (enumerations to flags, views to arrays, ranges to scale and
@@ -520,3 +522,5 @@ TYPED_TEST(ApiForwardersTyped, PackedMulAddOfNoBinsWritesNothing)
 }
 
 } // namespace
+
+} // namespace vector_api_forwarders_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vector_api_own_loops_test {
+
 // The vQVL_ functions with loops of their own: array tests, running maxima,
 // denormal flushing, the scalar minimum, integer fills and widening copies,
 // and the circular shift.
@@ -290,3 +292,5 @@ TYPED_TEST(ApiOwnLoopsTyped, CircularShiftInPlaceThrowsAndLeavesTheArray)
 }
 
 } // namespace
+
+} // namespace vector_api_own_loops_test

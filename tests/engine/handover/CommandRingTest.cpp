@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace command_ring_test {
+
 namespace
 {
 
@@ -365,3 +367,5 @@ TEST(CommandRing, ProducerConsumerStress)
 }
 
 } // namespace
+
+} // namespace command_ring_test

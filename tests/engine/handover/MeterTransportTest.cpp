@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace meter_transport_test {
+
 namespace
 {
 
@@ -369,3 +371,5 @@ TEST(MeterTransportStress, PostsAgainstDetachRegisterAndOpen)
 }
 
 } // namespace
+
+} // namespace meter_transport_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace signals_test {
+
 namespace
 {
 
@@ -235,3 +237,5 @@ TEST(Signals, EmissionAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace signals_test

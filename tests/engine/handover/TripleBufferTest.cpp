@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace triple_buffer_test {
+
 namespace
 {
 
@@ -188,3 +190,5 @@ TEST(TripleBufferStress, ReaderNeverGoesBackInTime)
 }
 
 } // namespace
+
+} // namespace triple_buffer_test

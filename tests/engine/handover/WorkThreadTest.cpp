@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace work_thread_test {
+
 namespace
 {
 
@@ -219,3 +221,5 @@ TEST(WorkThread, ConcurrentPostersStress)
 }
 
 } // namespace
+
+} // namespace work_thread_test

@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace dsp_host_test {
+
 namespace
 {
 
@@ -278,3 +280,5 @@ TEST(DspHost, EngineThatPutsOutNaNIsSilencedAndReset)
 }
 
 } // namespace
+
+} // namespace dsp_host_test

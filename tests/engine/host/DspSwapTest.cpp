@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace dsp_swap_test {
+
 namespace
 {
 
@@ -214,3 +216,5 @@ INSTANTIATE_TEST_SUITE_P(Threads, FailedBuild, testing::Values(false, true),
                          [](auto const& info) { return info.param ? "WorkJob" : "CallingThread"; });
 
 } // namespace
+
+} // namespace dsp_swap_test

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace engine_interface_test {
+
 namespace
 {
 
@@ -212,3 +214,5 @@ TEST(EngineInterface, Failures)
 }
 
 } // namespace
+
+} // namespace engine_interface_test

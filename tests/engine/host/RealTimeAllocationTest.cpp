@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace real_time_allocation_test {
+
 namespace
 {
 
@@ -368,3 +370,5 @@ TEST(NonFiniteSignals, AllocateNothingOnTheAudioThread)
 }
 
 } // namespace
+
+} // namespace real_time_allocation_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace midi_decoding_test {
+
 namespace
 {
 struct DecodeCase
@@ -57,3 +59,5 @@ TEST(MidiDecoding, PositionsAreClampedIntoTheBlock)
         EXPECT_EQ(decodeMidiEvent(cc, 3, c.position, c.numSamples).samplePosition, c.expected)
             << c.position << " in " << c.numSamples;
 }
+
+} // namespace midi_decoding_test

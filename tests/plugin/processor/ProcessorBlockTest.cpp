@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace processor_block_test {
+
 namespace
 {
 constexpr uint32_t kMaster = 0;
@@ -393,3 +395,5 @@ TEST(ProductEngineBlocks, SteadyStateBlocksWith128MidiEventsDoNotAllocate)
     juce::WMKAudioProcessor processor(productEngineFactory(), "");
     EXPECT_EQ(allocationsWith128MidiEvents(processor), 0);
 }
+
+} // namespace processor_block_test

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace processor_construction_test {
+
 using CS = juce::AudioChannelSet;
 
 TEST(ChannelLayouts, TableLookupsBothWays)
@@ -251,3 +253,5 @@ TEST(ProcessorEditorFactory, TheEditorComesFromTheFactoryHandedIn)
         }
     }
 }
+
+} // namespace processor_construction_test

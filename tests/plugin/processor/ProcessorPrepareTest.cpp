@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace processor_prepare_test {
+
 // Preparation keeps the DSP host when the host asks for the configuration it
 // already runs, and otherwise builds a new one, reports its latency, publishes
 // the audio description for the editor, and runs the work that waited for the
@@ -486,3 +488,5 @@ TEST_F(PrepareTest, ReleasingKeepsTheHostAndItsStorageForTheNextPreparation)
     EXPECT_EQ(ears.latencyChanges, 0);
     EXPECT_FALSE(anyFreshRecord());
 }
+
+} // namespace processor_prepare_test

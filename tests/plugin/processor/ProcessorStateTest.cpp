@@ -5,6 +5,8 @@
 
 #include <thread>
 
+namespace processor_state_test {
+
 namespace
 {
 juce::MemoryBlock saveState(juce::WMKAudioProcessor& p)
@@ -192,3 +194,5 @@ TEST_F(ProcessorTest, ARestoreOffTheMessageThreadAnnouncesOnTheMessageThread)
     processor->processBlock(buffer, midi);
     EXPECT_EQ(processor->audioMidiMap, (MidiMap{{{MidiMessageType::controlChange, 7}, 1}}));
 }
+
+} // namespace processor_state_test

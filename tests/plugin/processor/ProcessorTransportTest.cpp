@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+namespace processor_transport_test {
+
 // The processor reads the host's play head once per block and hands tempo,
 // position, frame rate and play state to the running engine before each
 // sub-block. These tests give it a play head they control and look at what
@@ -364,3 +366,5 @@ TEST_F(TransportTest, TheEnginesPlayStateFollowsTheHost)
         ++block;
     }
 }
+
+} // namespace processor_transport_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace abcomparison_test {
+
 namespace
 {
 
@@ -105,3 +107,5 @@ TEST_F(ABFixture, RecallWithoutALiveStoreStillSetsTheValues)
 }
 
 } // namespace
+
+} // namespace abcomparison_test

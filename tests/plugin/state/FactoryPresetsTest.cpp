@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace factory_presets_test {
+
 namespace
 {
 
@@ -89,3 +91,5 @@ TEST(BundleResources, EachFormatKeepsItsResourcesWhereItsBundleLayoutSays)
 }
 
 } // namespace
+
+} // namespace factory_presets_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace host_parameter_test {
+
 namespace
 {
 
@@ -248,3 +250,5 @@ TEST(HostParameter, IndexBeyondTheTableIsRefused)
 }
 
 } // namespace
+
+} // namespace host_parameter_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace parameter_manager_test {
+
 namespace
 {
 
@@ -280,3 +282,5 @@ TEST(ParameterLinks, LinkRuleByDefinition)
 }
 
 } // namespace
+
+} // namespace parameter_manager_test

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace plugin_state_test {
+
 namespace
 {
 
@@ -90,3 +92,5 @@ TEST(PluginState, LockTextIsReadTolerantly)
 }
 
 } // namespace
+
+} // namespace plugin_state_test

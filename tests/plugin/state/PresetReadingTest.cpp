@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace preset_reading_test {
+
 namespace
 {
 
@@ -217,3 +219,5 @@ TEST(PresetReadingReload, OpenedFlagsFollowSectionNamesAndTheRecordedPresetIsRes
 }
 
 } // namespace
+
+} // namespace preset_reading_test

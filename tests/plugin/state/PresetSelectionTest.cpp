@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace preset_selection_test {
+
 namespace
 {
 
@@ -210,3 +212,5 @@ TEST_F(PresetSelection, RestoringASelectionSetsTheFlagAndAlwaysTellsIt)
 }
 
 } // namespace
+
+} // namespace preset_selection_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preset_undo_test {
+
 namespace
 {
 
@@ -49,3 +51,5 @@ TEST(PresetUndo, SelectionIsOneStepThatRestoresValuesAndSelection)
 }
 
 } // namespace
+
+} // namespace preset_undo_test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace preset_value_conversion_test {
+
 namespace
 {
 
@@ -82,3 +84,5 @@ TEST(PresetValueConversion, NormalisedToPlainSnapsToTheGridAndRange)
 }
 
 } // namespace
+
+} // namespace preset_value_conversion_test

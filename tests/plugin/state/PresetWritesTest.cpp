@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace preset_writes_test {
+
 namespace
 {
 
@@ -392,3 +394,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+} // namespace preset_writes_test

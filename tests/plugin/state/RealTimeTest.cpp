@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace real_time_test {
+
 namespace
 {
 
@@ -33,3 +35,5 @@ TEST(RealTime, HostAutomationAndValueReadsAllocateNothing)
 }
 
 } // namespace
+
+} // namespace real_time_test

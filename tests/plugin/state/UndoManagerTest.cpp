@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace undo_manager_test {
+
 namespace
 {
 
@@ -228,3 +230,5 @@ TEST(UndoManager, StepsAreStampedWithTheWallClock)
 }
 
 } // namespace
+
+} // namespace undo_manager_test

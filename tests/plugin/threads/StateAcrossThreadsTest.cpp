@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace state_across_threads_test {
+
 // An LV2 host may save the state on any thread while the message thread
 // writes the plug-in state's properties; run under ThreadSanitizer, any
 // unguarded access shows up as a race.
@@ -54,3 +56,5 @@ TEST(PluginStateAcrossThreads, SavingOnAnotherThreadWhileTheMessageThreadWrites)
     EXPECT_NE(root->getChildByName("PluginState"), nullptr);
     home.getFile().deleteRecursively();
 }
+
+} // namespace state_across_threads_test

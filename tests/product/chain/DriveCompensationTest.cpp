@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace drive_compensation_test {
+
 namespace
 {
 
@@ -86,3 +88,5 @@ TEST(DriveCompensation, UnknownTapeModeIsRefused)
 }
 
 } // namespace
+
+} // namespace drive_compensation_test

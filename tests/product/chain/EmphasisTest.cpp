@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace emphasis_test {
+
 namespace
 {
 
@@ -211,3 +213,5 @@ TEST(EmphasisRealTime, BlocksAllocateNothingWhileBandsAndTiltMove)
 }
 
 } // namespace
+
+} // namespace emphasis_test

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+namespace filter_stage_test {
+
 namespace
 {
 
@@ -189,3 +191,5 @@ TEST(FilterStageRealTime, BlocksAllocateNothingWhileEverythingMoves)
 }
 
 } // namespace
+
+} // namespace filter_stage_test

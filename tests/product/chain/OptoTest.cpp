@@ -17,6 +17,8 @@
 #include <cmath>
 #include <vector>
 
+namespace opto_test {
+
 namespace
 {
 
@@ -386,3 +388,5 @@ TEST(OptoRealTime, BlocksAllocateNothingWhileSettingsChange)
 }
 
 } // namespace
+
+} // namespace opto_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace product_dsp_allocation_test {
+
 namespace P = QVL0047ParameterIndex;
 
 namespace
@@ -134,3 +136,5 @@ TEST_P(ProductDspAllocation, ResetBetweenBlocksAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRateAndHq, ProductDspAllocation, ::testing::Values(0u, 2u));
+
+} // namespace product_dsp_allocation_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace product_dsp_chain_order_test {
+
 namespace P = QVL0047ParameterIndex;
 
 namespace
@@ -109,3 +111,5 @@ TEST(ProductDspChainOrder, ChangeBackDuringTheFadeInStartsAnotherCycleAfterIt)
     EXPECT_EQ(std::get<2>(f.rig.engine->mChainFader.current), FilterPosition::pre);
     EXPECT_NEAR(out.data[0].back(), kLevel, 1e-6f);
 }
+
+} // namespace product_dsp_chain_order_test

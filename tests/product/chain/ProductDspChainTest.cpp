@@ -7,6 +7,8 @@
 #include <cmath>
 #include <tuple>
 
+namespace product_dsp_chain_test {
+
 namespace P = QVL0047ParameterIndex;
 
 namespace
@@ -244,3 +246,5 @@ TEST(ProductDspIntake, OptoAmountAboveFullAddsMakeUpAndSatKeepsTheMixAtOne)
     EXPECT_DOUBLE_EQ(opto.makeup.target, 1.0);
     EXPECT_NEAR(opto.mix.target, 0.4, 1e-7);
 }
+
+} // namespace product_dsp_chain_test

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+namespace product_dsp_latency_test {
+
 namespace P = QVL0047ParameterIndex;
 
 namespace
@@ -142,3 +144,5 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(static_cast<int>(info.param.rate)) + (info.param.hq ? "_Hq" : "_HostRate")
                + (info.param.mixZero ? "_MixZero" : "_StagesOff");
     });
+
+} // namespace product_dsp_latency_test

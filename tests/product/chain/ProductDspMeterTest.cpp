@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace product_dsp_meter_test {
+
 namespace P = QVL0047ParameterIndex;
 using SharedMeterTypes::DataArray;
 using SharedMeterTypes::QVLAudioBufferMeter;
@@ -225,3 +227,5 @@ INSTANTIATE_TEST_SUITE_P(Wrappers, HostGainReduction,
                          ::testing::Values(GainReductionCase{5, 0.0f}, GainReductionCase{5, 2.0f},
                                            GainReductionCase{5, 3.0f}, GainReductionCase{2, 2.0f},
                                            GainReductionCase{8, 0.0f}, GainReductionCase{0, 3.0f}));
+
+} // namespace product_dsp_meter_test

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+namespace product_dsp_non_finite_test {
+
 namespace P = QVL0047ParameterIndex;
 
 namespace
@@ -68,3 +70,5 @@ TEST_P(ProductDspNonFiniteInput, LeavesTheOutputFiniteAndIsForgotten)
 
 INSTANTIATE_TEST_SUITE_P(HostRateAndHq, ProductDspNonFiniteInput, ::testing::Bool(),
                          [](auto const& info) { return info.param ? "Hq" : "HostRate"; });
+
+} // namespace product_dsp_non_finite_test

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace display_definitions_test {
+
 namespace
 {
 
@@ -219,3 +221,5 @@ TEST(DisplayDefinitions, CopyIsDeepAndSharesOnlyTheStaticTexts)
     EXPECT_NE(titleCopy.text.data(), title.text.data());
     EXPECT_EQ(title.text, titleOutlinesJson);
 }
+
+} // namespace display_definitions_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace parameter_definitions_test {
+
 namespace
 {
 
@@ -200,3 +202,5 @@ TEST(ParameterDefinitions, ReaderRefusesAnIndexPastTheTable)
 }
 
 } // namespace
+
+} // namespace parameter_definitions_test

@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+namespace parameter_mapping_test {
+
 namespace
 {
 
@@ -124,3 +126,5 @@ TEST(ParameterMapping, IndexesPastTheTableMapToZero)
 }
 
 } // namespace
+
+} // namespace parameter_mapping_test

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace parameter_text_test {
+
 namespace
 {
 
@@ -213,3 +215,5 @@ TEST(ParameterText, RefusesIndexesPastTheTableAndPositionsPastTheLabels)
 }
 
 } // namespace
+
+} // namespace parameter_text_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace product_tables_test {
+
 namespace
 {
 
@@ -237,3 +239,5 @@ TEST(FilterBandTables, SpectrumColourRamp)
     EXPECT_EQ(lightness, (std::vector<float>{0.684f, 0.514f, 0.514f, 0.514f, 0.514f, 0.58f, 0.412f, 0.308f, 0.412f,
                                              0.514f, 0.514f, 0.514f, 0.514f, 0.516f, 0.51f, 0.5f}));
 }
+
+} // namespace product_tables_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace title_outlines_test {
+
 // The title element interpolates each word between its key-frame outlines:
 // every outline must keep the path-text rules and the key frames of one word
 // must match segment for segment, or the title throws or draws garbage.
@@ -228,3 +230,5 @@ TEST(TitleOutlines, WordsInterpolateBetweenKeyFrames)
         }
     }
 }
+
+} // namespace title_outlines_test

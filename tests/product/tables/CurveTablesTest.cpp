@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace curve_tables_test {
+
 namespace
 {
 
@@ -180,3 +182,5 @@ TEST(TapeTransferCurves, eightTrackCurveFlattensAtBothEnds)
 }
 
 } // namespace
+
+} // namespace curve_tables_test

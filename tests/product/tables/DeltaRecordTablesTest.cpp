@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace delta_record_tables_test {
+
 namespace
 {
 
@@ -181,3 +183,5 @@ TEST(StoredDeltaRecords, damagedRecordIsRefusedAndChangesNothing)
 }
 
 } // namespace
+
+} // namespace delta_record_tables_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace delta_record_test {
+
 namespace
 {
 
@@ -145,3 +147,5 @@ TEST(DeltaRecord, refusesAWidthOrDestinationThatDoesNotFit)
 }
 
 } // namespace
+
+} // namespace delta_record_test

@@ -22,6 +22,8 @@
 
 extern char** environ;
 
+namespace generated_data_test {
+
 namespace
 {
 
@@ -155,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(Tools, GeneratedData, testing::ValuesIn(kGenerators),
                          [](auto const& info) { return fs::path(info.param.script).stem().string(); });
 
 } // namespace
+
+} // namespace generated_data_test

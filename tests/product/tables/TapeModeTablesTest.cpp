@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tape_mode_tables_test {
+
 namespace
 {
 
@@ -290,3 +292,5 @@ TEST(TapeModeTables, stageLookupRefusesModesPastTheWowOnlyMode)
 }
 
 } // namespace
+
+} // namespace tape_mode_tables_test

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace gain_blocks_test {
+
 namespace
 {
 
@@ -340,3 +342,5 @@ TEST(GainBlocks, SteadyStateProcessingAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace gain_blocks_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace level_dynamics_test {
+
 namespace
 {
 
@@ -306,3 +308,5 @@ INSTANTIATE_TEST_SUITE_P(Settings, LevelDynamicsReference,
                          });
 
 } // namespace
+
+} // namespace level_dynamics_test

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace oversampling_wrapper_test {
+
 namespace
 {
 
@@ -230,3 +232,5 @@ TEST(OversamplingWrapper, RunningAndResettingAllocateNothing)
 }
 
 } // namespace
+
+} // namespace oversampling_wrapper_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace response_mapper_test {
+
 namespace
 {
 
@@ -117,3 +119,5 @@ TEST(ResponseMapper, OneTargetPointIsDisabledAndWritesNothing)
 }
 
 } // namespace
+
+} // namespace response_mapper_test

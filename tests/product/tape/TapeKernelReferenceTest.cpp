@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace tape_kernel_reference_test {
+
 namespace
 {
 
@@ -242,3 +244,5 @@ TEST(TapeKernelReferenceEdges, AModeChangeStartsTheNewModesFiltersFromSilence)
 }
 
 } // namespace
+
+} // namespace tape_kernel_reference_test

@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace tape_kernel_test {
+
 namespace
 {
 
@@ -360,3 +362,5 @@ TEST_P(KernelAllocation, ProcessingAllocatesNothing)
 INSTANTIATE_TEST_SUITE_P(Quality, KernelAllocation, ::testing::Values(false, true));
 
 } // namespace
+
+} // namespace tape_kernel_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tape_noise_test {
+
 namespace
 {
 
@@ -399,3 +401,5 @@ TEST(TapeNoiseAllocation, TakeOverAndProcessingAllocateNothing)
 }
 
 } // namespace
+
+} // namespace tape_noise_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tape_test {
+
 namespace
 {
 
@@ -510,3 +512,5 @@ TEST(TapeRealTime, SteadyProcessingAndModeChangesAllocateNothing)
 }
 
 } // namespace
+
+} // namespace tape_test

@@ -17,6 +17,8 @@
 #include <numbers>
 #include <vector>
 
+namespace tape_width_test {
+
 namespace
 {
 
@@ -164,3 +166,5 @@ TEST(TapeWidth, TakeOverAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace tape_width_test

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tube_core_reference_test {
+
 namespace
 {
 
@@ -222,3 +224,5 @@ TEST(TubeCoreReference, SilenceWithABiasStaysSilent)
 }
 
 } // namespace
+
+} // namespace tube_core_reference_test

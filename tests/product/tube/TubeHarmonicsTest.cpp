@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tube_harmonics_test {
+
 // The curves are the project's own approximations, so these tests check the
 // structure of the distortion rather than its exact levels.
 
@@ -140,3 +142,5 @@ TEST(TubeHarmonics, OversamplingLowersTheAliasesOfAHighToneByAtLeast20Db)
 }
 
 } // namespace
+
+} // namespace tube_harmonics_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tube_stage_test {
+
 namespace
 {
 
@@ -457,3 +459,5 @@ TEST(TubeConstruction, RefusesAConfigurationWithoutChannels)
 }
 
 } // namespace
+
+} // namespace tube_stage_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tube_tables_test {
+
 namespace
 {
 
@@ -88,3 +90,5 @@ TEST(TubeMode, ChoicesMapToVoicingsWithTheEl34PairSwapped)
 }
 
 } // namespace
+
+} // namespace tube_tables_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace editor_rings_test {
+
 namespace
 {
 auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvironment);
@@ -235,3 +237,5 @@ TEST_F(EditorRingsTest, PostingToAnOpenEditorAllocatesNothing)
     EXPECT_EQ(scope.allocations(), 0);
     EXPECT_FALSE(ringIsEmpty(processor->getEditorRings()[1]));
 }
+
+} // namespace editor_rings_test
