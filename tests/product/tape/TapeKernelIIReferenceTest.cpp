@@ -24,6 +24,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tape_kernel_iireference_test {
+
 namespace
 {
 
@@ -228,3 +230,5 @@ TEST(TapeKernelIIReferenceEdges, SilenceGivesAUnityRatioAndStaysSilent)
 }
 
 } // namespace
+
+} // namespace tape_kernel_iireference_test

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tape_machine_response_test {
+
 namespace
 {
 
@@ -242,3 +244,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, MachineResponseHeard,
                          tapetest::caseName);
 
 } // namespace
+
+} // namespace tape_machine_response_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tube_preamp_reference_test {
+
 namespace
 {
 
@@ -234,3 +236,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tube_preamp_reference_test

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+namespace tube_voicing_path_reference_test {
+
 namespace
 {
 
@@ -461,3 +463,5 @@ TEST(TubeAmountArithmetic, LevelsAndResponseFollowTheVoicingConstants)
 }
 
 } // namespace
+
+} // namespace tube_voicing_path_reference_test
