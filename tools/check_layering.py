@@ -29,6 +29,7 @@ FLOORS = [
     ["plugin"],
     ["plugin/state"],
     ["plugin/processor"],
+    ["ui/toolkit"],
     ["ui/sketch"],
     ["ui/editor"],
     ["plugin/formats"],
