@@ -5,7 +5,7 @@
 
 #include "product/tables/TapeTransferCurves.h"
 #include "product/tables/TubeCurveData.h"
-#include "tests/product/tables/SourceTreeFiles.h"
+#include "tests/support/SourceTreeFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "product/tables/ChainTables.h"
 #include "product/tables/StoredDeltaRecords.h"
-#include "tests/product/tables/SourceTreeFiles.h"
+#include "tests/support/SourceTreeFiles.h"
 
 #include <gtest/gtest.h>
 

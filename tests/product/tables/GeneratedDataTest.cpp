@@ -1,122 +1,15 @@
-// The committed generated data is what its generator writes today: each
-// generator runs through its own #! line into a temporary folder, and every
-// file it writes must equal the committed one byte for byte; a committed file
-// in a generator's output folder that it no longer writes is stale.
+// The committed tables and title outlines are what their generators write today.
 
-#include "tests/product/tables/SourceTreeFiles.h"
+#include "tests/support/GeneratedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <set>
-#include <string>
-#include <system_error>
-#include <vector>
-
-extern char** environ;
+#include <filesystem>
 
 namespace generated_data_test {
 
 namespace
 {
-
-namespace fs = std::filesystem;
-
-/** A fresh folder under the system's temporary folder, removed with its contents at the end. */
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "varn-generated-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        mPath = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(mPath, ignored);
-    }
-    TemporaryFolder(TemporaryFolder const&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
-
-    fs::path const& path() const { return mPath; }
-
-private:
-    fs::path mPath;
-};
-
-/**
-    Runs a script file directly (its #! line picks the interpreter) with one
-    argument, its standard output discarded; returns its exit status, or a
-    text saying why it did not finish.
-*/
-std::string runScript(fs::path const& script, fs::path const& argument)
-{
-    std::string program = script.string();
-    std::string argumentText = argument.string();
-    char* const argv[] = {program.data(), argumentText.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int const spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return "could not be started: " + std::system_category().message(spawned);
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return "could not be waited for";
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
-
-/** The regular files under a folder (or the file itself), relative to base. */
-std::set<fs::path> filesAt(fs::path const& place, fs::path const& base)
-{
-    std::set<fs::path> files;
-    if (fs::is_regular_file(place))
-        files.insert(place.lexically_relative(base));
-    else if (fs::is_directory(place))
-        for (auto const& entry : fs::recursive_directory_iterator(place))
-            if (entry.is_regular_file())
-                files.insert(entry.path().lexically_relative(base));
-    return files;
-}
-
-/** Empty when equal, else where the two texts first differ. */
-std::string firstDifference(std::string const& committed, std::string const& written)
-{
-    if (committed == written)
-        return {};
-    auto const [a, b] = std::mismatch(committed.begin(), committed.end(), written.begin(), written.end());
-    return "first difference at byte " + std::to_string(a - committed.begin()) + " (committed "
-           + std::to_string(committed.size()) + " bytes, generated " + std::to_string(written.size()) + ")";
-}
-
-struct Generator
-{
-    const char* script;
-    /** What the generator writes, relative to the source root: a folder of files or one file. */
-    const char* output;
-};
-
-void PrintTo(Generator const& generator, std::ostream* os)
-{
-    *os << generator.script;
-}
 
 const Generator kGenerators[] = {
     {"tools/make_chain_tables.py", "resources/tables"},
@@ -129,32 +22,11 @@ class GeneratedData : public testing::TestWithParam<Generator>
 
 TEST_P(GeneratedData, generatorRewritesTheCommittedFilesByteForByte)
 {
-    auto const& generator = GetParam();
-    TemporaryFolder const temporary;
-    fs::path const target = temporary.path() / generator.output;
-    fs::create_directories(target.parent_path());
-
-    ASSERT_EQ(runScript(sourceTreePath(generator.script), target), "exit status 0") << generator.script;
-
-    auto const written = filesAt(target, temporary.path());
-    ASSERT_FALSE(written.empty()) << generator.script << " wrote nothing to " << generator.output;
-    for (auto const& file : written)
-    {
-        if (!fs::is_regular_file(sourceTreePath(file)))
-        {
-            ADD_FAILURE() << file.string() << " is written by " << generator.script << " but not committed";
-            continue;
-        }
-        EXPECT_EQ(firstDifference(wholeFile(sourceTreePath(file)), wholeFile(temporary.path() / file)), "")
-            << file.string() << " differs from what " << generator.script << " writes";
-    }
-    for (auto const& file : filesAt(sourceTreePath(generator.output), sourceTreeRoot()))
-        EXPECT_TRUE(written.contains(file)) << file.string() << " is committed but " << generator.script
-                                            << " no longer writes it";
+    expectGeneratorRewritesCommittedFiles(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, GeneratedData, testing::ValuesIn(kGenerators),
-                         [](auto const& info) { return fs::path(info.param.script).stem().string(); });
+                         [](auto const& info) { return std::filesystem::path(info.param.script).stem().string(); });
 
 } // namespace
 
