@@ -4,23 +4,13 @@
 // in a generator's output folder that it no longer writes is stale.
 
 #include "tests/product/tables/SourceTreeFiles.h"
+#include "tests/support/GeneratorRun.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
-
-extern char** environ;
 
 namespace generated_data_test {
 
@@ -28,60 +18,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-/** A fresh folder under the system's temporary folder, removed with its contents at the end. */
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "varn-generated-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        mPath = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(mPath, ignored);
-    }
-    TemporaryFolder(TemporaryFolder const&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
-
-    fs::path const& path() const { return mPath; }
-
-private:
-    fs::path mPath;
-};
-
-/**
-    Runs a script file directly (its #! line picks the interpreter) with one
-    argument, its standard output discarded; returns its exit status, or a
-    text saying why it did not finish.
-*/
-std::string runScript(fs::path const& script, fs::path const& argument)
-{
-    std::string program = script.string();
-    std::string argumentText = argument.string();
-    char* const argv[] = {program.data(), argumentText.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int const spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return "could not be started: " + std::system_category().message(spawned);
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return "could not be waited for";
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
 
 /** The regular files under a folder (or the file itself), relative to base. */
 std::set<fs::path> filesAt(fs::path const& place, fs::path const& base)
@@ -94,16 +30,6 @@ std::set<fs::path> filesAt(fs::path const& place, fs::path const& base)
             if (entry.is_regular_file())
                 files.insert(entry.path().lexically_relative(base));
     return files;
-}
-
-/** Empty when equal, else where the two texts first differ. */
-std::string firstDifference(std::string const& committed, std::string const& written)
-{
-    if (committed == written)
-        return {};
-    auto const [a, b] = std::mismatch(committed.begin(), committed.end(), written.begin(), written.end());
-    return "first difference at byte " + std::to_string(a - committed.begin()) + " (committed "
-           + std::to_string(committed.size()) + " bytes, generated " + std::to_string(written.size()) + ")";
 }
 
 struct Generator
