@@ -47,12 +47,13 @@ TARGET_UNITS = {
     "varn_vector": "vector",
     "varn_juce": "juce",
     "Varn": "plugin/formats",
+    "varn_binary_data": "ui/toolkit",
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".inc", ".in"}
 
 # Headers the build generates into its own folders; they have no folder in the tree.
-GENERATED = {"VarnTitleOutlines.h"}
+GENERATED = {"VarnTitleOutlines.h", "BinaryData.h"}
 
 
 def floor_of(unit):

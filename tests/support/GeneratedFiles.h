@@ -30,9 +30,9 @@ extern char** environ;
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
+    explicit TemporaryFolder(std::string const& prefix = "varn-generated")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varn-generated-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         mPath = pattern;

@@ -1,0 +1,184 @@
+// The committed drawing description: what the plug-in embeds is the committed
+// file, it keeps the rules of our artwork, and its generator still writes it
+// byte for byte.
+
+#include "ui/toolkit/WMDrawingJSON.h"
+
+#include "tests/support/GeneratedFiles.h"
+
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace drawing_artwork_test {
+
+namespace
+{
+
+using Json = nlohmann::json;
+using juce::WMDrawingJSON;
+
+const char* const kCommitted = "resources/WMDrawing.json.gz";
+
+/** The embedded description, parsed. */
+Json const& description()
+{
+    static Json const parsed = WMDrawingJSON::parseGzippedJson(BinaryData::WMDrawing_json_gz,
+                                                               static_cast<std::size_t>(BinaryData::WMDrawing_json_gzSize));
+    return parsed;
+}
+
+/** Every item of the document with the list it sits in. */
+std::vector<std::pair<std::string, Json>> allItems(Json const& document)
+{
+    std::vector<std::pair<std::string, Json>> items;
+    for (const char* page : {"bg", "bg-adv"})
+        for (auto const& item : document.at(page))
+            items.emplace_back(page, item);
+    for (const char* labels : {"clump-labels", "clump-labels-adv"})
+        for (auto const& language : document.at(labels).items())
+            for (auto const& item : language.value())
+                items.emplace_back(std::string(labels) + "." + language.key(), item);
+    for (auto const& parameter : document.at("param-labels").items())
+        for (auto const& language : parameter.value().items())
+            for (auto const& item : language.value())
+                items.emplace_back("param-labels." + parameter.key(), item);
+    return items;
+}
+
+bool isColour(Json const& value)
+{
+    return value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 4294967295LL;
+}
+
+/** Points each verb takes: 0 move, 1 line, 2 quadratic, 4 cubic, 5 close; -1 for a verb not allowed. */
+int pointsOfVerb(Json const& verb)
+{
+    if (!verb.is_number_integer())
+        return -1;
+    switch (verb.get<int>())
+    {
+        case 0: return 1;
+        case 1: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case 5: return 0;
+        default: return -1;
+    }
+}
+
+TEST(DrawingArtwork, theEmbeddedDescriptionIsTheCommittedFile)
+{
+    auto const committed = wholeFile(sourceTreePath(kCommitted));
+    ASSERT_FALSE(committed.empty());
+    EXPECT_EQ(std::string(BinaryData::WMDrawing_json_gz, static_cast<std::size_t>(BinaryData::WMDrawing_json_gzSize)),
+              committed);
+    ASSERT_TRUE(description().is_object()) << "parseGzippedJson reads it";
+    EXPECT_TRUE(WMDrawingJSON::isWellFormedDocument(description()));
+}
+
+TEST(DrawingArtwork, membersAreExactlyTheDescriptionsWithTheEmptyOnesEmpty)
+{
+    auto const& d = description();
+    std::set<std::string> keys;
+    for (auto const& member : d.items())
+        keys.insert(member.key());
+    EXPECT_EQ(keys, (std::set<std::string>{"bg", "bg-adv", "clump-labels", "clump-labels-adv", "param-labels", "param-bgs",
+                                           "param-string-translations", "hud-controls", "flags", "md5"}));
+
+    Json expectedLabels = Json::object();
+    for (int i = 0; i < 48; ++i)
+        expectedLabels[std::to_string(i)] = {{"en", Json::array()}};
+    EXPECT_EQ(d.at("param-labels"), expectedLabels);
+    EXPECT_EQ(d.at("param-bgs"), Json::object());
+    EXPECT_EQ(d.at("param-string-translations"), Json::object());
+    EXPECT_EQ(d.at("hud-controls"), Json::object());
+    EXPECT_EQ(d.at("flags"), Json::parse(R"({"arm": []})"));
+    ASSERT_TRUE(d.at("md5").is_string());
+    EXPECT_TRUE(std::regex_match(d.at("md5").get<std::string>(), std::regex("[0-9a-f]{32}"))) << d.at("md5");
+
+    for (const char* labels : {"clump-labels", "clump-labels-adv"})
+    {
+        ASSERT_TRUE(d.at(labels).is_object());
+        EXPECT_EQ(d.at(labels).size(), 1u) << labels << " holds English only";
+        EXPECT_FALSE(d.at(labels).value("en", Json::array()).empty()) << labels;
+    }
+    EXPECT_FALSE(d.at("bg").empty());
+    EXPECT_FALSE(d.at("bg-adv").empty());
+}
+
+TEST(DrawingArtwork, everyItemKeepsTheRulesOfOurArtwork)
+{
+    auto const items = allItems(description());
+    ASSERT_FALSE(items.empty());
+    for (auto const& [list, item] : items)
+    {
+        SCOPED_TRACE(list + ": " + item.dump().substr(0, 160));
+        ASSERT_TRUE(item.is_object());
+        EXPECT_TRUE(item.contains("default") && item.at("default").is_object()) << "every item has a default style";
+        if (list.rfind("param-", 0) != 0)
+        {
+            EXPECT_EQ(item.value("bounds", Json()), Json::parse("[0, 0, 826, 410]")) << "page items carry the page";
+        }
+
+        // Verbs 0, 1, 2, 4 and 5 only, with exactly the points they need.
+        auto const& verbs = item.at("sk_verbs");
+        auto const& points = item.at("sk_pts");
+        ASSERT_TRUE(verbs.is_array() && points.is_array());
+        std::size_t needed = 0;
+        for (auto const& verb : verbs)
+        {
+            int const count = pointsOfVerb(verb);
+            ASSERT_GE(count, 0) << "verb " << verb;
+            needed += static_cast<std::size_t>(count);
+        }
+        ASSERT_FALSE(verbs.empty());
+        EXPECT_EQ(verbs.front(), 0) << "a path starts with a move";
+        EXPECT_EQ(points.size(), needed);
+        for (auto const& point : points)
+            EXPECT_TRUE(point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number()) << point;
+
+        // Fills "f" or "g"; every colour an integer from 0 to 4294967295.
+        for (auto const& member : item.items())
+        {
+            if (!member.value().is_object())
+                continue;
+            auto const& style = member.value();
+            if (style.contains("fill"))
+            {
+                auto const& fill = style.at("fill");
+                ASSERT_TRUE(fill.is_array() && fill.size() == 2) << fill;
+                if (fill[0] == "f")
+                    EXPECT_TRUE(isColour(fill[1])) << fill;
+                else if (fill[0] == "g")
+                    for (auto const& stop : fill[1])
+                        EXPECT_TRUE(isColour(stop.at(0))) << fill;
+                else
+                    ADD_FAILURE() << "fill of kind " << fill[0];
+            }
+            if (style.contains("stroke"))
+            {
+                EXPECT_TRUE(isColour(style.at("stroke").at(0))) << style;
+            }
+            if (style.contains("shadow"))
+            {
+                EXPECT_TRUE(isColour(style.at("shadow").at(3))) << style;
+            }
+        }
+    }
+}
+
+TEST(DrawingArtwork, theGeneratorRewritesTheCommittedFileByteForByte)
+{
+    expectGeneratorRewritesCommittedFiles({"tools/make_drawing.py", kCommitted});
+}
+
+} // namespace
+
+} // namespace drawing_artwork_test
