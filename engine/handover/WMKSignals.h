@@ -12,11 +12,11 @@
     Signals and slots for objects that live on one thread.
 
     An object that announces something owns a WMKSignals::Signal; receivers derive
-    from WMKSignals::Trackable and connect their member functions to it. Emitting
-    calls every connected member in connection order. A connection ends when it
-    is disconnected, when its receiver is destroyed or when its signal is
-    destroyed, whichever comes first, so a signal never calls into a destroyed
-    receiver.
+    from WMKSignals::Trackable and connect their member functions, or callables
+    on their behalf, to it. Emitting calls every connected slot in connection
+    order. A connection ends when it is disconnected, when its receiver is
+    destroyed or when its signal is destroyed, whichever comes first, so a
+    signal never calls into a destroyed receiver.
 
     Each signal keeps its slots in a ring of links with a head link. Emission
     walks the ring from the head and calls every link that still holds a slot, so
@@ -79,6 +79,30 @@ protected:
         slot(args...);
         return true;
     }
+};
+
+/** Number of parameters of a pointer to member function. */
+template <typename Member>
+struct MemberArity;
+
+template <typename C, typename R, typename... P>
+struct MemberArity<R (C::*)(P...)> : std::integral_constant<std::size_t, sizeof...(P)>
+{
+};
+
+template <typename C, typename R, typename... P>
+struct MemberArity<R (C::*)(P...) const> : std::integral_constant<std::size_t, sizeof...(P)>
+{
+};
+
+template <typename C, typename R, typename... P>
+struct MemberArity<R (C::*)(P...) noexcept> : std::integral_constant<std::size_t, sizeof...(P)>
+{
+};
+
+template <typename C, typename R, typename... P>
+struct MemberArity<R (C::*)(P...) const noexcept> : std::integral_constant<std::size_t, sizeof...(P)>
+{
 };
 
 /** Abstract handle of one connection (thread of its signal). */
@@ -260,20 +284,42 @@ public:
     }
 
     /**
-        Connects receiver->member. The member receives the emitted arguments first,
-        then the fixed arguments in the order given. The connection is owned by the
-        signal and tracked by the receiver. On allocation failure std::bad_alloc
-        propagates and nothing is connected.
+        Connects receiver->member. The member receives the leading emitted
+        arguments, as many as it takes beyond the fixed ones (the rest are
+        dropped), then the fixed arguments in the order given. The connection is
+        owned by the signal and tracked by the receiver. On allocation failure
+        std::bad_alloc propagates and nothing is connected.
     */
     template <typename Receiver, typename Member, typename... Fixed>
+        requires std::is_member_function_pointer_v<Member>
     void connect(Receiver* receiver, Member member, Fixed... fixed)
     {
         static_assert(std::is_base_of_v<Trackable, Receiver>, "receivers derive from WMKSignals::Trackable");
-        Trackable& tracker = *receiver;
+        constexpr std::size_t parameters = Lib::MemberArity<Member>::value;
+        constexpr std::size_t emitted = parameters >= sizeof...(Fixed) ? parameters - sizeof...(Fixed) : 0;
+        static_assert(parameters >= sizeof...(Fixed) && emitted <= sizeof...(Args),
+                      "the member takes at most the emitted arguments, then the fixed ones");
 
-        typename Base::Function function =
-            bindSlot(receiver, member, std::index_sequence_for<Args...>{}, std::move(fixed)...);
+        attach(*receiver, bindSlot(receiver, member, std::make_index_sequence<emitted>{}, std::move(fixed)...));
+    }
 
+    /**
+        Connects a callable that takes the emitted arguments, on behalf of owner:
+        the connection ends with whichever of this signal and owner goes first.
+        The connection is owned by the signal and tracked by the owner. On
+        allocation failure std::bad_alloc propagates and nothing is connected.
+    */
+    template <typename Callable>
+    void connect(Callable callable, Trackable* owner)
+    {
+        static_assert(std::is_invocable_v<Callable&, Args...>, "the callable takes the emitted arguments");
+        attach(*owner, typename Base::Function(std::move(callable)));
+    }
+
+private:
+    /** Appends function at the ring's end as a connection tracked by tracker. */
+    void attach(Trackable& tracker, typename Base::Function function)
+    {
         // Everything that can fail comes before the ring changes.
         reserveOneMore(tracker.trackedConnections);
         reserveOneMore(connections);
@@ -301,7 +347,6 @@ public:
         connections.push_back(std::move(connection));
     }
 
-private:
     template <typename Vector>
     static void reserveOneMore(Vector& v)
     {
@@ -309,6 +354,7 @@ private:
             v.reserve(v.empty() ? 4 : 2 * v.size());
     }
 
+    /** Binds the first sizeof...(I) emitted arguments; a bound call ignores the arguments beyond them. */
     template <typename Receiver, typename Member, std::size_t... I, typename... Fixed>
     static auto bindSlot(Receiver* receiver, Member member, std::index_sequence<I...>, Fixed... fixed)
     {

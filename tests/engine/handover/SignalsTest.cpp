@@ -199,6 +199,68 @@ TEST(Signals, EmittedAndFixedArgumentsReachTheMember)
     EXPECT_EQ(log, (Log{"a:hi!", "b:hi!"}));
 }
 
+// A click signal carries (state, id); its listeners take what they need from the front.
+TEST(Signals, MembersTakeTheLeadingArguments)
+{
+    struct Listener : WMKSignals::Trackable
+    {
+        void requestClose() { log.push_back("close"); }
+        void onState(unsigned state) { log.push_back("state " + std::to_string(state)); }
+        void onStateTagged(unsigned state, char const* tag) const noexcept
+        {
+            log.push_back(std::string(tag) + " " + std::to_string(state));
+        }
+        void onBoth(unsigned state, unsigned id) { log.push_back(std::to_string(state) + "/" + std::to_string(id)); }
+
+        mutable Log log;
+    };
+
+    Listener listener;
+    WMKSignals::Signal<void(unsigned, unsigned)> clicked;
+    clicked.connect(&listener, &Listener::requestClose);
+    clicked.connect(&listener, &Listener::onState);
+    clicked.connect(&listener, &Listener::onStateTagged, "tag");
+    clicked.connect(&listener, &Listener::onBoth);
+    clicked.emit(2, 9);
+    clicked.emit(1, 4);
+    EXPECT_EQ(listener.log, (Log{"close", "state 2", "tag 2", "2/9", "close", "state 1", "tag 1", "1/4"}));
+}
+
+// A callable connected on behalf of an owner ends with whichever of signal and
+// owner goes first; either order leaves nothing behind (checked under ASan).
+TEST(Signals, CallableEndsWithItsOwnerOrItsSignal)
+{
+    for (bool const ownerFirst : {true, false})
+    {
+        SCOPED_TRACE(ownerFirst ? "owner destroyed first" : "signal destroyed first");
+        Log log;
+        auto signal = std::make_unique<WMKSignals::Signal<void(unsigned, unsigned)>>();
+        auto owner = std::make_unique<Receiver>(log, "owner");
+        auto other = std::make_unique<Receiver>(log, "other");
+        signal->connect([&log](unsigned state, unsigned id) { log.push_back(std::to_string(state + id)); },
+                        owner.get());
+        signal->connect([&log](unsigned, unsigned id) { log.push_back("other " + std::to_string(id)); },
+                        other.get());
+        std::weak_ptr<WMKSignals::Lib::ConnectionBase> const handle = owner->tracked().at(0);
+
+        signal->emit(2, 3);
+        if (ownerFirst)
+        {
+            owner.reset();
+            signal->emit(4, 5);
+            signal.reset();
+        }
+        else
+        {
+            signal.reset();
+            EXPECT_TRUE(handle.expired());
+            owner.reset();
+        }
+        other.reset();
+        EXPECT_EQ(log, ownerFirst ? (Log{"5", "other 3", "other 5"}) : (Log{"5", "other 3"}));
+    }
+}
+
 TEST(Signals, SignalHoldsDeadConnectionsUntilItGoes)
 {
     Log log;
