@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "engine/handover/QVLDataMover.h"
+#include "tests/engine/handover/StampedStress.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SequenceCase{"ManyPublicationsBetweenReads", "w1 w2 w3 r3 w4 w5 w6 w7 r7 w8 r8 r8"}),
     [](testing::TestParamInfo<SequenceCase> const& info) { return info.param.name; });
 
-/** A record that shows a torn copy: every word holds the same sequence number. */
-struct Stamped
-{
-    std::array<std::uint64_t, 8> words{};
-};
-
 static_assert(std::is_trivially_copyable_v<Stamped>);
 
 TEST(DataMoverRecord, PublishAndReadOfAPlainRecordAllocateNothing)
@@ -132,64 +127,36 @@ TEST(DataMoverRecord, PublishAndReadOfAPlainRecordAllocateNothing)
 // and the first read after the writer's last publication returns it.
 TEST(DataMoverStress, ReaderNeverGoesBackInTime)
 {
-    constexpr std::uint64_t publications = 200000;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     QVLDataMover<Stamped> mover;
-    std::atomic<bool> writerDone{false};
-    std::atomic<std::uint64_t> published{0};
-    // What the reader has seen: every few hundred rounds the writer waits for
-    // it, so that a busy machine cannot run the whole stream in one time slice.
-    std::atomic<std::uint64_t> seen{0};
-
-    std::thread writer([&] {
-        std::uint64_t sequence = 1;
-        for (long round = 1; sequence <= publications && std::chrono::steady_clock::now() < deadline; ++round)
-        {
-            {
-                auto const edit = mover.write();
-                edit.value->words.fill(sequence++);
-            }
-            if (sequence % 3 != 0)
-            {
-                auto const edit = mover.write();
-                edit.value->words.fill(sequence++);
-            }
-            if (round % 500 == 0)
-                while (seen.load() < sequence - 1 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
-        }
-        published.store(sequence - 1);
-        writerDone.store(true);
-    });
-
     Stamped const* lastSlot = nullptr;
     std::uint64_t lastSeen = 0;
     long newRecords = 0;
     long failures = 0;
-    auto check = [&] {
-        Stamped const* const slot = mover.read();
-        if (slot == nullptr)
-        {
-            ++failures;
-            return;
-        }
-        std::uint64_t const value = slot->words[0];
-        for (std::uint64_t w : slot->words)
-            failures += w != value ? 1 : 0;
-        failures += value < lastSeen ? 1 : 0;
-        failures += slot == lastSlot && value != lastSeen ? 1 : 0;
-        newRecords += value > lastSeen ? 1 : 0;
-        lastSlot = slot;
-        lastSeen = value;
-        seen.store(value);
-    };
-    while (!writerDone.load())
-        check();
-    writer.join();
-    check();
+    auto const end = runStampedStress(
+        [&](std::uint64_t sequence) {
+            auto const edit = mover.write();
+            edit.value->words.fill(sequence);
+        },
+        [&] {
+            Stamped const* const slot = mover.read();
+            if (slot == nullptr)
+            {
+                ++failures;
+                return lastSeen;
+            }
+            std::uint64_t const value = slot->words[0];
+            for (std::uint64_t w : slot->words)
+                failures += w != value ? 1 : 0;
+            failures += value < lastSeen ? 1 : 0;
+            failures += slot == lastSlot && value != lastSeen ? 1 : 0;
+            newRecords += value > lastSeen ? 1 : 0;
+            lastSlot = slot;
+            lastSeen = value;
+            return lastSeen;
+        });
 
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(lastSeen, published.load()) << "the first read after the last publication returns it";
+    EXPECT_EQ(end.lastSeen, end.published) << "the first read after the last publication returns it";
     EXPECT_GT(newRecords, 1);
 }
 

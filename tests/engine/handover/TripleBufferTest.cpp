@@ -2,6 +2,7 @@
 #include "engine/handover/AudioParamsForUI.h"
 #include "engine/handover/MeterMessaging.h"
 #include "engine/handover/WMKTripleBuffer.h"
+#include "tests/engine/handover/StampedStress.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,6 @@ TEST(TripleBufferRecord, PublishesWithoutAllocatingOrOwningTheTransport)
     EXPECT_TRUE(result.first->meterMessaging.expired());
 }
 
-/** A value that shows a torn copy: every word holds the same sequence number. */
-struct Stamped
-{
-    std::array<std::uint64_t, 8> words{};
-};
-
 Stamped stamped(std::uint64_t sequence)
 {
     Stamped value;
@@ -130,62 +125,36 @@ Stamped stamped(std::uint64_t sequence)
 // read returns exactly what was read last, and no read sees a half-written slot.
 TEST(TripleBufferStress, ReaderNeverGoesBackInTime)
 {
-    constexpr std::uint64_t writes = 200000;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     WMKTripleBuffer<Stamped> buffer;
-    std::atomic<bool> writerDone{false};
-    std::atomic<std::uint64_t> written{0};
-    // What the reader has seen: every few hundred writes the writer waits for
-    // it, so that a busy machine cannot run the whole stream in one time slice.
-    std::atomic<std::uint64_t> seen{0};
-
-    std::thread writer([&] {
-        std::uint64_t sequence = 1;
-        for (long round = 1; sequence <= writes && std::chrono::steady_clock::now() < deadline; ++round)
-        {
-            buffer.write(stamped(sequence++));
-            if (sequence % 3 != 0)
-                buffer.write(stamped(sequence++));
-            if (round % 500 == 0)
-                while (seen.load() < sequence - 1 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
-        }
-        written.store(sequence - 1);
-        writerDone.store(true);
-    });
-
     std::uint64_t lastSeen = 0;
     long freshReads = 0;
     long failures = 0;
-    auto check = [&] {
-        auto const [slot, fresh] = buffer.read();
-        if (slot == nullptr)
-        {
-            failures += fresh || lastSeen != 0 ? 1 : 0;
-            return;
-        }
-        std::uint64_t const value = slot->words[0];
-        for (std::uint64_t w : slot->words)
-            failures += w != value ? 1 : 0;
-        if (fresh)
-        {
-            failures += value <= lastSeen ? 1 : 0;
-            ++freshReads;
-        }
-        else
-        {
-            failures += value != lastSeen ? 1 : 0;
-        }
-        lastSeen = value;
-        seen.store(value);
-    };
-    while (!writerDone.load())
-        check();
-    writer.join();
-    check();
+    auto const end = runStampedStress([&](std::uint64_t sequence) { buffer.write(stamped(sequence)); },
+                                      [&] {
+                                          auto const [slot, fresh] = buffer.read();
+                                          if (slot == nullptr)
+                                          {
+                                              failures += fresh || lastSeen != 0 ? 1 : 0;
+                                              return lastSeen;
+                                          }
+                                          std::uint64_t const value = slot->words[0];
+                                          for (std::uint64_t w : slot->words)
+                                              failures += w != value ? 1 : 0;
+                                          if (fresh)
+                                          {
+                                              failures += value <= lastSeen ? 1 : 0;
+                                              ++freshReads;
+                                          }
+                                          else
+                                          {
+                                              failures += value != lastSeen ? 1 : 0;
+                                          }
+                                          lastSeen = value;
+                                          return lastSeen;
+                                      });
 
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(lastSeen, written.load()) << "the last read after the writer stopped sees its last write";
+    EXPECT_EQ(end.lastSeen, end.published) << "the last read after the writer stopped sees its last write";
     EXPECT_GT(freshReads, 1);
 }
 
