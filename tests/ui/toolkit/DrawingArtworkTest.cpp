@@ -174,7 +174,7 @@ TEST(DrawingArtwork, everyItemKeepsTheRulesOfOurArtwork)
     }
 }
 
-TEST(DrawingArtwork, theGeneratorRewritesTheCommittedFileByteForByte)
+TEST(GeneratedDrawing, generatorRewritesTheCommittedDescriptionByteForByte)
 {
     expectGeneratorRewritesCommittedFiles({"tools/make_drawing.py", kCommitted});
 }
