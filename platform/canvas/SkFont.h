@@ -4,6 +4,7 @@
 // are always drawn as unhinted outlines at sub-pixel positions with greyscale
 // anti-aliasing, whatever hinting and edging say (they are kept for callers).
 
+#include "platform/canvas/SkFontTypes.h"
 #include "platform/canvas/SkPath.h"
 #include "platform/canvas/SkRect.h"
 #include "platform/canvas/SkRefCnt.h"
@@ -15,7 +16,6 @@
 
 using SkGlyphID = std::uint16_t;
 
-enum class SkTextEncoding { kUTF8, kUTF16, kUTF32, kGlyphID };
 enum class SkFontHinting { kNone, kSlight, kNormal, kFull };
 
 /** Vertical metrics in pixels; ascent is negative (above the baseline). */
@@ -54,7 +54,7 @@ public:
 
     /** Sum of the nominal advances of the text's characters, unshaped (no
         kerning, no features, no fallback). `bounds` receives the union of the
-        glyphs' outline bounds. Only UTF-8 and glyph ids are read. */
+        glyphs' outline bounds. */
     float measureText(void const* text, std::size_t byteLength, SkTextEncoding encoding,
                       SkRect* bounds = nullptr) const;
 

@@ -101,7 +101,7 @@ void SkShaper::shape(char const* utf8, std::size_t utf8Bytes, FontRunIterator co
     }
     auto infoOf = [&](std::size_t i) {
         canvastext::ShapedRun const& run = runs[i];
-        return RunInfo{ fonts[i], run.bidiLevel, SkPoint{ run.advance, 0.0f }, run.glyphs.size(),
+        return RunHandler::RunInfo{ fonts[i], run.bidiLevel, SkPoint{ run.advance, 0.0f }, run.glyphs.size(),
                         RunHandler::Range(run.utf8Begin, run.utf8End - run.utf8Begin) };
     };
     for (std::size_t i = 0; i < runs.size(); ++i)
@@ -110,7 +110,7 @@ void SkShaper::shape(char const* utf8, std::size_t utf8Bytes, FontRunIterator co
     for (std::size_t i = 0; i < runs.size(); ++i)
     {
         canvastext::ShapedRun const& run = runs[i];
-        RunInfo const info = infoOf(i);
+        RunHandler::RunInfo const info = infoOf(i);
         RunHandler::Buffer const buffer = handler->runBuffer(info);
         for (std::size_t g = 0; g < run.glyphs.size(); ++g)
         {

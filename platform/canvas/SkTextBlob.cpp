@@ -76,11 +76,6 @@ void SkCanvas::drawTextBlob(SkTextBlob const* blob, float x, float y, SkPaint co
                                    run.fGlyphCount, SkPoint{ x, y });
 }
 
-void SkCanvas::drawTextBlob(sk_sp<SkTextBlob> const& blob, float x, float y, SkPaint const& paint)
-{
-    drawTextBlob(blob.get(), x, y, paint);
-}
-
 void SkCanvas::drawSimpleText(void const* text, std::size_t byteLength, SkTextEncoding encoding, float x, float y,
                               SkFont const& font, SkPaint const& paint)
 {

@@ -11,12 +11,6 @@ std::vector<std::uint32_t> nominalGlyphs(FaceInstance const& face, void const* t
     std::vector<std::uint32_t> glyphs;
     if (text == nullptr)
         return glyphs;
-    if (encoding == SkTextEncoding::kGlyphID)
-    {
-        auto const* ids = static_cast<SkGlyphID const*>(text);
-        glyphs.assign(ids, ids + bytes / sizeof(SkGlyphID));
-        return glyphs;
-    }
     if (encoding != SkTextEncoding::kUTF8)
         return glyphs;
     char const* p = static_cast<char const*>(text);

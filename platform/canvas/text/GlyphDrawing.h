@@ -18,9 +18,8 @@
 namespace canvastext
 {
 
-/** The glyphs of text without shaping: the nominal glyph of each UTF-8
-    character (glyph 0 for a character the face lacks or a malformed byte),
-    or the glyph ids as given. Other encodings give none. */
+/** The glyphs of UTF-8 text without shaping: the nominal glyph of each
+    character (glyph 0 for a character the face lacks or a malformed byte). */
 std::vector<std::uint32_t> nominalGlyphs(FaceInstance const& face, void const* text, std::size_t bytes,
                                          SkTextEncoding encoding);
 

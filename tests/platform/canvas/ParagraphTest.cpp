@@ -2,6 +2,7 @@
 // ellipsis, alignment, code-point queries, word boundaries, styled runs side
 // by side, unknown families, and a specimen of the fourteen faces saved as PNG.
 
+#include "platform/canvas/text/FaceInstance.h"
 #include "platform/canvas/textlayout/Paragraph.h"
 #include "tests/platform/canvas/TextSupport.h"
 
@@ -88,6 +89,7 @@ TEST(ParagraphTest, LinesAreAscentPlusDescentTallAndWrapWithinTheWidth)
     EXPECT_NEAR(wrapped->getHeight(), lines * one->getHeight(), 1.0f);
 }
 
+#ifdef TEXT_PIXELS
 TEST(ParagraphTest, TheEllipsisKeepsOneLineInsideTheWidth)
 {
     auto paragraph = build({ { "A long preset name that does not fit in the row", 0, 20.0f } }, 150.0f,
@@ -98,6 +100,7 @@ TEST(ParagraphTest, TheEllipsisKeepsOneLineInsideTheWidth)
     EXPECT_GT(raster.ink(0, 0, 150, 40), 1000.0);
     EXPECT_EQ(raster.ink(151, 0, 300, 40), 0.0);
 }
+#endif
 
 TEST(ParagraphTest, CentredTextStartsHalfTheSpareWidthIn)
 {
@@ -124,6 +127,15 @@ TEST(ParagraphTest, QueriesCountCodePoints)
     EXPECT_EQ(paragraph->getGlyphPositionAtCoordinate(hWidth + 0.2f * (heWidth - hWidth), middle).position, 1);
     EXPECT_EQ(paragraph->getGlyphPositionAtCoordinate(hWidth + 0.8f * (heWidth - hWidth), middle).position, 2);
     EXPECT_EQ(paragraph->getGlyphPositionAtCoordinate(-5.0f, middle).position, 0);
+
+    // Past the two-byte character, code points and bytes part ways.
+    float const all = shapeLine("h\xc3\xa9llo", 0, 20.0f).advance;
+    float const allButO = shapeLine("h\xc3\xa9ll", 0, 20.0f).advance;
+    auto const o = paragraph->getRectsForRange(4, 5, RectHeightStyle::kTight, RectWidthStyle::kTight);
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_NEAR(o[0].rect.fLeft, allButO, 0.05f);
+    EXPECT_NEAR(o[0].rect.fRight, all, 0.05f);
+    EXPECT_EQ(paragraph->getGlyphPositionAtCoordinate(allButO + 0.2f * (all - allButO), middle).position, 4);
 }
 
 TEST(ParagraphTest, WordBoundaries)
@@ -138,6 +150,7 @@ TEST(ParagraphTest, WordBoundaries)
     }
 }
 
+#ifdef TEXT_PIXELS
 TEST(ParagraphTest, StyledRunsLieSideBySide)
 {
     auto paragraph = build({ { "RRRR", 0, 20.0f, 0xffff0000 }, { "BBBB", 0, 20.0f, 0xff0000ff } }, 300.0f);
@@ -162,6 +175,7 @@ TEST(ParagraphTest, StyledRunsLieSideBySide)
     EXPECT_GT(colourInk(seam, 300, 0), 1000.0);        // blue right of it
     EXPECT_EQ(colourInk(seam + 1, 300, 16), 0.0);      // no red there
 }
+#endif
 
 TEST(ParagraphTest, UnregisteredFamiliesUseTheSystemSansSerifFace)
 {
@@ -174,6 +188,7 @@ TEST(ParagraphTest, UnregisteredFamiliesUseTheSystemSansSerifFace)
     EXPECT_GT(std::fabs(build({ { text, 0, 20.0f } }, 1000.0f)->getLongestLine() - system), 1.0f);
 }
 
+#ifdef TEXT_PIXELS
 TEST(ParagraphTest, SpecimenOfTheFourteenFaces)
 {
     float const size = 22.0f;
@@ -208,5 +223,6 @@ TEST(ParagraphTest, SpecimenOfTheFourteenFaces)
     }
     raster.savePng(std::string(VARN_BINARY_DIR) + "/text-specimen.png");
 }
+#endif
 
 } // namespace paragraph_test

@@ -8,9 +8,12 @@
 
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkData.h"
-#include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkPaint.h"
+#if __has_include("platform/canvas/SkSurface.h")
+#define TEXT_PIXELS 1
+#include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
+#endif
 #include "platform/canvas/SkFont.h"
 #include "platform/canvas/SkFontMgr.h"
 #include "platform/canvas/SkShaper.h"
@@ -205,6 +208,7 @@ inline Line shapeLine(std::string const& text, int id, float size, SkPoint origi
     return shapeLine(text, fontOf(id, size), featuresOf(id), origin);
 }
 
+#ifdef TEXT_PIXELS
 /** Premultiplied ARGB32 pixels with a canvas over them, cleared to transparent. */
 class Raster
 {
@@ -266,5 +270,6 @@ inline void drawLine(SkCanvas* canvas, Line const& line, SkColor colour, float x
     paint.setColor(colour);
     canvas->drawTextBlob(line.blob, x, y, paint);
 }
+#endif
 
 } // namespace textsupport

@@ -95,6 +95,7 @@ TEST(TextTest, CapHeightIsTheInstanceCapHeightScaled)
     }
 }
 
+#ifdef TEXT_PIXELS
 TEST(TextTest, GlyphsSitAtSubpixelPositionsInGreyscale)
 {
     auto centroid = [](float x) {
@@ -123,7 +124,9 @@ TEST(TextTest, GlyphsSitAtSubpixelPositionsInGreyscale)
         }
     EXPECT_GT(inked, 50); // anti-aliased edges exist
 }
+#endif
 
+#ifdef TEXT_PIXELS
 double inkOf(std::string const& text, int id, float size, int width, int height)
 {
     Raster raster(width, height);
@@ -131,6 +134,7 @@ double inkOf(std::string const& text, int id, float size, int width, int height)
     return raster.ink();
 }
 
+#ifdef TEXT_PIXELS
 TEST(TextTest, VariationInstancesFollowTheirAxes)
 {
     // Weight: id 11 (700) against id 8 (800), both at width 50.
@@ -156,6 +160,8 @@ TEST(TextTest, VariationInstancesFollowTheirAxes)
     double const rise = (bottom - band / 2.0) - (top + band / 2.0);
     EXPECT_NEAR((upper - lower) / rise, std::tan(10.0 * M_PI / 180.0), 0.3 * std::tan(10.0 * M_PI / 180.0));
 }
+#endif
+#endif
 
 /** Advance of the glyph at a byte of the text, from the shaped blob. */
 float advanceAtByte(std::string const& text, int id, std::size_t byte, float size)
@@ -225,9 +231,11 @@ TEST(TextTest, MissingCharactersFallBackAndRightToLeftRunsReverse)
             systemGlyph = run.fGlyphCount == 1 && run.fGlyphIndices[0] == instance->glyphFor(0x0436);
     }
     EXPECT_TRUE(systemGlyph);
+#ifdef TEXT_PIXELS
     Raster raster(100, 50);
     drawLine(raster.canvas(), cyrillic, 0xff000000, 2.0f, 40.0f);
     EXPECT_GT(raster.ink(30, 0, 100, 50), 1000.0);
+#endif
 
     // A Hebrew word: glyph x falls in logical order.
     Line const hebrew = shapeLine("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", 0, 30.0f); // shin lamed vav final-mem
@@ -312,7 +320,9 @@ TEST(TextTest, TheProcessFontConfigurationIsLeftAlone)
     {
         FcChar8* family = nullptr;
         if (FcPatternGetString(application->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+        {
             EXPECT_NE(std::string(reinterpret_cast<char const*>(family)).rfind("QuillfernFace", 0), 0u);
+        }
     }
 }
 

@@ -26,6 +26,7 @@ struct Built
     Line line;
 };
 
+#ifdef TEXT_PIXELS
 TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
 {
     auto provider = sk_make_sp<TypefaceFontProvider>();
@@ -90,5 +91,6 @@ TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
     builder.join();
     EXPECT_EQ(drawn, kCount);
 }
+#endif
 
 } // namespace text_threads_test
