@@ -10,6 +10,9 @@
 #include "bench/BenchSupport.h"
 
 #include "platform/canvas/textlayout/Paragraph.h"
+#include "platform/canvas/SkCanvas.h"
+#include "platform/canvas/SkPaint.h"
+#include "platform/canvas/SkSurface.h"
 #include "platform/canvas/text/FaceInstance.h"
 #include "tests/platform/canvas/TextSupport.h"
 
@@ -159,8 +162,11 @@ void BM_glyphsAsCachedOutlines(benchmark::State& state)
 {
     float const size = 16.0f;
     Line const line = shapeLine("Drive 12.5 dB  Tone 3.40 kHz  Mix 100 %", 0, size);
-    Raster raster(400, 40);
-    auto ours = [&] { drawLine(raster.canvas(), line, 0xff000000, 5.0f, 25.0f); };
+    std::vector<std::uint32_t> ourPixels(400 * 40);
+    sk_sp<SkSurface> const ourSurface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(400, 40), ourPixels.data(), 1600);
+    SkPaint paint;
+    paint.setAntiAlias(true);
+    auto ours = [&] { ourSurface->getCanvas()->drawTextBlob(line.blob, 5.0f, 25.0f, paint); };
 
     // Cairo's own glyph drawing: the same file (default instance) at the same
     // size, the same glyph ids and positions, unhinted and greyscale.

@@ -4,7 +4,7 @@
 
 #include "platform/canvas/text/FaceInstance.h"
 #include "platform/canvas/textlayout/Paragraph.h"
-#include "tests/platform/canvas/TextSupport.h"
+#include "tests/platform/canvas/TextPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,6 @@ TEST(ParagraphTest, LinesAreAscentPlusDescentTallAndWrapWithinTheWidth)
     EXPECT_NEAR(wrapped->getHeight(), lines * one->getHeight(), 1.0f);
 }
 
-#ifdef TEXT_PIXELS
 TEST(ParagraphTest, TheEllipsisKeepsOneLineInsideTheWidth)
 {
     auto paragraph = build({ { "A long preset name that does not fit in the row", 0, 20.0f } }, 150.0f,
@@ -97,10 +96,9 @@ TEST(ParagraphTest, TheEllipsisKeepsOneLineInsideTheWidth)
     EXPECT_NEAR(paragraph->getHeight(), lineHeight(0, 20.0f), 0.5f);
     Raster raster(300, 40);
     paragraph->paint(raster.canvas(), 0.0f, 0.0f);
-    EXPECT_GT(raster.ink(0, 0, 150, 40), 1000.0);
-    EXPECT_EQ(raster.ink(151, 0, 300, 40), 0.0);
+    EXPECT_GT(ink(raster, 0, 0, 150, 40), 1000.0);
+    EXPECT_EQ(ink(raster, 151, 0, 300, 40), 0.0);
 }
-#endif
 
 TEST(ParagraphTest, CentredTextStartsHalfTheSpareWidthIn)
 {
@@ -150,7 +148,6 @@ TEST(ParagraphTest, WordBoundaries)
     }
 }
 
-#ifdef TEXT_PIXELS
 TEST(ParagraphTest, StyledRunsLieSideBySide)
 {
     auto paragraph = build({ { "RRRR", 0, 20.0f, 0xffff0000 }, { "BBBB", 0, 20.0f, 0xff0000ff } }, 300.0f);
@@ -162,20 +159,19 @@ TEST(ParagraphTest, StyledRunsLieSideBySide)
 
     Raster raster(300, 40);
     paragraph->paint(raster.canvas(), 0.0f, 0.0f);
-    auto colourInk = [&](int left, int right, int shift) {
+    auto colourInk = [&](int left, int right, bool redChannel) {
         double sum = 0.0;
         for (int y = 0; y < raster.height(); ++y)
             for (int x = left; x < right; ++x)
-                sum += (raster.pixel(x, y) >> shift) & 0xff;
+                sum += redChannel ? raster.at(x, y).r : raster.at(x, y).b;
         return sum;
     };
     int const seam = static_cast<int>(red[0].rect.fRight);
-    EXPECT_GT(colourInk(0, seam, 16), 1000.0);         // red left of the seam
-    EXPECT_EQ(colourInk(0, seam - 1, 0), 0.0);         // no blue there
-    EXPECT_GT(colourInk(seam, 300, 0), 1000.0);        // blue right of it
-    EXPECT_EQ(colourInk(seam + 1, 300, 16), 0.0);      // no red there
+    EXPECT_GT(colourInk(0, seam, true), 1000.0);      // red left of the seam
+    EXPECT_EQ(colourInk(0, seam - 1, false), 0.0);    // no blue there
+    EXPECT_GT(colourInk(seam, 300, false), 1000.0);   // blue right of it
+    EXPECT_EQ(colourInk(seam + 1, 300, true), 0.0);   // no red there
 }
-#endif
 
 TEST(ParagraphTest, UnregisteredFamiliesUseTheSystemSansSerifFace)
 {
@@ -188,7 +184,6 @@ TEST(ParagraphTest, UnregisteredFamiliesUseTheSystemSansSerifFace)
     EXPECT_GT(std::fabs(build({ { text, 0, 20.0f } }, 1000.0f)->getLongestLine() - system), 1.0f);
 }
 
-#ifdef TEXT_PIXELS
 TEST(ParagraphTest, SpecimenOfTheFourteenFaces)
 {
     float const size = 22.0f;
@@ -218,11 +213,10 @@ TEST(ParagraphTest, SpecimenOfTheFourteenFaces)
         double dark = 0.0;
         for (int y = static_cast<int>(line.bounds.fTop); y < static_cast<int>(line.bounds.fBottom); ++y)
             for (int x = static_cast<int>(line.bounds.fLeft); x < static_cast<int>(line.bounds.fRight); ++x)
-                dark += 255 - static_cast<int>(raster.pixel(x, y) & 0xff);
+                dark += 255 - raster.at(x, y).b;
         EXPECT_GT(dark, 2000.0) << "id " << id;
     }
-    raster.savePng(std::string(VARN_BINARY_DIR) + "/text-specimen.png");
+    raster.save("text-specimen");
 }
-#endif
 
 } // namespace paragraph_test

@@ -6,24 +6,14 @@
 // handler collecting the runs into a blob with bounds from the baseline up to
 // the largest cap height).
 
-#include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkData.h"
-#include "platform/canvas/SkPaint.h"
-#if __has_include("platform/canvas/SkSurface.h")
-#define TEXT_PIXELS 1
-#include "platform/canvas/SkImageInfo.h"
-#include "platform/canvas/SkSurface.h"
-#endif
 #include "platform/canvas/SkFont.h"
 #include "platform/canvas/SkFontMgr.h"
 #include "platform/canvas/SkShaper.h"
 #include "platform/canvas/SkTextBlob.h"
 #include "platform/canvas/SkTypeface.h"
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -208,68 +198,5 @@ inline Line shapeLine(std::string const& text, int id, float size, SkPoint origi
     return shapeLine(text, fontOf(id, size), featuresOf(id), origin);
 }
 
-#ifdef TEXT_PIXELS
-/** Premultiplied ARGB32 pixels with a canvas over them, cleared to transparent. */
-class Raster
-{
-public:
-    Raster(int width, int height)
-        : mWidth(width), mHeight(height), mPixels(static_cast<std::size_t>(width * height), 0u)
-    {
-        SkImageInfo const info = SkImageInfo::Make(width, height, kN32_SkColorType, kPremul_SkAlphaType);
-        mSurface = SkSurface::MakeRasterDirect(info, mPixels.data(), static_cast<std::size_t>(width) * 4);
-    }
-    SkCanvas* canvas() { return mSurface->getCanvas(); }
-    int width() const { return mWidth; }
-    int height() const { return mHeight; }
-    std::uint32_t pixel(int x, int y) const { return mPixels[static_cast<std::size_t>(y * mWidth + x)]; }
-    int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
-
-    /** Summed alpha over a box (the whole raster by default). */
-    double ink(int left = 0, int top = 0, int right = -1, int bottom = -1) const
-    {
-        right = right < 0 ? mWidth : std::min(right, mWidth);
-        bottom = bottom < 0 ? mHeight : std::min(bottom, mHeight);
-        double sum = 0.0;
-        for (int y = std::max(top, 0); y < bottom; ++y)
-            for (int x = std::max(left, 0); x < right; ++x)
-                sum += alpha(x, y);
-        return sum;
-    }
-    /** Alpha-weighted mean column of the pixel centres in row range [top, bottom). */
-    double centroidX(int top = 0, int bottom = -1) const
-    {
-        bottom = bottom < 0 ? mHeight : bottom;
-        double sum = 0.0, weighted = 0.0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < mWidth; ++x)
-            {
-                sum += alpha(x, y);
-                weighted += alpha(x, y) * (x + 0.5);
-            }
-        return sum > 0.0 ? weighted / sum : 0.0;
-    }
-    void savePng(std::string const& path)
-    {
-        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mPixels.data()),
-                                                                 CAIRO_FORMAT_ARGB32, mWidth, mHeight, mWidth * 4);
-        cairo_surface_write_to_png(s, path.c_str());
-        cairo_surface_destroy(s);
-    }
-
-private:
-    int mWidth, mHeight;
-    std::vector<std::uint32_t> mPixels;
-    sk_sp<SkSurface> mSurface;
-};
-
-inline void drawLine(SkCanvas* canvas, Line const& line, SkColor colour, float x = 0.0f, float y = 0.0f)
-{
-    SkPaint paint;
-    paint.setAntiAlias(true);
-    paint.setColor(colour);
-    canvas->drawTextBlob(line.blob, x, y, paint);
-}
-#endif
 
 } // namespace textsupport

@@ -6,7 +6,7 @@
 #include "platform/canvas/text/FaceInstance.h"
 #include "platform/canvas/text/FontSystem.h"
 #include "platform/canvas/text/ShaperSeam.h"
-#include "tests/platform/canvas/TextSupport.h"
+#include "tests/platform/canvas/TextPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,6 @@ TEST(TextTest, CapHeightIsTheInstanceCapHeightScaled)
     }
 }
 
-#ifdef TEXT_PIXELS
 TEST(TextTest, GlyphsSitAtSubpixelPositionsInGreyscale)
 {
     auto centroid = [](float x) {
@@ -104,7 +103,7 @@ TEST(TextTest, GlyphsSitAtSubpixelPositionsInGreyscale)
         paint.setAntiAlias(true);
         paint.setColor(0xffffffff);
         raster.canvas()->drawSimpleText("H", 1, SkTextEncoding::kUTF8, x, 45.0f, fontOf(0, 40.0f), paint);
-        return raster.centroidX();
+        return centroidX(raster);
     };
     EXPECT_NEAR(centroid(10.25f) - centroid(10.0f), 0.25, 0.05);
 
@@ -115,26 +114,22 @@ TEST(TextTest, GlyphsSitAtSubpixelPositionsInGreyscale)
     for (int y = 0; y < raster.height(); ++y)
         for (int x = 0; x < raster.width(); ++x)
         {
-            std::uint32_t const p = raster.pixel(x, y);
-            int const a = static_cast<int>(p >> 24);
-            ASSERT_EQ(static_cast<int>((p >> 16) & 0xff), a);
-            ASSERT_EQ(static_cast<int>((p >> 8) & 0xff), a);
-            ASSERT_EQ(static_cast<int>(p & 0xff), a);
-            inked += a > 0 && a < 255 ? 1 : 0;
+            canvas_test_support::Pixel const p = raster.at(x, y);
+            ASSERT_EQ(p.r, p.a);
+            ASSERT_EQ(p.g, p.a);
+            ASSERT_EQ(p.b, p.a);
+            inked += p.a > 0 && p.a < 255 ? 1 : 0;
         }
     EXPECT_GT(inked, 50); // anti-aliased edges exist
 }
-#endif
 
-#ifdef TEXT_PIXELS
 double inkOf(std::string const& text, int id, float size, int width, int height)
 {
     Raster raster(width, height);
     drawLine(raster.canvas(), shapeLine(text, id, size), 0xff000000, 4.0f, size);
-    return raster.ink();
+    return ink(raster);
 }
 
-#ifdef TEXT_PIXELS
 TEST(TextTest, VariationInstancesFollowTheirAxes)
 {
     // Weight: id 11 (700) against id 8 (800), both at width 50.
@@ -148,20 +143,18 @@ TEST(TextTest, VariationInstancesFollowTheirAxes)
     drawLine(raster.canvas(), shapeLine("l", 1, 160.0f), 0xff000000, 60.0f, 170.0f);
     int top = -1, bottom = -1;
     for (int y = 0; y < raster.height(); ++y)
-        if (raster.ink(0, y, -1, y + 1) > 0.0)
+        if (ink(raster, 0, y, -1, y + 1) > 0.0)
         {
             top = top < 0 ? y : top;
             bottom = y;
         }
     ASSERT_GT(bottom - top, 80);
     int const band = (bottom - top) / 4;
-    double const upper = raster.centroidX(top + 4, top + band);
-    double const lower = raster.centroidX(bottom - band, bottom - 4);
+    double const upper = centroidX(raster, top + 4, top + band);
+    double const lower = centroidX(raster, bottom - band, bottom - 4);
     double const rise = (bottom - band / 2.0) - (top + band / 2.0);
     EXPECT_NEAR((upper - lower) / rise, std::tan(10.0 * M_PI / 180.0), 0.3 * std::tan(10.0 * M_PI / 180.0));
 }
-#endif
-#endif
 
 /** Advance of the glyph at a byte of the text, from the shaped blob. */
 float advanceAtByte(std::string const& text, int id, std::size_t byte, float size)
@@ -231,11 +224,9 @@ TEST(TextTest, MissingCharactersFallBackAndRightToLeftRunsReverse)
             systemGlyph = run.fGlyphCount == 1 && run.fGlyphIndices[0] == instance->glyphFor(0x0436);
     }
     EXPECT_TRUE(systemGlyph);
-#ifdef TEXT_PIXELS
     Raster raster(100, 50);
     drawLine(raster.canvas(), cyrillic, 0xff000000, 2.0f, 40.0f);
-    EXPECT_GT(raster.ink(30, 0, 100, 50), 1000.0);
-#endif
+    EXPECT_GT(ink(raster, 30, 0, 100, 50), 1000.0);
 
     // A Hebrew word: glyph x falls in logical order.
     Line const hebrew = shapeLine("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", 0, 30.0f); // shin lamed vav final-mem

@@ -3,7 +3,7 @@
 // outline caches must hold up (this test runs under ThreadSanitizer).
 
 #include "platform/canvas/textlayout/Paragraph.h"
-#include "tests/platform/canvas/TextSupport.h"
+#include "tests/platform/canvas/TextPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ struct Built
     Line line;
 };
 
-#ifdef TEXT_PIXELS
 TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
 {
     auto provider = sk_make_sp<TypefaceFontProvider>();
@@ -85,12 +84,11 @@ TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
         raster.canvas()->drawColor(0x00000000, SkBlendMode::kSrc);
         next.paragraph->paint(raster.canvas(), 0.0f, 0.0f);
         drawLine(raster.canvas(), next.line, 0xff000000, 0.0f, 80.0f);
-        EXPECT_GT(raster.ink(), 1000.0);
+        EXPECT_GT(ink(raster), 1000.0);
         ++drawn;
     }
     builder.join();
     EXPECT_EQ(drawn, kCount);
 }
-#endif
 
 } // namespace text_threads_test
