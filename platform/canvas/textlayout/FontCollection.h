@@ -40,11 +40,12 @@ public:
     void setAssetFontManager(sk_sp<SkFontMgr> fontManager) { fAsset = std::move(fontManager); }
     void setDefaultFontManager(sk_sp<SkFontMgr> fontManager) { fDefault = std::move(fontManager); }
 
+private:
+    friend class ParagraphBuilder;
     /** The typeface of a family: the asset manager's, else the default
         manager's; null means the system's default face. */
     sk_sp<SkTypeface> findTypeface(std::string const& family) const;
 
-private:
     sk_sp<SkFontMgr> fAsset;
     sk_sp<SkFontMgr> fDefault;
 };

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,19 +53,30 @@ inline sk_sp<SkTypeface> instanceOf(sk_sp<SkTypeface> const& base, float weight,
     return base->makeClone(SkFontArguments().setCollectionIndex(0).setVariationDesignPosition({ coords, 3 }));
 }
 
-/** Points the font cache at a temporary folder unless the run names one. */
+/** Points the font cache at a temporary folder, removed at exit, unless the run names one. */
 inline void useTemporaryCache()
 {
-    static bool const done = [] {
-        if (std::getenv("XDG_CACHE_HOME") == nullptr)
+    struct Folder
+    {
+        std::string path;
+        Folder()
         {
-            char folder[] = "/tmp/varn-text-cache-XXXXXX";
-            if (mkdtemp(folder) != nullptr)
-                setenv("XDG_CACHE_HOME", folder, 1);
+            if (std::getenv("XDG_CACHE_HOME") != nullptr)
+                return;
+            char name[] = "/tmp/varn-text-cache-XXXXXX";
+            if (mkdtemp(name) == nullptr)
+                return;
+            path = name;
+            setenv("XDG_CACHE_HOME", name, 1);
         }
-        return true;
-    }();
-    (void)done;
+        ~Folder()
+        {
+            std::error_code error;
+            if (!path.empty())
+                std::filesystem::remove_all(path, error);
+        }
+    };
+    static Folder const folder;
 }
 
 /** The fourteen faces by font id, loaded once. */

@@ -1,5 +1,5 @@
 // Paragraphs and shaped lines built on one thread and drawn on another while
-// the first goes on building: the font map, the face instances and their
+// the first goes on building and drawing: the font map, the face instances and their
 // outline caches must hold up (this test runs under ThreadSanitizer).
 
 #include "platform/canvas/textlayout/Paragraph.h"
@@ -42,6 +42,7 @@ TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
     constexpr int kCount = 40;
 
     std::thread builder([&] {
+        Raster own(200, 100); // the building thread draws too, as menus and tooltips do
         for (int i = 0; i < kCount; ++i)
         {
             int const id = (i % 4 == 0) ? 0 : (i % 4 == 1) ? 2 : (i % 4 == 2) ? 4 : 8;
@@ -58,6 +59,7 @@ TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
             std::shared_ptr<Paragraph> paragraph = b->Build();
             paragraph->layout(120.0f);
             Built built{ paragraph, shapeLine(text, id, size) };
+            paragraph->paint(own.canvas(), 0.0f, 0.0f);
             std::lock_guard<std::mutex> guard(lock);
             queue.push_back(std::move(built));
             ready.notify_one();
@@ -84,6 +86,14 @@ TEST(TextThreadsTest, BuiltOnOneThreadDrawnOnAnother)
         raster.canvas()->drawColor(0x00000000, SkBlendMode::kSrc);
         next.paragraph->paint(raster.canvas(), 0.0f, 0.0f);
         drawLine(raster.canvas(), next.line, 0xff000000, 0.0f, 80.0f);
+        // This thread shapes lines of its own too (as the clickable link does),
+        // at new sizes: outlines made here while the other thread makes its own.
+        SkPaint paint;
+        paint.setAntiAlias(true);
+        float const size = 10.0f + 0.25f * static_cast<float>(drawn);
+        drawLine(raster.canvas(), shapeLine("Link " + std::to_string(drawn), 2, size), 0xff0000ff, 100.0f, 20.0f);
+        raster.canvas()->drawSimpleText("Value 0123456789", 16, SkTextEncoding::kUTF8, 0.0f, 95.0f,
+                                        fontOf(0, size), paint);
         EXPECT_GT(ink(raster), 1000.0);
         ++drawn;
     }
