@@ -29,6 +29,8 @@ sk_sp<SkTypeface> SkTypeface::MakeFromData(sk_sp<SkData> data, int index)
 
 sk_sp<SkTypeface> SkTypeface::makeClone(SkFontArguments const& arguments) const
 {
+    if (mInstance == nullptr)
+        return nullptr;
     std::vector<canvastext::Variation> position = mInstance->variations();
     auto const design = arguments.getVariationDesignPosition();
     for (int i = 0; i < design.coordinateCount; ++i)
