@@ -13,9 +13,6 @@ namespace {
 
 // Conics become quadratics within a quarter of a device pixel.
 constexpr SkScalar kConicTolerance = 0.25f;
-// Steps inserted between gradient stops of different alpha, so that Cairo's
-// premultiplied interpolation follows the unpremultiplied one.
-constexpr int kGradientSteps = 16;
 
 cairo_matrix_t toCairo(const SkMatrix& m)
 {
@@ -105,21 +102,11 @@ void setSource(cairo_t* cr, const SkPaint& paint)
     }
     const auto g = SkRasterAccess::GradientOf(*paint.getShader());
     cairo_pattern_t* pattern = cairo_pattern_create_linear(g.start.fX, g.start.fY, g.end.fX, g.end.fY);
-    const auto addStop = [pattern, &c](double offset, const SkColor4f& s) {
-        cairo_pattern_add_color_stop_rgba(pattern, offset, s.fR, s.fG, s.fB, s.fA * c.fA);
-    };
+    // Cairo's image backend interpolates the stops' colours unpremultiplied,
+    // as the gradient means; the paint's alpha scales every stop.
     for (size_t i = 0; i < g.colors.size(); ++i) {
-        if (i > 0 && g.colors[i - 1].fA != g.colors[i].fA) {
-            const SkColor4f& a = g.colors[i - 1];
-            const SkColor4f& b = g.colors[i];
-            for (int k = 1; k < kGradientSteps; ++k) {
-                const float t = static_cast<float>(k) / kGradientSteps;
-                const double offset = g.positions[i - 1] + (g.positions[i] - g.positions[i - 1]) * t;
-                addStop(offset, {a.fR + (b.fR - a.fR) * t, a.fG + (b.fG - a.fG) * t, a.fB + (b.fB - a.fB) * t,
-                                 a.fA + (b.fA - a.fA) * t});
-            }
-        }
-        addStop(g.positions[i], g.colors[i]);
+        const SkColor4f& s = g.colors[i];
+        cairo_pattern_add_color_stop_rgba(pattern, g.positions[i], s.fR, s.fG, s.fB, s.fA * c.fA);
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern);

@@ -8,11 +8,6 @@ namespace canvas_raster {
 
 namespace {
 
-// Blurs `count` values spaced `step` apart, starting at `data`; `scratch`
-// holds at least `count` floats.
-using Line = void (*)(uint8_t* data, int count, size_t step, const std::vector<float>& kernel,
-                      const std::vector<int>& boxes, std::vector<float>& scratch);
-
 std::vector<float> gaussianKernel(float sigma)
 {
     const int radius = static_cast<int>(std::ceil(3.0f * sigma));
@@ -43,71 +38,133 @@ std::vector<int> boxWidths(float sigma)
     return {m > 0 ? wl : wu, m > 1 ? wl : wu, m > 2 ? wl : wu};
 }
 
-void kernelLine(uint8_t* data, int count, size_t step, const std::vector<float>& kernel, const std::vector<int>&,
-                std::vector<float>& scratch)
+// The mask as floats, one row after another. The storage is kept per
+// thread between blurs: fresh pages would cost more than the blur itself.
+struct Plane {
+    int width;
+    int height;
+    std::vector<float>& values;
+
+    float* row(int y) { return values.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+};
+
+// Along rows: each row convolved in a scratch line.
+void blurRows(Plane& p, float sigma)
 {
-    const int radius = static_cast<int>(kernel.size() / 2);
-    for (int i = 0; i < count; ++i)
-        scratch[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * step];
-    for (int i = 0; i < count; ++i) {
-        const int lo = std::max(0, i - radius);
-        const int hi = std::min(count - 1, i + radius);
-        float sum = 0;
-        for (int j = lo; j <= hi; ++j)
-            sum += kernel[static_cast<size_t>(j - i + radius)] * scratch[static_cast<size_t>(j)];
-        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>(std::min(255.0f, sum + 0.5f));
+    std::vector<float> in(static_cast<size_t>(p.width));
+    const int n = p.width;
+    if (sigma <= kLargestExactSigma) {
+        const std::vector<float> k = gaussianKernel(sigma);
+        const int radius = static_cast<int>(k.size() / 2);
+        for (int y = 0; y < p.height; ++y) {
+            float* row = p.row(y);
+            std::copy(row, row + n, in.begin());
+            std::fill(row, row + n, 0.0f);
+            // Tap by tap over the whole row, so that the inner loop runs in order.
+            for (int j = -radius; j <= radius; ++j) {
+                const float weight = k[static_cast<size_t>(j + radius)];
+                const float* src = in.data();
+                for (int x = std::max(0, -j); x < std::min(n, n - j); ++x)
+                    row[x] += weight * src[x + j];
+            }
+        }
+        return;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        float* row = p.row(y);
+        for (const int width : boxWidths(sigma)) {
+            // A running sum over the window centred on each value.
+            const int r = width / 2;
+            const float scale = 1.0f / static_cast<float>(width);
+            std::copy(row, row + n, in.begin());
+            double sum = 0;
+            for (int j = 0; j <= std::min(r, n - 1); ++j)
+                sum += in[static_cast<size_t>(j)];
+            for (int x = 0; x < n; ++x) {
+                row[x] = static_cast<float>(sum) * scale;
+                if (x + r + 1 < n)
+                    sum += in[static_cast<size_t>(x + r + 1)];
+                if (x - r >= 0)
+                    sum -= in[static_cast<size_t>(x - r)];
+            }
+        }
     }
 }
 
-void boxLine(uint8_t* data, int count, size_t step, const std::vector<float>&, const std::vector<int>& boxes,
-             std::vector<float>& scratch)
+// Along columns, a whole row at a time, so that memory is read in order.
+void blurColumns(Plane& p, float sigma)
 {
-    // Running sums over a window centred on each value; the three passes
-    // ping-pong between the two halves of the scratch line.
-    float* a = scratch.data();
-    float* b = scratch.data() + count;
-    for (int i = 0; i < count; ++i)
-        a[i] = data[static_cast<size_t>(i) * step];
-    for (const int width : boxes) {
+    const int n = p.height;
+    const auto w = static_cast<size_t>(p.width);
+    thread_local std::vector<float> copy;
+    copy = p.values;
+    Plane in{p.width, p.height, copy};
+    if (sigma <= kLargestExactSigma) {
+        const std::vector<float> k = gaussianKernel(sigma);
+        const int radius = static_cast<int>(k.size() / 2);
+        for (int y = 0; y < n; ++y) {
+            float* out = p.row(y);
+            std::fill(out, out + w, 0.0f);
+            for (int j = std::max(0, y - radius); j <= std::min(n - 1, y + radius); ++j) {
+                const float weight = k[static_cast<size_t>(j - y + radius)];
+                const float* src = in.row(j);
+                for (size_t x = 0; x < w; ++x)
+                    out[x] += weight * src[x];
+            }
+        }
+        return;
+    }
+    std::vector<float> sum(w);
+    for (const int width : boxWidths(sigma)) {
         const int r = width / 2;
         const float scale = 1.0f / static_cast<float>(width);
-        double sum = 0;
-        for (int j = 0; j <= std::min(r, count - 1); ++j)
-            sum += a[j];
-        for (int i = 0; i < count; ++i) {
-            b[i] = static_cast<float>(sum) * scale;
-            const int enter = i + r + 1;
-            const int leave = i - r;
-            if (enter < count)
-                sum += a[enter];
-            if (leave >= 0)
-                sum -= a[leave];
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int j = 0; j <= std::min(r, n - 1); ++j) {
+            const float* src = in.row(j);
+            for (size_t x = 0; x < w; ++x)
+                sum[x] += src[x];
         }
-        std::swap(a, b);
+        for (int y = 0; y < n; ++y) {
+            float* out = p.row(y);
+            for (size_t x = 0; x < w; ++x)
+                out[x] = sum[x] * scale;
+            if (y + r + 1 < n) {
+                const float* enter = in.row(y + r + 1);
+                for (size_t x = 0; x < w; ++x)
+                    sum[x] += enter[x];
+            }
+            if (y - r >= 0) {
+                const float* leave = in.row(y - r);
+                for (size_t x = 0; x < w; ++x)
+                    sum[x] -= leave[x];
+            }
+        }
+        std::swap(in.values, p.values);
     }
-    for (int i = 0; i < count; ++i)
-        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>(std::min(255.0f, a[i] + 0.5f));
-}
-
-void blurAxis(uint8_t* mask, int lines, int count, size_t lineStep, size_t step, float sigma)
-{
-    if (!(sigma > 0) || count <= 0)
-        return;
-    const bool exact = sigma <= kLargestExactSigma;
-    const std::vector<float> kernel = exact ? gaussianKernel(sigma) : std::vector<float>();
-    const std::vector<int> boxes = exact ? std::vector<int>() : boxWidths(sigma);
-    const Line line = exact ? kernelLine : boxLine;
-    std::vector<float> scratch(static_cast<size_t>(2 * count));
-    for (int l = 0; l < lines; ++l)
-        line(mask + static_cast<size_t>(l) * lineStep, count, step, kernel, boxes, scratch);
+    std::swap(in.values, p.values);
 }
 
 }   // namespace
 
 void blurMask(uint8_t* mask, int width, int height, size_t rowBytes, float sigmaX, float sigmaY)
 {
-    blurAxis(mask, height, width, rowBytes, 1, sigmaX);
-    blurAxis(mask, width, height, 1, rowBytes, sigmaY);
+    if (width <= 0 || height <= 0 || (!(sigmaX > 0) && !(sigmaY > 0)))
+        return;
+    thread_local std::vector<float> values;
+    values.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    Plane p{width, height, values};
+    for (int y = 0; y < height; ++y)
+        std::copy(mask + static_cast<size_t>(y) * rowBytes, mask + static_cast<size_t>(y) * rowBytes + width, p.row(y));
+    if (sigmaX > 0)
+        blurRows(p, sigmaX);
+    if (sigmaY > 0)
+        blurColumns(p, sigmaY);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = mask + static_cast<size_t>(y) * rowBytes;
+        const float* row = p.row(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<uint8_t>(std::clamp(row[x] + 0.5f, 0.0f, 255.0f));
+    }
 }
 
 int blurMargin(float sigma) { return sigma > 0 ? static_cast<int>(std::ceil(3.0f * sigma)) + 1 : 0; }
