@@ -1,0 +1,6 @@
+#pragma once
+
+// How text bytes are read.
+enum class SkTextEncoding {
+    kUTF8,
+};
