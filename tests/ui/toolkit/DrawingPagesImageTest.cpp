@@ -1,14 +1,17 @@
-// The two pages of the embedded drawing description drawn with JUCE's
-// software renderer, headless, in both themes: paths filled and stroked,
-// gradients as linear gradients, shadows as plain fills inside their clip
-// rectangle. The pictures are saved as PNG under the build folder
+// The two pages of the embedded drawing description with their section
+// labels, built as drawings (WMDrawingData) and drawn through the 2-D layer
+// at scale 2 into JUCE ARGB images (the layer's own pixel layout), headless,
+// in both themes. The pictures are saved as PNG under the build folder
 // (test-images/) for a person to look at; the probes check that every item
 // inks inside its bounds and nothing outside the page, and that each page
 // covers its own panel regions and leaves the other page's alone.
 
+#include "ui/toolkit/WMDrawingData.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 
 #include "product/definitions/ProductTables.h"
+
+#include "platform/canvas/SkSurface.h"
 
 #include "BinaryData.h"
 
@@ -18,6 +21,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 
 #ifndef VARN_TEST_IMAGE_DIR
@@ -30,11 +35,14 @@ namespace
 {
 
 using Json = nlohmann::json;
+using juce::WMDrawingData;
 
 constexpr int kPageWidth = 826;
 constexpr int kPageHeight = 410;
 /** Room around the page in the probe pictures, where no ink may land. */
 constexpr int kMargin = 24;
+/** Device pixels per page unit, as on a display of double density. */
+constexpr int kScale = 2;
 
 Json const& description()
 {
@@ -43,75 +51,31 @@ Json const& description()
     return parsed;
 }
 
-juce::Colour colourOf(Json const& argb)
+/** A rectangle in page units as device pixels of the probe pictures. */
+juce::Rectangle<int> onPicture(juce::Rectangle<int> area)
 {
-    return juce::Colour(argb.get<std::uint32_t>());
+    return (area + juce::Point<int>(kMargin, kMargin)) * kScale;
 }
 
-juce::Path pathOf(Json const& item)
+/** A clear picture with `draw` painted onto its pixels through the 2-D layer, in page units. */
+juce::Image picture(std::function<void(SkCanvas*)> const& draw)
 {
-    juce::Path path;
-    auto const& pts = item.at("sk_pts");
-    std::size_t p = 0;
-    auto const point = [&pts, &p] {
-        auto const& xy = pts.at(p++);
-        return juce::Point<float>(xy.at(0).get<float>(), xy.at(1).get<float>());
-    };
-    for (auto const& verb : item.at("sk_verbs"))
+    int const width = (kPageWidth + 2 * kMargin) * kScale;
+    int const height = (kPageHeight + 2 * kMargin) * kScale;
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+    auto surface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(width, height), pixels.data,
+                                               static_cast<std::size_t>(pixels.lineStride));
+    if (surface == nullptr)
     {
-        switch (verb.get<int>())
-        {
-            case 0: path.startNewSubPath(point()); break;
-            case 1: path.lineTo(point()); break;
-            case 2: { auto const c = point(); path.quadraticTo(c, point()); break; }
-            case 4: { auto const c1 = point(); auto const c2 = point(); path.cubicTo(c1, c2, point()); break; }
-            case 5: path.closeSubPath(); break;
-            default: ADD_FAILURE() << "verb " << verb; break;
-        }
+        ADD_FAILURE() << "no surface";
+        return image;
     }
-    return path;
-}
-
-/** One item in one theme (its "default" style when it has none for the theme). */
-void drawItem(juce::Graphics& g, Json const& item, std::string const& theme)
-{
-    auto const path = pathOf(item);
-    auto const& style = item.contains(theme) ? item.at(theme) : item.at("default");
-    if (style.contains("shadow"))
-    {
-        auto const& shadow = style.at("shadow");
-        auto const& clip = shadow.at(2);
-        juce::Graphics::ScopedSaveState const saved(g);
-        g.reduceClipRegion(clip.at(0).get<int>(), clip.at(1).get<int>(), clip.at(2).get<int>(), clip.at(3).get<int>());
-        auto const opacity = juce::jlimit(0.0f, 1.0f, shadow.at(1).get<float>());
-        g.setColour(colourOf(shadow.at(3)).withAlpha(static_cast<std::uint8_t>(std::lround(opacity * 255.0f))));
-        g.fillPath(path);
-    }
-    else if (style.contains("fill"))
-    {
-        auto const& fill = style.at("fill");
-        if (fill.at(0) == "f")
-            g.setColour(colourOf(fill.at(1)));
-        else
-        {
-            auto const& a = fill.at(1).at(0);
-            auto const& b = fill.at(1).at(1);
-            g.setGradientFill(juce::ColourGradient(colourOf(a.at(0)), a.at(1).at(0).get<float>(), a.at(1).at(1).get<float>(),
-                                                   colourOf(b.at(0)), b.at(1).at(0).get<float>(), b.at(1).at(1).get<float>(),
-                                                   false));
-        }
-        g.fillPath(path);
-    }
-    if (style.contains("stroke"))
-    {
-        g.setColour(colourOf(style.at("stroke").at(0)));
-        g.strokePath(path, juce::PathStrokeType(style.at("stroke").at(1).get<float>()));
-    }
-}
-
-juce::Image blankPicture(int width, int height)
-{
-    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    auto* canvas = surface->getCanvas();
+    canvas->scale(kScale, kScale);
+    canvas->translate(kMargin, kMargin);
+    draw(canvas);
+    return image;
 }
 
 /** How many pixels of the rectangle have any ink (alpha above 0). */
@@ -172,47 +136,42 @@ class DrawingPage : public testing::TestWithParam<Page>
 {
 };
 
+/** A page's background with its English section labels (the labels last), as one list. */
+Json pageList(Page const& page)
+{
+    Json items = description().at(page.background);
+    for (auto const& label : description().at(page.labels).at("en"))
+        items.push_back(label);
+    return items;
+}
+
 TEST_P(DrawingPage, everyItemInksInsideItsBoundsAndNothingOutsideThePage)
 {
     auto const& page = GetParam();
     ASSERT_TRUE(description().is_object());
-    juce::Rectangle<int> const pageArea(kMargin, kMargin, kPageWidth, kPageHeight);
+    auto const pageArea = onPicture({kPageWidth, kPageHeight});
     for (const char* theme : {"default", "dark"})
     {
-        Json items = description().at(page.background);
-        for (auto const& label : description().at(page.labels).at("en"))
-            items.push_back(label);
-        for (auto const& item : items)
+        WMDrawingData const drawing(pageList(page), theme, {});
+        ASSERT_FALSE(drawing.items.empty());
+        for (std::size_t i = 0; i < drawing.items.size(); ++i)
         {
-            SCOPED_TRACE(std::string(theme) + " " + item.value("tag", "") + " " + item.at("sk_pts").dump().substr(0, 60));
-            auto picture = blankPicture(kPageWidth + 2 * kMargin, kPageHeight + 2 * kMargin);
-            {
-                juce::Graphics g(picture);
-                g.setOrigin(kMargin, kMargin);
-                drawItem(g, item, theme);
-            }
-            auto const& b = item.at("bounds");
-            juce::Rectangle<int> const bounds(kMargin + b.at(0).get<int>(), kMargin + b.at(1).get<int>(),
-                                              b.at(2).get<int>(), b.at(3).get<int>());
-            EXPECT_GT(inkedPixels(picture, bounds), 0) << "no ink inside the item's bounds";
-            EXPECT_EQ(inkedPixels(picture, picture.getBounds()), inkedPixels(picture, pageArea))
-                << "ink outside the page";
+            auto const& item = drawing.items[i];
+            SCOPED_TRACE(std::string(theme) + " item " + std::to_string(i));
+            auto const image = picture([&item](SkCanvas* canvas) { item.draw(canvas); });
+            auto const& b = item.bounds;
+            auto const bounds = onPicture(juce::Rectangle<float>(b[0], b[1], b[2], b[3]).toNearestInt());
+            EXPECT_GT(inkedPixels(image, bounds), 0) << "no ink inside the item's bounds";
+            EXPECT_EQ(inkedPixels(image, image.getBounds()), inkedPixels(image, pageArea)) << "ink outside the page";
         }
     }
 }
 
-/** A page in one theme, background and labels, drawn with kMargin of room on every side. */
+/** A page in one theme, background and (with labels) its section labels, with kMargin of room on every side. */
 juce::Image drawPage(Page const& page, const char* theme, bool withLabels)
 {
-    auto picture = blankPicture(kPageWidth + 2 * kMargin, kPageHeight + 2 * kMargin);
-    juce::Graphics g(picture);
-    g.setOrigin(kMargin, kMargin);
-    for (auto const& item : description().at(page.background))
-        drawItem(g, item, theme);
-    if (withLabels)
-        for (auto const& item : description().at(page.labels).at("en"))
-            drawItem(g, item, theme);
-    return picture;
+    WMDrawingData const drawing(withLabels ? pageList(page) : description().at(page.background), theme, {});
+    return picture([&drawing](SkCanvas* canvas) { drawing.draw(canvas); });
 }
 
 TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
@@ -223,19 +182,24 @@ TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
     for (const char* theme : {"default", "dark"})
     {
         SCOPED_TRACE(theme);
-        auto const picture = drawPage(page, theme, true);
+        auto const image = drawPage(page, theme, true);
         auto const backgroundOnly = drawPage(page, theme, false);
         for (auto const& region : page.covers)
-            EXPECT_EQ(opaquePixels(picture, region.translated(kMargin, kMargin)), region.getWidth() * region.getHeight())
+            EXPECT_EQ(opaquePixels(image, onPicture(region)), onPicture(region).getWidth() * onPicture(region).getHeight())
                 << "region " << region.toString() << " not fully covered";
-        EXPECT_EQ(inkedPixels(picture, page.leaves.translated(kMargin, kMargin)), 0) << "ink over the other page";
+        EXPECT_EQ(inkedPixels(image, onPicture(page.leaves)), 0) << "ink over the other page";
 
         // The labels show: each changes pixels of the page where it is drawn.
-        juce::Image::BitmapData const withLabels(picture, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData const withLabels(image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData const without(backgroundOnly, juce::Image::BitmapData::readOnly);
-        for (auto const& label : description().at(page.labels).at("en"))
+        WMDrawingData const labels(description().at(page.labels).at("en"), theme, {});
+        ASSERT_FALSE(labels.items.empty());
+        for (auto const& label : labels.items)
         {
-            auto const area = pathOf(label).getBounds().getSmallestIntegerContainer().translated(kMargin, kMargin);
+            auto const outline = label.path.getBounds();
+            auto const area = onPicture(juce::Rectangle<float>::leftTopRightBottom(outline.fLeft, outline.fTop,
+                                                                                   outline.fRight, outline.fBottom)
+                                            .getSmallestIntegerContainer());
             int changed = 0;
             for (int y = area.getY(); y < area.getBottom(); ++y)
                 for (int x = area.getX(); x < area.getRight(); ++x)
@@ -247,8 +211,8 @@ TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
         file.deleteFile();
         juce::FileOutputStream stream(file);
         ASSERT_TRUE(stream.openedOk()) << file.getFullPathName();
-        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(
-            picture.getClippedImage({kMargin, kMargin, kPageWidth, kPageHeight}), stream));
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image.getClippedImage(onPicture({kPageWidth, kPageHeight})),
+                                                              stream));
     }
 }
 
