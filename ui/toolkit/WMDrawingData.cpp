@@ -290,7 +290,15 @@ WMDrawingData::WMDrawingData(nlohmann::json const& list, std::string const& them
 {
     if (!list.is_array() && !list.is_object())
         return;
-    items.reserve(list.size());
+    // Drawings are built on the render thread, where nothing may throw: an
+    // element that cannot be built (memory running out) is left out.
+    try
+    {
+        items.reserve(list.size());
+    }
+    catch (...)
+    {
+    }
     // An object's values come in key order: nlohmann's objects are sorted maps.
     for (auto const& element : list)
     {
@@ -301,7 +309,6 @@ WMDrawingData::WMDrawingData(nlohmann::json const& list, std::string const& them
         }
         catch (...)
         {
-            // Drawings are built on the render thread: an element that cannot be built is left out.
         }
     }
 }
