@@ -225,6 +225,12 @@ TEST(ParagraphEdgeCasesTest, Table)
               auto const middle = outlined.at((first + last) / 2, 50);
               EXPECT_EQ(middle.b, 255);
               EXPECT_EQ(middle.r, 0);
+              // The fill covers the inner half of the stroke: its edge pixel is mostly blue.
+              int edge = 0;
+              while (plain.alpha(edge, 50) < 128)
+                  ++edge;
+              auto const atEdge = outlined.at(edge, 50);
+              EXPECT_GT(atEdge.b, atEdge.r + 40);
           } },
         { "drawTextInRect with vertical placement 2 puts the baseline on the area's bottom",
           [] {
