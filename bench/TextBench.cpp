@@ -1,7 +1,8 @@
 // The text layer against the libraries under it, each measured in the same run:
 // - one-line shaping of 1000 value strings (iterators, features on byte
-//   ranges, runs into a blob) against raw HarfBuzz shaping the same strings
-//   with the same font instance and features;
+//   ranges, runs into a blob), by the layer's shaper and by the toolkit's
+//   shaped line, each against raw HarfBuzz shaping the same strings with the
+//   same font instance and features;
 // - 20 menu-like paragraphs built and laid out at 300 against raw Pango
 //   laying out the same texts at the same width;
 // - a line of glyphs drawn as cached outlines against Cairo drawing the same
@@ -15,6 +16,8 @@
 #include "platform/canvas/SkSurface.h"
 #include "platform/canvas/text/FaceInstance.h"
 #include "tests/platform/canvas/TextSupport.h"
+#include "tests/ui/toolkit/InstalledFonts.h"
+#include "ui/toolkit/WMKShapedText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,50 +48,91 @@ std::vector<std::string> valueStrings()
     return values;
 }
 
-void BM_shapeValueStrings(benchmark::State& state)
+/** Raw HarfBuzz shaping of the text font at id 0's instance (weight 600, width 90, slant 0), opened anew. */
+class RawHarfBuzz
 {
-    std::vector<std::string> const values = valueStrings();
-    float const size = 13.0f;
-    SkFont const font = fontOf(0, size);
-    auto const features = featuresOf(0);
-    auto ours = [&] {
-        for (std::string const& v : values)
-            benchsupport::keep(shapeLine(v, font, features).advance);
-    };
+public:
+    RawHarfBuzz(std::string const& file, std::vector<SkShaper::Feature> const& features)
+        : mBlob(hb_blob_create_from_file(file.c_str())), mFace(hb_face_create(mBlob, 0)), mFont(hb_font_create(mFace)),
+          mBuffer(hb_buffer_create())
+    {
+        hb_variation_t const position[] = { { SkSetFourByteTag('w', 'g', 'h', 't'), 600 },
+                                            { SkSetFourByteTag('w', 'd', 't', 'h'), 90 },
+                                            { SkSetFourByteTag('s', 'l', 'n', 't'), 0 } };
+        hb_font_set_variations(mFont, position, 3);
+        for (auto const& f : features)
+            mFeatures.push_back({ f.tag, f.value, static_cast<unsigned>(f.start), static_cast<unsigned>(f.end) });
+    }
+    ~RawHarfBuzz()
+    {
+        hb_buffer_destroy(mBuffer);
+        hb_font_destroy(mFont);
+        hb_face_destroy(mFace);
+        hb_blob_destroy(mBlob);
+    }
 
-    // The same instance, opened anew for HarfBuzz alone.
-    hb_blob_t* blob = hb_blob_create_from_file(fontPath(".textv.1").c_str());
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* hbFont = hb_font_create(face);
-    hb_variation_t const position[] = { { SkSetFourByteTag('w', 'g', 'h', 't'), 600 },
-                                        { SkSetFourByteTag('w', 'd', 't', 'h'), 90 },
-                                        { SkSetFourByteTag('s', 'l', 'n', 't'), 0 } };
-    hb_font_set_variations(hbFont, position, 3);
-    std::vector<hb_feature_t> hbFeatures;
-    for (auto const& f : features)
-        hbFeatures.push_back({ f.tag, f.value, static_cast<unsigned>(f.start), static_cast<unsigned>(f.end) });
-    hb_buffer_t* buffer = hb_buffer_create();
-    auto raw = [&] {
+    void shapeAll(std::vector<std::string> const& values)
+    {
         for (std::string const& v : values)
         {
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf8(buffer, v.c_str(), -1, 0, -1);
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(hbFont, buffer, hbFeatures.data(), static_cast<unsigned>(hbFeatures.size()));
-            benchsupport::keep(hb_buffer_get_length(buffer));
+            hb_buffer_clear_contents(mBuffer);
+            hb_buffer_add_utf8(mBuffer, v.c_str(), -1, 0, -1);
+            hb_buffer_guess_segment_properties(mBuffer);
+            hb_shape(mFont, mBuffer, mFeatures.data(), static_cast<unsigned>(mFeatures.size()));
+            benchsupport::keep(hb_buffer_get_length(mBuffer));
         }
-    };
+    }
 
+private:
+    hb_blob_t* mBlob;
+    hb_face_t* mFace;
+    hb_font_t* mFont;
+    hb_buffer_t* mBuffer;
+    std::vector<hb_feature_t> mFeatures;
+};
+
+/** Times `ours` (shaping the 1000 values) in the loop and against raw HarfBuzz on the same font and features. */
+template <typename Ours>
+void againstRawHarfBuzz(benchmark::State& state, Ours&& ours, std::string const& file,
+                        std::vector<SkShaper::Feature> const& features)
+{
+    std::vector<std::string> const values = valueStrings();
+    RawHarfBuzz raw(file, features);
+    auto oursAll = [&] {
+        for (std::string const& v : values)
+            ours(v);
+    };
     for (auto _ : state)
-        ours();
-    double const oursNs = benchsupport::nanosecondsPerCall(ours, 3, 3);
-    double const rawNs = benchsupport::nanosecondsPerCall(raw, 3, 3);
+        oursAll();
+    double const oursNs = benchsupport::nanosecondsPerCall(oursAll, 3, 3);
+    double const rawNs = benchsupport::nanosecondsPerCall([&] { raw.shapeAll(values); }, 3, 3);
     state.counters["us_per_1000"] = oursNs * 1e-3;
     state.counters["vs_raw_harfbuzz"] = oursNs / rawNs;
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(hbFont);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
+}
+
+/** The layer's shaper driven as the toolkit drives it. */
+void BM_shapeValueStrings(benchmark::State& state)
+{
+    SkFont const font = fontOf(0, 13.0f);
+    auto const features = featuresOf(0);
+    againstRawHarfBuzz(
+        state, [&](std::string const& v) { benchsupport::keep(shapeLine(v, font, features).advance); },
+        fontPath(".textv.1"), features);
+}
+
+/** The toolkit's shaped line with font id 0's style, the installed text font found as the editor finds it. */
+void BM_shapedTextValueStrings(benchmark::State& state)
+{
+    installed_fonts::installFonts();
+    juce::WMKTextStyle const style(0, 0xff111111, 1, 0xff111111, 0, 13.0f);
+    juce::WMKShapedText line;
+    againstRawHarfBuzz(
+        state,
+        [&](std::string const& v) {
+            line.shape(v, style, SkPoint{ 0.0f, 0.0f });
+            benchsupport::keep(line.bounds.fRight);
+        },
+        typefaceForFontId(0)->instance()->path(), featuresOf(0));
 }
 
 std::vector<std::string> menuTexts()
@@ -213,5 +257,6 @@ void BM_glyphsAsCachedOutlines(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_shapeValueStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_shapedTextValueStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_menuParagraphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_glyphsAsCachedOutlines)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 // stale.
 
 #include "tests/support/SourceTreeFiles.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,31 +26,6 @@
 #include <system_error>
 
 extern char** environ;
-
-/** A fresh folder under the system's temporary folder, removed with its contents at the end. */
-class TemporaryFolder
-{
-public:
-    explicit TemporaryFolder(std::string const& prefix = "varn-generated")
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        mPath = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    TemporaryFolder(TemporaryFolder const&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
-
-    std::filesystem::path const& path() const { return mPath; }
-
-private:
-    std::filesystem::path mPath;
-};
 
 /**
     Runs a script file directly (its #! line picks the interpreter) with one

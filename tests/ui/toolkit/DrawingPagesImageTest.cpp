@@ -25,8 +25,8 @@
 #include <set>
 #include <string>
 
-#ifndef VARN_TEST_IMAGE_DIR
-#error "VARN_TEST_IMAGE_DIR must name the folder for the pictures"
+#ifndef VARN_TEST_IMAGES_DIR
+#error "VARN_TEST_IMAGES_DIR must name the folder for the pictures"
 #endif
 
 namespace drawing_pages_image_test {
@@ -177,7 +177,7 @@ juce::Image drawPage(Page const& page, const char* theme, bool withLabels)
 TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
 {
     auto const& page = GetParam();
-    juce::File const folder(VARN_TEST_IMAGE_DIR);
+    juce::File const folder(VARN_TEST_IMAGES_DIR);
     ASSERT_TRUE(folder.createDirectory());
     for (const char* theme : {"default", "dark"})
     {

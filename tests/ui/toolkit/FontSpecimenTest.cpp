@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#ifndef VARN_TEST_IMAGE_DIR
-#error "VARN_TEST_IMAGE_DIR must name the folder for the pictures the tests draw"
+#ifndef VARN_TEST_IMAGES_DIR
+#error "VARN_TEST_IMAGES_DIR must name the folder for the pictures the tests draw"
 #endif
 
 namespace font_specimen_test {
@@ -177,7 +177,7 @@ TEST(FontSpecimen, everyCharacterInksItsCellAndTheNarrowestWidthHalvesTheDigits)
         }
     }
 
-    auto const folder = std::filesystem::path(VARN_TEST_IMAGE_DIR);
+    auto const folder = std::filesystem::path(VARN_TEST_IMAGES_DIR);
     std::filesystem::create_directories(folder);
     juce::File const png(juce::String((folder / "fonts.png").string()));
     png.deleteFile();

@@ -25,7 +25,3 @@ extern "C" char const* __lsan_default_suppressions()
            "leak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\n";
 }
-
-namespace text_library_reports
-{
-} // namespace text_library_reports
