@@ -135,18 +135,7 @@ std::vector<ShapedRun> shapeLine(LineRequest const& r)
         run.bidiLevel = item->analysis.level;
         run.utf8Begin = static_cast<std::size_t>(item->offset);
         run.utf8End = run.utf8Begin + static_cast<std::size_t>(item->length);
-        long const runStart = pen;
-        run.origin = static_cast<float>(pen) / PANGO_SCALE;
-        for (int i = 0; i < glyphs->num_glyphs; ++i)
-        {
-            PangoGlyphInfo const& g = glyphs->glyphs[i];
-            run.glyphs.push_back(drawnGlyph(g.glyph));
-            run.x.push_back(static_cast<float>(pen + g.geometry.x_offset) / PANGO_SCALE);
-            run.y.push_back(static_cast<float>(g.geometry.y_offset) / PANGO_SCALE);
-            run.clusters.push_back(static_cast<std::uint32_t>(item->offset + glyphs->log_clusters[i]));
-            pen += g.geometry.width;
-        }
-        run.advance = static_cast<float>(pen - runStart) / PANGO_SCALE;
+        pen = placeGlyphs(run, glyphs, item->offset, pen);
         runs.push_back(std::move(run));
     }
     pango_glyph_string_free(glyphs);
@@ -154,6 +143,23 @@ std::vector<ShapedRun> shapeLine(LineRequest const& r)
     g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     pango_attr_list_unref(attrs);
     return runs;
+}
+
+long placeGlyphs(ShapedRun& run, PangoGlyphString const* glyphs, int itemOffset, long pen)
+{
+    long const runStart = pen;
+    run.origin = static_cast<float>(pen) / PANGO_SCALE;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+    {
+        PangoGlyphInfo const& g = glyphs->glyphs[i];
+        run.glyphs.push_back(drawnGlyph(g.glyph));
+        run.x.push_back(static_cast<float>(pen + g.geometry.x_offset) / PANGO_SCALE);
+        run.y.push_back(static_cast<float>(g.geometry.y_offset) / PANGO_SCALE);
+        run.clusters.push_back(static_cast<std::uint32_t>(itemOffset + glyphs->log_clusters[i]));
+        pen += g.geometry.width;
+    }
+    run.advance = static_cast<float>(pen - runStart) / PANGO_SCALE;
+    return pen;
 }
 
 void purgeShaperState()

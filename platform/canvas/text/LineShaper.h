@@ -68,6 +68,11 @@ std::string featureText(std::uint32_t tag, std::uint32_t value);
 /** Glyph ids as drawn: Pango's empty glyph draws nothing, a missing one the face's glyph 0. */
 std::uint16_t drawnGlyph(PangoGlyph glyph);
 
+/** Places a shaped glyph string into run from pen (Pango units; the item's
+    byte offset makes the clusters whole-text offsets): the origin, glyphs,
+    positions, clusters and advance. Returns the pen after the last glyph. */
+long placeGlyphs(ShapedRun& run, PangoGlyphString const* glyphs, int itemOffset, long pen);
+
 /** Drops the shaper's own cached font descriptions (fonts and outlines stay). */
 void purgeShaperState();
 

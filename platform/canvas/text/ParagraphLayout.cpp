@@ -143,19 +143,7 @@ void ParagraphLayout::collectRuns()
             run.size = mSpans.back().size;
             placed.colour = mSpans.back().colour;
         }
-        PangoGlyphString const* glyphs = pangoRun->glyphs;
-        long pen = logical.x;
-        run.origin = fromPango(logical.x);
-        for (int i = 0; i < glyphs->num_glyphs; ++i)
-        {
-            PangoGlyphInfo const& g = glyphs->glyphs[i];
-            run.glyphs.push_back(drawnGlyph(g.glyph));
-            run.x.push_back(static_cast<float>(pen + g.geometry.x_offset) / PANGO_SCALE);
-            run.y.push_back(static_cast<float>(g.geometry.y_offset) / PANGO_SCALE);
-            run.clusters.push_back(static_cast<std::uint32_t>(item->offset + glyphs->log_clusters[i]));
-            pen += g.geometry.width;
-        }
-        run.advance = static_cast<float>(pen - logical.x) / PANGO_SCALE;
+        placeGlyphs(run, pangoRun->glyphs, item->offset, logical.x);
         mRuns.push_back(std::move(placed));
     } while (pango_layout_iter_next_run(it));
     pango_layout_iter_free(it);
