@@ -10,7 +10,7 @@
 // Beside it, the share of the DSP host's finite checks in a block.
 
 #include "bench/BenchSupport.h"
-#include "bench/LilvPeer.h"
+#include "tests/support/LilvPeer.h"
 
 #include "product/chain/QVL0047DSP.h"
 #include "product/chain/QVL0047EngineFactory.h"
@@ -176,7 +176,7 @@ struct Peer
     Peer(double rate, uint32_t block) : tape("http://calf.sourceforge.net/plugins/TapeSimulator", rate, block), block(block)
     {
         for (auto& tube : tubes)
-            tube = std::make_unique<benchsupport::LilvPeer>("urn:zamaudio:ZamTube", rate, block);
+            tube = std::make_unique<testsupport::LilvPeer>("urn:zamaudio:ZamTube", rate, block);
         for (uint32_t c = 0; c < kChannels; ++c)
             for (uint32_t i = 0; i < block; ++i)
                 tape.inputs()[c][i] = testSample(c, i);
@@ -193,8 +193,8 @@ struct Peer
         benchsupport::keep(tubes[0]->outputs()[0][0]);
     }
 
-    benchsupport::LilvPeer tape;
-    std::array<std::unique_ptr<benchsupport::LilvPeer>, kChannels> tubes;
+    testsupport::LilvPeer tape;
+    std::array<std::unique_ptr<testsupport::LilvPeer>, kChannels> tubes;
     uint32_t block;
 };
 

@@ -6,7 +6,7 @@
 // on the same audio, all in the same run.
 
 #include "bench/BenchSupport.h"
-#include "bench/LilvPeer.h"
+#include "tests/support/LilvPeer.h"
 
 #include "product/tape/QVL0056SatOversampling.h"
 #include "dsp/core/QVLResetter.h"
@@ -122,7 +122,7 @@ public:
         benchsupport::keep(peer.outputs()[0][0]);
     }
 
-    benchsupport::LilvPeer peer;
+    testsupport::LilvPeer peer;
 };
 
 void BM_tapeStage(benchmark::State& state)

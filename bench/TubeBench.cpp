@@ -6,7 +6,7 @@
 // mono) of an LV2 tube preamp model from the system, hosted through lilv.
 
 #include "bench/BenchSupport.h"
-#include "bench/LilvPeer.h"
+#include "tests/support/LilvPeer.h"
 
 #include "product/tape/QVL0047GainTrack.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
@@ -40,7 +40,7 @@ struct PeerPair
     {
         for (auto& peer : peers)
         {
-            peer = std::make_unique<benchsupport::LilvPeer>(kPeerUri, kHostRate, kHostBlock);
+            peer = std::make_unique<testsupport::LilvPeer>(kPeerUri, kHostRate, kHostBlock);
             peer->setControl("tubedrive", 6.0f);
             auto& in = peer->inputs()[0];
             for (uint32_t i = 0; i < kHostBlock; ++i)
@@ -57,7 +57,7 @@ struct PeerPair
         }
     }
 
-    std::array<std::unique_ptr<benchsupport::LilvPeer>, kChannels> peers;
+    std::array<std::unique_ptr<testsupport::LilvPeer>, kChannels> peers;
 };
 
 void BM_TubeStage(benchmark::State& state)

@@ -53,7 +53,7 @@ TARGET_UNITS = {
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".inc", ".in"}
 
 # Headers the build generates into its own folders; they have no folder in the tree.
-GENERATED = {"VarnTitleOutlines.h", "BinaryData.h"}
+GENERATED = {"VarnTitleOutlines.h", "BinaryData.h", "JuceLV2Defines.h"}
 
 
 def floor_of(unit):

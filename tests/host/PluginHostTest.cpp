@@ -1,3 +1,4 @@
+#include "tests/host/HostEnvironment.h"
 #include "tests/host/HostedPlugin.h"
 #include "plugin/formats/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
@@ -23,30 +24,6 @@ namespace plugin_host_test {
 
 namespace
 {
-/** JUCE's message manager for the whole run, as a host application has one; user files in a temporary HOME. */
-class HostEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        setenv("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override
-    {
-        juce.reset();
-        home->getFile().deleteRecursively();
-    }
-
-private:
-    std::unique_ptr<juce::TemporaryFile> home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
-
-auto* const environment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
-
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 /** Hosted and in-process output agree to float rounding. */
@@ -154,7 +131,9 @@ TEST_P(BuiltPlugin, LoadsWithTheProductsNameAndStereoBuses)
     EXPECT_EQ(plugin().getName(), "Varn");
     EXPECT_EQ(plugin().getMainBusNumInputChannels(), 2);
     EXPECT_EQ(plugin().getMainBusNumOutputChannels(), 2);
-    EXPECT_TRUE(plugin().acceptsMidi());
+    // The VST3 takes MIDI (for MIDI learn); the LV2 declares no MIDI input, so
+    // that hosts feed a mono track to both of its inputs.
+    EXPECT_EQ(plugin().acceptsMidi(), GetParam() == HostedFormat::vst3);
     EXPECT_FALSE(plugin().hasEditor()) << "the editor has no window content yet";
 }
 

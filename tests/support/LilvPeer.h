@@ -1,14 +1,18 @@
 #pragma once
 
-// An LV2 plug-in from the system's LV2 path, hosted through lilv so that a
-// benchmark can time a peer effect in the same run as our own code.
+// An LV2 plug-in from the LV2 path, hosted through lilv: a benchmark times a
+// peer effect in the same run as our own code, and the end-to-end tests talk
+// to our own LV2 through its atom ports as a host would.
+
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace benchsupport
+namespace testsupport
 {
 
 /**
@@ -37,9 +41,20 @@ public:
     /** One block per audio output port, in port order. */
     std::vector<std::vector<float>>& outputs();
 
+    /** The number this host's URID map gives uri. */
+    LV2_URID map(char const* uri);
+    /** Queues an atom (header and body) as an event at frame 0 of the next run's first atom input. */
+    void send(LV2_Atom const& atom);
+    /** What the plug-in wrote to its first atom output in the last run. */
+    LV2_Atom_Sequence const& received();
+
+    /** Keeps the plug-in's state as its state interface saves it; restoreState hands it back. */
+    void saveState();
+    void restoreState();
+
 private:
     struct State;
     std::unique_ptr<State> state;
 };
 
-} // namespace benchsupport
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "bench/LilvPeer.h"
+#include "tests/support/LilvPeer.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -6,6 +6,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace benchsupport
+namespace testsupport
 {
 
 namespace
@@ -71,9 +72,14 @@ struct LilvPeer::State
     std::vector<AtomBuffer> atoms;
     LV2_URID sequenceType = 0;
     LV2_URID chunkType = 0;
+    // Events queued for the next run: each a frame time followed by its atom, padded to 8 bytes.
+    std::vector<uint8_t> pending;
+    LilvState* saved = nullptr;
 
     ~State()
     {
+        if (saved)
+            lilv_state_free(saved);
         if (instance)
         {
             lilv_instance_deactivate(instance);
@@ -135,6 +141,7 @@ struct LilvPeer::State
 
     void prepareAtoms()
     {
+        bool firstInput = true;
         for (auto& buffer : atoms)
         {
             auto* sequence = buffer.sequence();
@@ -143,7 +150,24 @@ struct LilvPeer::State
                                                 : static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body));
             sequence->body.unit = 0;
             sequence->body.pad = 0;
+            if (!buffer.output && firstInput)
+            {
+                firstInput = false;
+                if (pending.size() > kAtomCapacity - sizeof(LV2_Atom_Sequence))
+                    throw std::runtime_error("LilvPeer: too many queued events");
+                std::memcpy(sequence + 1, pending.data(), pending.size());
+                sequence->atom.size += static_cast<uint32_t>(pending.size());
+            }
         }
+        pending.clear();
+    }
+
+    AtomBuffer& firstAtom(bool output)
+    {
+        for (auto& buffer : atoms)
+            if (buffer.output == output)
+                return buffer;
+        throw std::runtime_error(output ? "LilvPeer: no atom output" : "LilvPeer: no atom input");
     }
 };
 
@@ -204,4 +228,41 @@ std::vector<std::vector<float>>& LilvPeer::inputs() { return state->audioIn; }
 
 std::vector<std::vector<float>>& LilvPeer::outputs() { return state->audioOut; }
 
-} // namespace benchsupport
+LV2_URID LilvPeer::map(char const* uri) { return UridMap::map(&state->uridMap, uri); }
+
+void LilvPeer::send(LV2_Atom const& atom)
+{
+    auto& pending = state->pending;
+    LV2_Atom_Event header{};
+    header.time.frames = 0;
+    header.body = atom;
+    auto const* headerBytes = reinterpret_cast<uint8_t const*>(&header);
+    auto const* body = reinterpret_cast<uint8_t const*>(&atom + 1);
+    pending.insert(pending.end(), headerBytes, headerBytes + sizeof(header));
+    pending.insert(pending.end(), body, body + atom.size);
+    pending.resize((pending.size() + 7) / 8 * 8, 0);
+}
+
+LV2_Atom_Sequence const& LilvPeer::received() { return *state->firstAtom(true).sequence(); }
+
+void LilvPeer::saveState()
+{
+    State& s = *state;
+    if (s.saved)
+        lilv_state_free(s.saved);
+    s.saved = lilv_state_new_from_instance(s.plugin, s.instance, &s.mapFeature, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                           s.features.data());
+    if (!s.saved)
+        throw std::runtime_error("LilvPeer: the plug-in's state could not be saved");
+}
+
+void LilvPeer::restoreState()
+{
+    State& s = *state;
+    if (!s.saved)
+        throw std::runtime_error("LilvPeer: no saved state");
+    lilv_state_restore(s.saved, s.instance, nullptr, nullptr, 0, s.features.data());
+}
+
+} // namespace testsupport
