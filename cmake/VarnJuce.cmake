@@ -3,8 +3,8 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
 # The ThreadSanitizer build compiles JUCE instrumented and builds only the
-# cross-thread tests (plug-in state, toolkit records): it takes the modules
-# those reach and no plug-in hosting.
+# cross-thread tests (plug-in state, toolkit records, painting and compositing
+# on the render thread): it takes the modules those reach and no plug-in hosting.
 set(VARN_JUCE_MODULES
     juce::juce_core
     juce::juce_events
@@ -13,15 +13,15 @@ set(VARN_JUCE_MODULES
     juce::juce_audio_processors
     juce::juce_graphics
     juce::juce_gui_basics
-    juce::juce_gui_extra)
+    juce::juce_gui_extra
+    juce::juce_opengl)
 if(VARN_TSAN)
     set(VARN_JUCE_PLUGIN_HOSTING 0)
 else()
     list(APPEND VARN_JUCE_MODULES
         juce::juce_audio_formats
         juce::juce_audio_devices
-        juce::juce_audio_utils
-        juce::juce_opengl)
+        juce::juce_audio_utils)
     set(VARN_JUCE_PLUGIN_HOSTING 1)
 endif()
 
