@@ -62,16 +62,24 @@ void designEmphasis(QVLBiquadM<double>& bank, double scale, double sign) noexcep
     designAllChannels(bank, shelves.data(), shelves.size());
 }
 
-/** r = curve(sign(w)·√|w|) / w, both kept off zero, limited to [floor, 1]; w is overwritten. */
+/**
+    r = curve(sign(w)·√|w|) / w, both kept off zero, limited to [floor, 1]; w is overwritten.
+    w is raised to the floor before its root is taken, so that every |w| below
+    the floor gives what silence gives (1). The root of a w far below the floor
+    (rounding noise where the signal is silent) cannot move the table position
+    off the curve's centre, where the curve is 0; the floor turns that 0 into
+    a positive value whatever w's sign, and a negative w then gave the ratio's
+    lower limit instead of 1.
+*/
 template <typename T>
 void gainRatio(T* w, T* r, T const* curve, T floor, uint32_t n) noexcept
 {
+    vQVL_currentSIMD->vSignedThreshold(w, floor, w, n);
     vQVL_vAbs(w, r, n);
     vQVL_vSqrt(r, r, n);
     vQVL_vCopySign(r, w, r, n);
     vQVL_currentSIMD->vTabi(r, T(kCurveScale), T(kCurveCentre), curve, kCurvePoints, r, n);
     vQVL_currentSIMD->vSignedThreshold(r, floor, r, n);
-    vQVL_currentSIMD->vSignedThreshold(w, floor, w, n);
     vQVL_vDiv(r, w, r, n);
     vQVL_vClip(r, floor, T(1), r, n);
 }

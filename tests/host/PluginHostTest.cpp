@@ -2,6 +2,7 @@
 #include "tests/host/HostedPlugin.h"
 #include "plugin/formats/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
+#include "product/definitions/ParameterValueMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,90 @@ TEST_P(BuiltPlugin, StopAndStartRepeatsTheRenderOfAFreshInstance)
         }
         EXPECT_EQ(firstDifference(render(*first.instance), fresh), "none") << "after stop and start";
         EXPECT_EQ(firstDifference(render(*second.instance), fresh), "none") << "second fresh instance";
+    }
+}
+
+// What a host hears after it prepares the plug-in does not depend on the
+// block size it plays in: a click train (the first click 100 ms after the
+// start, while the tube's bias still fades in, then every 250 ms) rendered
+// in blocks of 64, 256 and 1024 samples gives the same output to float
+// rounding, from the first sample on. With HQ on, an eight-track mode and a
+// power-amp voicing, the tape's gain ratio once turned the converters'
+// rounding noise in front of the first click into a gain dip of about 1 dB
+// that only long blocks produced.
+TEST_P(BuiltPlugin, AClickTrainAfterAFreshPrepareDoesNotDependOnTheBlockSize)
+{
+    constexpr int kLength = 48 * 1024;
+    constexpr int kFirstClick = 4800;
+    constexpr int kClickEvery = 12000;
+    constexpr int kSizes[] = {64, 256, 1024};
+
+    // A restored state, as a host reopening a session has it: with HQ on it
+    // makes prepareToPlay build the HQ engine at once.
+    juce::MemoryBlock hqState;
+    {
+        auto source = load();
+        ASSERT_NE(source.instance, nullptr);
+        hostedParameter(*source.instance, 3)->setValueNotifyingHost(plainToNormalised(3, 4.0f)); // 6L6 Med
+        hostedParameter(*source.instance, 8)->setValueNotifyingHost(plainToNormalised(8, 9.0f)); // 8 Track Lo
+        hostedParameter(*source.instance, 43)->setValueNotifyingHost(1.0f);
+        renderUntilLatencyChanges(*source.instance);
+        source.instance->getStateInformation(hqState);
+    }
+
+    auto const render = [&](juce::MemoryBlock const* state, int blockSize) {
+        std::vector<float> out;
+        juce::String error;
+        auto h = loadBuiltPlugin(GetParam(), kRate, blockSize, error);
+        EXPECT_NE(h.instance, nullptr) << error;
+        if (h.instance == nullptr)
+            return out;
+        auto& instance = *h.instance;
+        if (state != nullptr)
+            instance.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
+        instance.setPlayConfigDetails(2, 2, kRate, blockSize);
+        instance.prepareToPlay(kRate, blockSize);
+        out.reserve(2 * kLength);
+        for (int start = 0; start < kLength; start += blockSize)
+        {
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            buffer.clear();
+            for (int i = 0; i < blockSize; ++i)
+                if (int const at = start + i; at >= kFirstClick && (at - kFirstClick) % kClickEvery == 0)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample(c, i, 0.5f);
+            juce::MidiBuffer midi;
+            instance.processBlock(buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out.insert(out.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + blockSize);
+        }
+        instance.releaseResources();
+        return out;
+    };
+
+    struct Setting
+    {
+        char const* name;
+        juce::MemoryBlock const* state;
+    };
+    for (auto const& setting : {Setting{"HQ, 6L6 Med, 8 Track Lo", &hqState}, Setting{"default preset", nullptr}})
+    {
+        SCOPED_TRACE(setting.name);
+        auto const reference64 = render(setting.state, kSizes[0]);
+        ASSERT_EQ(reference64.size(), 2u * kLength);
+        for (int size : {kSizes[1], kSizes[2]})
+        {
+            auto const other = render(setting.state, size);
+            ASSERT_EQ(other.size(), reference64.size());
+            // Renders are stored block by block, both channels per block: compare by time.
+            auto const at = [](std::vector<float> const& r, int blockSize, int c, int t) {
+                return r[static_cast<size_t>((t / blockSize) * 2 * blockSize + c * blockSize + t % blockSize)];
+            };
+            for (int t = 0; t < kLength; ++t)
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_NEAR(at(other, size, c, t), at(reference64, kSizes[0], c, t), kRounding)
+                        << "blocks of " << size << ", channel " << c << ", sample " << t;
+        }
     }
 }
 

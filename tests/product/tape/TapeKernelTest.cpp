@@ -1,8 +1,8 @@
 // The tape machine kernels: the low cuts follow the amount (half and half at
 // order 1.5, no step when the order crosses 2), amount 0 passes the signal
 // (delayed by the wrapper in HQ), a block the converters refuse passes dry in
-// step with the others, the bias boost, the refused modes, and
-// allocation-free processing.
+// step with the others, the bias boost, the refused modes, rounding noise
+// near silence, and allocation-free processing.
 
 #include "product/tape/AnalogTapeI.h"
 #include "product/tape/AnalogTapeII.h"
@@ -326,6 +326,47 @@ TEST(KernelModes, RefusedModesThrow)
         EXPECT_THROW(kernel.process(buffer, kBlock, blocks.shared), std::bad_optional_access);
     }
 }
+
+class KernelNearSilence : public ::testing::TestWithParam<NullCase>
+{
+};
+
+// Rounding noise far below the ratio's floor in front of a click (what a
+// converter's transform leaves where its input was silent) is heard as the
+// silence it stands for: the click comes out as it does after exact zeros.
+TEST_P(KernelNearSilence, RoundingNoiseBeforeAClickActsAsSilence)
+{
+    NullCase const c = GetParam();
+    constexpr size_t kLength = 24000;
+    constexpr size_t kClick = 12000;
+    auto const render = [&](double noise) {
+        SharedBlocks blocks(kBlock, kRate, 1);
+        AnalogTapeII kernel(blocks.config, c.oversample);
+        takeOver(kernel, c.mode, 1.0f, 1.0f);
+        std::vector<std::vector<double>> signal{std::vector<double>(kLength, 0.0)};
+        for (size_t i = 0; i < kClick; ++i)
+            signal[0][i] = (i % 2 == 0 ? noise : -noise) * static_cast<double>(i % 7 + 1);
+        signal[0][kClick] = 0.5;
+        run(kernel, blocks, signal);
+        return signal[0];
+    };
+    auto const silent = render(0.0);
+    double peak = 0.0;
+    for (size_t i = kClick; i < kLength; ++i)
+        peak = std::max(peak, std::fabs(silent[i]));
+    EXPECT_GT(peak, 0.1) << "the click is not heard";
+    // Below the float path's table resolution, and below the double path's.
+    for (double noise : {1e-25, 1e-33})
+    {
+        auto const noisy = render(noise);
+        for (size_t i = kClick; i < kLength; ++i)
+            ASSERT_NEAR(noisy[i], silent[i], 1e-6) << "noise " << noise << ", sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KernelNearSilence,
+                         ::testing::Values(NullCase{7, false}, NullCase{9, false}, NullCase{7, true},
+                                           NullCase{9, true}));
 
 class KernelAllocation : public ::testing::TestWithParam<bool>
 {
