@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ui/toolkit/WMKColorPalette.h"
+#include "ui/toolkit/WMKParagraph.h"
+#include "ui/toolkit/WMKParagraphCache.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace juce
+{
+
+/**
+    The plug-in's one look-and-feel: the theme colours (base colours plus a
+    light or a dark set) in a palette mirrored into JUCE's colour table,
+    tooltips measured and drawn with the 2-D layer, the text buttons' font and
+    the parameter controls' colours. Every other look-and-feel method is
+    LookAndFeel_V4's. Shared by the process through WMKLookAndFeelWrapper.
+
+    Threads: made, themed and destroyed on the message thread, where the
+    tooltip and menu paragraph caches and JUCE's colour table are used
+    (no lock). Painters on the render thread read `mPalette` while the
+    message thread applies a theme: its colours change by atomic stores and
+    its set of ids never changes. `mTheme` and `mScalePercent` are atomics,
+    readable anywhere.
+*/
+class WMKLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** Theme 2 (light colours), scale 100 %, the palette copied into JUCE's colour table. */
+    WMKLookAndFeel();
+    ~WMKLookAndFeel() override;
+
+    /**
+        Applies a theme: 1 the dark colours, any other value the light ones.
+        Stores it in `mTheme`, stores the theme's colours into the palette's
+        entries (the base colours stay) and copies the palette into JUCE's
+        colour table. Message thread.
+    */
+    void setTheme(int theme);
+
+    /**
+        The theme colours as (colour id, ARGB) pairs: without a theme the base
+        colours, with one the colours of that theme (1 dark, else light).
+    */
+    static std::vector<std::pair<std::int32_t, std::uint32_t>> getThemeColours(std::optional<int> theme);
+
+    /**
+        The tinted accent of a theme (1 dark, else light): the theme's accent
+        hue with its saturation capped (0.8 dark, 0.4 light), full brightness
+        and alpha 140.
+    */
+    static std::uint32_t accentTint(int theme);
+
+    /** A plain font of the default typeface, 0.7 of the button's height. */
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+
+    /**
+        Where the tooltip of `text` goes: its size is the text's laid-out
+        size plus margins; it sits below right of the pointer, or left of
+        and above it where it would pass the parent area's right or bottom
+        edge. The parent area is divided by the window scale (`mScalePercent`;
+        0 or below counts as 100 %). Message thread; throws nothing (text
+        that cannot be laid out measures as the margins alone).
+    */
+    juce::Rectangle<int> getTooltipBounds(juce::String const& text, juce::Point<int> pointerPosition,
+                                          juce::Rectangle<int> parentArea) override;
+
+    /** Fills the tooltip with the theme's tooltip background and draws its text at (5, 1). Message thread; throws nothing. */
+    void drawTooltip(juce::Graphics& g, juce::String const& text, int width, int height) override;
+
+    /**
+        The placement rule of getTooltipBounds for a tooltip of `size`:
+        the parent area divided by scalePercent / 100 (rounded outwards,
+        saturated to int; 0 or below counts as 100), the pointer clamped into
+        it, the tooltip at (pointer + (8, 18)), moved to (pointer x − width
+        − 8) when it passes the right edge and to (pointer y − height − 8)
+        when it passes the bottom, each axis on its own.
+    */
+    static juce::Rectangle<int> placeTooltip(juce::Point<int> size, juce::Point<int> pointerPosition,
+                                             juce::Rectangle<int> parentArea, int scalePercent);
+
+    /**
+        The ARGB colour of the control of a parameter: its accent colour of the
+        theme applied last (dark when `mTheme` is 1, else light). Throws
+        std::out_of_range("array::at") for an index outside 0 to 47. Any thread.
+    */
+    std::uint32_t getControlColour(int parameterIndex) const;
+
+    /**
+        Opaque ARGB of colour components: each 0 at or below 0, 255 at or
+        above 1, else component × 255 rounded half to even.
+    */
+    static std::uint32_t controlColourFromComponents(float red, float green, float blue) noexcept;
+
+    /**
+        The cached paragraph of `text` in the look-and-feel's text style (font
+        id 0, size 14, left-justified, no outline) in `colour`. Message thread.
+    */
+    static WMKParagraph* getCachedParagraph(WMKParagraphCache& cache, std::string const& text, std::uint32_t colour);
+
+    /** The theme applied last: 1 dark, any other value light. */
+    std::atomic<int> mTheme{ 2 };
+    /** The window size in percent; the editor writes the user's scale here. */
+    std::atomic<int> mScalePercent{ 100 };
+    /** Laid-out tooltip texts: the measured and the drawn style of the current tip. */
+    WMKParagraphCache mTooltipParagraphs{ 2 };
+    /** Laid-out popup-menu item texts. */
+    WMKParagraphCache mMenuParagraphs{ 20 };
+    /** The theme colours by colour id; its ids are fixed, its colours change atomically. */
+    juce::WMKColorPalette mPalette;
+
+private:
+    /** Sets every palette entry, in palette order, as a JUCE colour of this look-and-feel. */
+    void copyPaletteToJuce();
+};
+
+} // namespace juce
