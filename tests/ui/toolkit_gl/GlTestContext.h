@@ -125,6 +125,14 @@ private:
     bool current = false;
 };
 
+/** One integer GL state value (a binding, a blend factor...). */
+inline GLint integer(GLenum query)
+{
+    GLint value = -1;
+    juce::gl::glGetIntegerv(query, &value);
+    return value;
+}
+
 /**
     Reads a w x h rectangle whose bottom-left corner is (x, y) in GL's
     coordinates from the framebuffer bound for reading, as RGBA bytes with the

@@ -17,6 +17,7 @@
 namespace render_target_stack_test {
 
 using namespace juce::gl;
+using gl_test::integer;
 
 namespace
 {
@@ -25,13 +26,6 @@ class RenderTargetStackTest : public testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(gl.valid()) << "no EGL surfaceless context"; }
-
-    static GLint integer(GLenum query)
-    {
-        GLint value = -1;
-        glGetIntegerv(query, &value);
-        return value;
-    }
 
     static std::array<GLint, 4> viewport()
     {
