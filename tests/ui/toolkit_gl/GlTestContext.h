@@ -154,6 +154,7 @@ inline Pixels readPixels(int x, int y, int w, int h)
     return result;
 }
 
+#ifdef VARN_TEST_IMAGES_DIR
 /**
     Writes the pixels (RGBA, premultiplied or not as read) as
     VARN_TEST_IMAGES_DIR/<name>.png, to be looked at. Returns the file.
@@ -178,5 +179,6 @@ inline juce::File savePng(std::string const& name, Pixels const& pixels)
     juce::PNGImageFormat().writeImageToStream(image, stream);
     return file;
 }
+#endif
 
 } // namespace gl_test
