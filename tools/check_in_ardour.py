@@ -25,6 +25,7 @@ import math
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -181,9 +182,17 @@ def run(command, env, log):
             reports.append(dict(item.split("=", 1) for item in line[5:].split()))
         elif "[ERROR]" in line:
             print("  ardour: " + line.strip())
-    if result.returncode != 0 or any("error" in r for r in reports) or not any("done" in r for r in reports):
-        raise RuntimeError("ardour7-lua %s failed (exit %d): %s" % (
-            command[2], result.returncode, [r for r in reports if "error" in r] or result.stdout[-400:]))
+    what = "ardour7-lua " + " ".join(word for word in command[2:]
+                                     if word in ("create", "render", "first", "reopened") + FORMATS)
+    if result.returncode < 0:
+        aborts = [line for line in result.stdout.splitlines()
+                  if re.search(r"corrupt|double free|free\(\)|Segmentation|Aborted", line)]
+        raise RuntimeError("%s crashed with %s%s" % (what, signal.Signals(-result.returncode).name,
+                                                      ": " + aborts[-1] if aborts else ""))
+    errors = [r["error"] for r in reports if "error" in r]
+    if result.returncode != 0 or errors or not any("done" in r for r in reports):
+        raise RuntimeError("%s failed (exit %d): %s" % (what, result.returncode,
+                                                       errors or result.stdout[-400:]))
     return reports
 
 
@@ -236,18 +245,26 @@ def main():
                 plugin_ids = {"vst3": re.search(r'<VST3Info uid="([0-9A-F]+)" name="Varn"', info.read()).group(1),
                               "lv2": lv2_uri(lv2)}
 
-            reports, exports = {}, {}
+            reports, exports, broken = {}, {}, {}
             for format_name in FORMATS:
-                session = os.path.join(work, "session-" + format_name)
-                run([lua, SESSION_SCRIPT, "create", session, name, str(SIGNAL_SECONDS), format_name], env, log)
-                fill_sources(session, format_name)
-                for bounce in ("first", "reopened"):
-                    folder = os.path.join(work, "export-%s-%s" % (format_name, bounce))
-                    reports[format_name, bounce] = run(
-                        [lua, SESSION_SCRIPT, "render", session, name, folder, str(EXPORT_SECONDS), format_name,
-                         bounce, settings, plugin_ids[format_name]], env, log)
-                    exports[format_name, bounce] = folder
-        failures += report(reports, exports)
+                # A format that fails (Ardour crashing, say) is reported and
+                # the other one is still measured.
+                try:
+                    session = os.path.join(work, "session-" + format_name)
+                    run([lua, SESSION_SCRIPT, "create", session, name, str(SIGNAL_SECONDS), format_name], env, log)
+                    fill_sources(session, format_name)
+                    for bounce in ("first", "reopened"):
+                        folder = os.path.join(work, "export-%s-%s" % (format_name, bounce))
+                        reports[format_name, bounce] = run(
+                            [lua, SESSION_SCRIPT, "render", session, name, folder, str(EXPORT_SECONDS), format_name,
+                             bounce, settings, plugin_ids[format_name]], env, log)
+                        exports[format_name, bounce] = folder
+                except (RuntimeError, ValueError, subprocess.TimeoutExpired, OSError) as error:
+                    broken[format_name] = str(error)
+        failures += report(reports, exports, broken)
+        if broken:
+            print("Ardour's output: %s" % os.path.join(work, "ardour.log"))
+            options.keep = True
     except (RuntimeError, ValueError, subprocess.TimeoutExpired, OSError) as error:
         failures.append(str(error))
         print("FAILED: %s" % error)
@@ -273,9 +290,9 @@ def exported_file(folder, track):
     return found[0]
 
 
-def report(reports, exports):
+def report(reports, exports, broken):
     """Prints the measurements; returns the list of failed checks."""
-    failures = []
+    failures = ["%s: %s" % (format_name, error) for format_name, error in broken.items()]
     described, first_latency = {}, {}
     for (format_name, bounce), lines in reports.items():
         for line in lines:
@@ -287,6 +304,9 @@ def report(reports, exports):
     print("Varn in Ardour 7 (headless, Dummy backend, %d Hz); settings: %s" % (
         RATE, ", ".join("%s %s" % (label, value) for label, value in SETTINGS)))
     for format_name in FORMATS:
+        if format_name in broken:
+            print("%-4s FAILED: %s" % (format_name.upper(), broken[format_name]))
+            continue
         for layout, _ in LAYOUTS:
             track = "%s-%s" % (layout, format_name)
             first = read_float_wav(exported_file(exports[format_name, "first"], track))
@@ -316,7 +336,7 @@ def report(reports, exports):
                 failures.append("%s %s: not both channels sound" % (format_name, layout))
             if not same:
                 failures.append("%s %s: reopened bounce differs" % (format_name, layout))
-    for layout, _ in LAYOUTS:
+    for layout, _ in LAYOUTS if not broken else ():
         equal = rendered["%s-vst3" % layout] == rendered["%s-lv2" % layout]
         print("%s: VST3 and LV2 bounces %s" % (layout, "identical" if equal else "differ"))
     return failures
