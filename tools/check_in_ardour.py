@@ -104,8 +104,8 @@ def read_float_wav(path):
         elif chunk == b"data":
             data = body
         offset += 8 + size + (size & 1)
-    if data is None or channels == 0:
-        raise ValueError("%s has no audio" % path)
+    if not data or channels == 0:
+        raise ValueError("%s holds no samples" % path)
     values = struct.unpack("<%df" % (len(data) // 4), data)
     return [list(values[c::channels]) for c in range(channels)]
 

@@ -163,6 +163,10 @@ local function render (dir, name, export_dir, seconds, format, pass, settings, p
 	for _, layout in ipairs (LAYOUTS) do
 		local tname = track_name (format, layout.name)
 		solo_only (tname)
+		-- A fresh export object per track (one reused exports nothing after
+		-- the first run), collected while the session is open: left to the
+		-- garbage collector inside close_session, Ardour 7.3 now and then
+		-- freed an export port channel twice (~PortExportChannel).
 		local export = Session:simple_export ()
 		export:set_folder (export_dir .. "/" .. tname)
 		export:set_name (tname)
@@ -170,6 +174,8 @@ local function render (dir, name, export_dir, seconds, format, pass, settings, p
 		if not export:set_preset (EXPORT_PRESET) then fail ("export preset missing") end
 		if not export:run_export () then fail ("export of " .. tname .. " failed") end
 		report ("track=" .. tname, "exported=1")
+		export = nil
+		collectgarbage ()
 	end
 	solo_only ("")
 	-- Described after rendering: an LV2 reports its latency from its first run.
