@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -33,7 +34,15 @@ struct RawVst3Render
     std::array<std::vector<float>, 2> out;
 };
 
-RawVst3Render renderMonoThroughRawVst3(int inputChannelsPassed)
+/** The arrangement set before processing and the channel counts then passed on the two buses. */
+struct HostCall
+{
+    Vst::SpeakerArrangement output = Vst::SpeakerArr::kStereo;
+    int inputChannelsPassed = 2;
+    int outputChannelsPassed = 2;
+};
+
+RawVst3Render renderMonoThroughRawVst3(HostCall const& call)
 {
     juce::String error;
     auto hosted = loadBuiltPlugin(HostedFormat::vst3, kRate, kBlock, error);
@@ -64,8 +73,8 @@ RawVst3Render renderMonoThroughRawVst3(int inputChannelsPassed)
     if (!processor)
         return result;
     Vst::SpeakerArrangement in = Vst::SpeakerArr::kMono;
-    Vst::SpeakerArrangement out = Vst::SpeakerArr::kStereo;
-    EXPECT_EQ(processor->setBusArrangements(&in, 1, &out, 1), kResultTrue) << "mono in, stereo out is a layout we take";
+    Vst::SpeakerArrangement out = call.output;
+    EXPECT_EQ(processor->setBusArrangements(&in, 1, &out, 1), kResultTrue) << "mono in, mono or stereo out are layouts we take";
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
     EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
     component->setActive(true);
@@ -78,11 +87,13 @@ RawVst3Render renderMonoThroughRawVst3(int inputChannelsPassed)
     {
         for (int i = 0; i < kBlock; ++i)
             left[static_cast<size_t>(i)] = monoSignal(block * kBlock + i);
+        std::fill(outLeft.begin(), outLeft.end(), 7.0f); // what a host's buffers may hold before the call
+        std::fill(outRight.begin(), outRight.end(), 7.0f);
         Vst::AudioBusBuffers inBus{};
-        inBus.numChannels = inputChannelsPassed;
+        inBus.numChannels = call.inputChannelsPassed;
         inBus.channelBuffers32 = inputs.data();
         Vst::AudioBusBuffers outBus{};
-        outBus.numChannels = 2;
+        outBus.numChannels = call.outputChannelsPassed;
         outBus.channelBuffers32 = outputs.data();
         Vst::ProcessData data{};
         data.processMode = Vst::kRealtime;
@@ -94,7 +105,8 @@ RawVst3Render renderMonoThroughRawVst3(int inputChannelsPassed)
         data.outputs = &outBus;
         EXPECT_EQ(processor->process(data), kResultTrue);
         result.out[0].insert(result.out[0].end(), outLeft.begin(), outLeft.end());
-        result.out[1].insert(result.out[1].end(), outRight.begin(), outRight.end());
+        if (call.outputChannelsPassed == 2)
+            result.out[1].insert(result.out[1].end(), outRight.begin(), outRight.end());
     }
     processor->setProcessing(false);
     component->setActive(false);
@@ -115,8 +127,8 @@ double rms(std::vector<float> const& x)
 // the render of a host that passes exactly one channel.
 TEST(MonoTrack, Vst3TakesAMonoArrangementWhenTheHostStillPassesTwoInputChannels)
 {
-    auto const twoPassed = renderMonoThroughRawVst3(2);
-    auto const onePassed = renderMonoThroughRawVst3(1);
+    auto const twoPassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kStereo, 2, 2});
+    auto const onePassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kStereo, 1, 2});
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_GT(rms(twoPassed.out[static_cast<size_t>(c)]), 0.05) << "output channel " << c << " is silent";
@@ -126,6 +138,19 @@ TEST(MonoTrack, Vst3TakesAMonoArrangementWhenTheHostStillPassesTwoInputChannels)
                 << "channel " << c << " sample " << i;
     }
     EXPECT_EQ(twoPassed.out[0], twoPassed.out[1]) << "a mono source sounds the same on both sides";
+}
+
+// With a mono output arrangement too (a host that keeps a mono track mono),
+// the first output channel carries what a consistent host gets, and the
+// channel beyond the arrangement is silenced, not left as it was.
+TEST(MonoTrack, Vst3SilencesTheOutputChannelBeyondAMonoArrangement)
+{
+    auto const twoPassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kMono, 2, 2});
+    auto const onePassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kMono, 1, 1});
+    EXPECT_GT(rms(twoPassed.out[0]), 0.05);
+    EXPECT_EQ(twoPassed.out[0], onePassed.out[0]);
+    EXPECT_EQ(rms(twoPassed.out[1]), 0.0);
+    EXPECT_EQ(twoPassed.out[1].size(), twoPassed.out[0].size());
 }
 
 // The LV2 has no bus arrangements: a host that wires a mono track to both of

@@ -1,9 +1,10 @@
 /*
   Varn's copy of JUCE 7.0.5's VST3 client (juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp),
   built into the VST3 in place of JUCE's own. It differs from JUCE 7.0.5 only where a
-  comment names Varn: a host that passes more channels on an input bus than the
-  arrangement it set (a mono arrangement, then both channels of the stereo bus) has the
-  extra channels ignored, where JUCE rejects the block and clears the output. The rest
+  comment names Varn: a host that passes more channels on a bus than the arrangement
+  it set (a mono arrangement, then both channels of the stereo bus) has the extra input
+  channels ignored and the extra output channels silenced, where JUCE rejects the block
+  and clears the output. The rest
   is JUCE's text, under the licence below.
 
   ==============================================================================
@@ -3596,35 +3597,67 @@ private:
     };
 
     //==============================================================================
-    // Varn: the input buses of data as the negotiated layout has them. A host may pass
-    // more channels on an active input bus than the arrangement it set; the extra ones
-    // are left out. Other mismatches stay as they are, for JUCE's checks to refuse.
-    static constexpr int maxTrimmedInputBuses = 8;
+    // Varn: a host may pass more channels on an active bus than the arrangement it set
+    // (a mono track: a mono arrangement, then both channels of the stereo bus). The block
+    // is processed with the buses trimmed to the negotiated layout: extra input channels
+    // are left out, extra output channels are silenced. Other mismatches stay as they are,
+    // for JUCE's checks to refuse.
+    static constexpr int maxTrimmedBuses = 8;
 
-    Vst::ProcessData trimInputsToLayout (const Vst::ProcessData& data,
-                                         Vst::AudioBusBuffers (&trimmed)[maxTrimmedInputBuses]) const
+    struct TrimmedBuses
     {
-        const auto& map = bufferMapper.getInputMap();
+        Vst::AudioBusBuffers inputs[maxTrimmedBuses];
+        Vst::AudioBusBuffers outputs[maxTrimmedBuses];
+    };
 
-        if (data.inputs == nullptr || data.numInputs <= 0 || data.numInputs > maxTrimmedInputBuses)
-            return data;
+    static void trimBuses (Vst::AudioBusBuffers*& buses, Steinberg::int32 count,
+                           const std::vector<DynamicChannelMapping>& map, Vst::AudioBusBuffers* trimmed)
+    {
+        if (buses == nullptr || count <= 0 || count > maxTrimmedBuses)
+            return;
 
-        auto result = data;
-        std::copy (data.inputs, data.inputs + data.numInputs, trimmed);
+        std::copy (buses, buses + count, trimmed);
 
-        for (size_t bus = 0; bus < (size_t) data.numInputs && bus < map.size(); ++bus)
+        for (size_t bus = 0; bus < (size_t) count && bus < map.size(); ++bus)
             if (map[bus].isHostActive() && trimmed[bus].numChannels > (Steinberg::int32) map[bus].size())
                 trimmed[bus].numChannels = (Steinberg::int32) map[bus].size();
 
-        result.inputs = trimmed;
-        return result;
+        buses = trimmed;
+    }
+
+    template <typename FloatType>
+    static void silenceTrimmedOutputs (const Vst::ProcessData& hostData, const Vst::ProcessData& data)
+    {
+        if (data.outputs == hostData.outputs)
+            return;
+
+        for (Steinberg::int32 bus = 0; bus < hostData.numOutputs; ++bus)
+        {
+            auto** channels = getAudioBusPointer (detail::Tag<FloatType>{}, hostData.outputs[bus]);
+
+            if (channels == nullptr)
+                continue;
+
+            for (auto c = data.outputs[bus].numChannels; c < hostData.outputs[bus].numChannels; ++c)
+                if (channels[c] != nullptr)
+                    FloatVectorOperations::clear (channels[c], (int) hostData.numSamples);
+        }
     }
 
     template <typename FloatType>
     void processAudio (Vst::ProcessData& hostData)
     {
-        Vst::AudioBusBuffers trimmedInputs[maxTrimmedInputBuses];
-        auto data = trimInputsToLayout (hostData, trimmedInputs); // Varn
+        TrimmedBuses trimmed;
+        auto data = hostData;
+        trimBuses (data.inputs, data.numInputs, bufferMapper.getInputMap(), trimmed.inputs);
+        trimBuses (data.outputs, data.numOutputs, bufferMapper.getOutputMap(), trimmed.outputs);
+        processAudioInLayout<FloatType> (data);
+        silenceTrimmedOutputs<FloatType> (hostData, data);
+    }
+
+    template <typename FloatType>
+    void processAudioInLayout (Vst::ProcessData& data)
+    {
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
         auto& buffer = remappedBuffer.buffer;
 
