@@ -18,6 +18,23 @@ std::mutex& plannerLock()
     return lock;
 }
 
+/**
+    Our lock guards only the planning of this copy of the code. A host that
+    loads the plug-in in two formats has two copies, each with its own lock,
+    over the one FFTW library of the process (and other plug-ins may plan
+    there too), so FFTW's own planner lock is switched on as well, once,
+    before the first plan.
+*/
+void makeFftwPlannerThreadSafe() noexcept
+{
+    static bool const switchedOn = [] {
+        fftw_make_planner_thread_safe();
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+    (void)switchedOn;
+}
+
 template <typename T>
 T& at(T* p, Stride stride, Length i)
 {
@@ -114,6 +131,7 @@ bool FftPlans<T>::allocateBuffers() noexcept
 template <typename T>
 bool FftPlans<T>::makePlans() noexcept
 {
+    makeFftwPlannerThreadSafe();
     std::lock_guard<std::mutex> guard(plannerLock());
     auto* in = reinterpret_cast<typename Api::Complex*>(mSignal);
     auto* out = reinterpret_cast<typename Api::Complex*>(mSpectrum);
