@@ -103,8 +103,6 @@ GLint SingleQuadRender::Shader::getUniformLocation(char const* name)
     std::string key(name);
     if (auto const found = uniformCache.find(key); found != uniformCache.end())
         return found->second;
-    if (onLookup != nullptr)
-        onLookup(name);
     auto const location = glGetUniformLocation(program, name);
     uniformCache.emplace(std::move(key), location);
     return location;

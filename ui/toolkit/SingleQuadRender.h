@@ -43,10 +43,6 @@ public:
         uint32_t nextUniform = 0;
         std::array<GLint, 5> uniformLocations {};
         std::unordered_map<std::string, GLint> uniformCache;
-
-        /** Called for every lookup that reaches GL (a test seam: counts the
-            lookups that missed the cache). Null by default. */
-        void (*onLookup)(char const* name) = nullptr;
     };
 
     /** Makes the shader and the quad's buffers; the vertex-array and buffer

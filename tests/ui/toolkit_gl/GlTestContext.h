@@ -125,6 +125,14 @@ private:
     bool current = false;
 };
 
+/** One integer GL state value (a binding, a blend factor...). */
+inline GLint integer(GLenum query)
+{
+    GLint value = -1;
+    juce::gl::glGetIntegerv(query, &value);
+    return value;
+}
+
 /**
     Reads a w x h rectangle whose bottom-left corner is (x, y) in GL's
     coordinates from the framebuffer bound for reading, as RGBA bytes with the
@@ -146,6 +154,7 @@ inline Pixels readPixels(int x, int y, int w, int h)
     return result;
 }
 
+#ifdef VARN_TEST_IMAGES_DIR
 /**
     Writes the pixels (RGBA, premultiplied or not as read) as
     VARN_TEST_IMAGES_DIR/<name>.png, to be looked at. Returns the file.
@@ -170,5 +179,6 @@ inline juce::File savePng(std::string const& name, Pixels const& pixels)
     juce::PNGImageFormat().writeImageToStream(image, stream);
     return file;
 }
+#endif
 
 } // namespace gl_test
