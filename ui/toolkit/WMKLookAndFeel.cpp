@@ -64,6 +64,12 @@ std::uint32_t colourOr0(WMKColorPalette const& palette, std::int32_t id)
     return palette.find(id).value_or(0u);
 }
 
+/** True for a paragraph with text, laid out. */
+bool hasLayout(WMKParagraph const* paragraph)
+{
+    return paragraph != nullptr && !paragraph->mEmpty && paragraph->mParagraph != nullptr;
+}
+
 ColourTable initialPalette()
 {
     ColourTable entries = WMKLookAndFeel::getThemeColours(std::nullopt);
@@ -178,11 +184,18 @@ juce::Rectangle<int> WMKLookAndFeel::placeTooltip(juce::Point<int> size, juce::P
 juce::Rectangle<int> WMKLookAndFeel::getTooltipBounds(juce::String const& text, juce::Point<int> pointerPosition,
                                                       juce::Rectangle<int> parentArea)
 {
-    WMKParagraph const* const paragraph = getCachedParagraph(mTooltipParagraphs, text.toStdString(), 0);
     juce::Point<int> size{ 10, 2 };
-    if (paragraph != nullptr && !paragraph->mEmpty && paragraph->mParagraph != nullptr)
-        size = { static_cast<int>(paragraph->mParagraph->getLongestLine() + 10.0f),
-                 static_cast<int>(paragraph->mParagraph->getHeight() + 2.0f) };
+    // Called from JUCE's tooltip timer: a failure to lay the text out leaves the bare margins.
+    try
+    {
+        WMKParagraph const* const paragraph = getCachedParagraph(mTooltipParagraphs, text.toStdString(), 0);
+        if (hasLayout(paragraph))
+            size = { static_cast<int>(paragraph->mParagraph->getLongestLine() + 10.0f),
+                     static_cast<int>(paragraph->mParagraph->getHeight() + 2.0f) };
+    }
+    catch (...)
+    {
+    }
     return placeTooltip(size, pointerPosition, parentArea, mScalePercent.load());
 }
 
@@ -190,20 +203,27 @@ void WMKLookAndFeel::drawTooltip(juce::Graphics& g, juce::String const& text, in
 {
     auto const fullWidth = static_cast<float>(width);
     auto const fullHeight = static_cast<float>(height);
-    drawSkiaIntoGraphics(
-        g,
-        [&](SkCanvas* canvas) {
-            SkPaint background;
-            background.setAntiAlias(true);
-            background.setColor(colourOr0(mPalette, juce::TooltipWindow::backgroundColourId));
-            canvas->drawRect(SkRect::MakeWH(fullWidth, fullHeight), background);
+    // Called from JUCE's painting: a failure to lay the text out leaves the tip without it.
+    try
+    {
+        drawSkiaIntoGraphics(
+            g,
+            [&](SkCanvas* canvas) {
+                SkPaint background;
+                background.setAntiAlias(true);
+                background.setColor(colourOr0(mPalette, juce::TooltipWindow::backgroundColourId));
+                canvas->drawRect(SkRect::MakeWH(fullWidth, fullHeight), background);
 
-            WMKParagraph* const paragraph = getCachedParagraph(
-                mTooltipParagraphs, text.toStdString(), colourOr0(mPalette, juce::TooltipWindow::textColourId));
-            if (paragraph != nullptr && !paragraph->mEmpty && paragraph->mParagraph != nullptr)
-                paragraph->mParagraph->paint(canvas, 5.0f, 1.0f);
-        },
-        { 0.0f, 0.0f, fullWidth, fullHeight });
+                WMKParagraph* const paragraph = getCachedParagraph(
+                    mTooltipParagraphs, text.toStdString(), colourOr0(mPalette, juce::TooltipWindow::textColourId));
+                if (hasLayout(paragraph))
+                    paragraph->mParagraph->paint(canvas, 5.0f, 1.0f);
+            },
+            { 0.0f, 0.0f, fullWidth, fullHeight });
+    }
+    catch (...)
+    {
+    }
 }
 
 std::uint32_t WMKLookAndFeel::controlColourFromComponents(float red, float green, float blue) noexcept

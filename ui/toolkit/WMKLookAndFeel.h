@@ -66,12 +66,13 @@ public:
         size plus margins; it sits below right of the pointer, or left of
         and above it where it would pass the parent area's right or bottom
         edge. The parent area is divided by the window scale (`mScalePercent`;
-        0 or below counts as 100 %). Message thread.
+        0 or below counts as 100 %). Message thread; throws nothing (text
+        that cannot be laid out measures as the margins alone).
     */
     juce::Rectangle<int> getTooltipBounds(juce::String const& text, juce::Point<int> pointerPosition,
                                           juce::Rectangle<int> parentArea) override;
 
-    /** Fills the tooltip with the theme's tooltip background and draws its text at (5, 1). Message thread. */
+    /** Fills the tooltip with the theme's tooltip background and draws its text at (5, 1). Message thread; throws nothing. */
     void drawTooltip(juce::Graphics& g, juce::String const& text, int width, int height) override;
 
     /**
