@@ -4,7 +4,7 @@
 // composited by a JUCE OpenGLContext on a window of the test display.
 
 #include "tests/support/XvfbAtoms.h"
-#include "tests/ui/toolkit_gl/PaintHarness.h"
+#include "tests/ui/toolkit_gl/PaintRigTest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the message thread, whose next tick releases them; nothing of a widget dies
 // inside a frame.
 
-#include "tests/ui/toolkit_gl/PaintHarness.h"
+#include "tests/ui/toolkit_gl/PaintRigTest.h"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -247,15 +245,6 @@ public:
     TestProcessor processor;
     TestEditor editor;
     std::unique_ptr<juce::WMKRenderContext> context;
-};
-
-/** A test case over a Rig; fails at once when no GL context could be made. */
-class RigTest : public testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(rig.valid()) << "no EGL surfaceless context"; }
-
-    Rig rig;
 };
 
 } // namespace paint_harness

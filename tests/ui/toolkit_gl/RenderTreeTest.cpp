@@ -2,7 +2,7 @@
 // sizes, sub-pixel placement and its delayed repaint, clipping, and which
 // frames run the painter.
 
-#include "tests/ui/toolkit_gl/PaintHarness.h"
+#include "tests/ui/toolkit_gl/PaintRigTest.h"
 
 #include <gtest/gtest.h>
 
