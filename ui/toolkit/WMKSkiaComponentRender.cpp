@@ -16,6 +16,9 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace juce
@@ -90,8 +93,24 @@ void WMKSkiaComponent::Scaffold::render(juce::WMKRenderContext& context)
         }
         // One texel more than the scaled size, so a sub-pixel phase never cuts
         // off the last row or column.
-        int const tw = static_cast<int>(std::ceil(static_cast<float>(width) * s + 1.0f));
-        int const th = static_cast<int>(std::ceil(static_cast<float>(height) * s + 1.0f));
+        float const scaledWidth = std::ceil(static_cast<float>(width) * s + 1.0f);
+        float const scaledHeight = std::ceil(static_cast<float>(height) * s + 1.0f);
+        // A scale that is not a number, or a size beyond what one buffer can
+        // hold, gets no texture: it fails as an allocation would.
+        std::uint64_t bytes = 0;
+        if (scaledWidth >= 1.0f && scaledWidth <= 1.0e9f && scaledHeight >= 1.0f && scaledHeight <= 1.0e9f)
+            bytes = static_cast<std::uint64_t>(scaledWidth) * static_cast<std::uint64_t>(scaledHeight) * 4u;
+        // The surface draws into the buffer being replaced: it goes first.
+        surface.reset();
+        if (bytes == 0 || bytes > std::numeric_limits<unsigned int>::max())
+        {
+            if (ownTexture != nullptr)
+                ownTexture->orphan();
+            texture.reset();
+            throw std::bad_alloc();
+        }
+        int const tw = static_cast<int>(scaledWidth);
+        int const th = static_cast<int>(scaledHeight);
         auto made = std::make_shared<WMKTexture>(tw, th);
         if (ownTexture != nullptr)
             ownTexture->orphan();
@@ -104,7 +123,18 @@ void WMKSkiaComponent::Scaffold::render(juce::WMKRenderContext& context)
             target->height = static_cast<float>(th);
             target->attach();
         }
-        pixels.allocateArray(static_cast<unsigned int>(tw) * static_cast<unsigned int>(th) * 4u);
+        // A buffer that cannot be had gives up the new texture too, so that
+        // the next frame tries again instead of painting into nothing.
+        try
+        {
+            pixels.allocateArray(static_cast<unsigned int>(bytes));
+        }
+        catch (...)
+        {
+            ownTexture->orphan();
+            texture.reset();
+            throw;
+        }
         surface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(tw, th), pixels.data(),
                                               static_cast<size_t>(tw) * 4u);
         if (surface == nullptr || surface->getCanvas() == nullptr)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,32 @@ TEST_F(RenderTreeTest, AWidgetWithoutAPainterGetsATextureClearedAtEachRepaint)
     EXPECT_TRUE(allZero(*widget.scaffold)) << "the old red is cleared";
     auto const pixels = rig.read();
     EXPECT_EQ(channel(pixels, 50, 20, 0), 51);
+}
+
+TEST_F(RenderTreeTest, APixelBufferBeyondFourGigabytesOrANaNScaleThrowsAndTheNextFrameTriesAgain)
+{
+    FillWidget widget(SK_ColorWHITE);
+    auto& scaffold = *widget.scaffold;
+    Node node;
+    node.scaffold = widget.scaffold;
+    node.visible = true;
+    node.bounds = {0, 0, 32768, 32768}; // 32769 x 32769 x 4 bytes: just beyond 2^32
+    node.clip = {0.0f, 0.0f, 32768.0f, 32768.0f};
+    scaffold.setNode(node);
+    EXPECT_THROW(scaffold.render(*rig.context), std::bad_alloc);
+    EXPECT_TRUE(scaffold.texture.expired());
+    EXPECT_EQ(scaffold.surface, nullptr);
+
+    rig.context->renderScale = std::numeric_limits<float>::quiet_NaN();
+    node.bounds = {0, 0, 20, 20};
+    scaffold.setNode(node);
+    EXPECT_THROW(scaffold.render(*rig.context), std::bad_alloc);
+    EXPECT_TRUE(scaffold.texture.expired());
+
+    rig.context->renderScale = 1.0f;
+    scaffold.render(*rig.context);
+    EXPECT_FALSE(scaffold.texture.expired()) << "the next frame makes the texture";
+    EXPECT_EQ(widget.painter->paints.load(), 1);
 }
 
 } // namespace render_tree_test
