@@ -76,6 +76,22 @@ TEST_F(CompositingTest, AHalfTransparentSubtreeGoesThroughItsTargetUntilTheAlpha
     expectRgbNear(opaque, 130, 60, {51, 51, 51}, 0);
 }
 
+TEST_F(CompositingTest, ATargetIsClearedBeforeItsSubtreeIsDrawnAgain)
+{
+    FillWidget veil(0x80ffffff); // half-covering white: what stays in an uncleared target shows through
+    veil.setBounds(10, 10, 40, 40);
+    rig.editor.addAndMakeVisible(veil);
+    veil.setAlpha(0.5f);
+    rig.frame();
+    auto const first = rgb(rig.read(), 30, 30);
+    for (int i = 0; i < 3; ++i)
+    {
+        veil.scaffold->dirty.exchange(true);
+        rig.frame();
+    }
+    EXPECT_EQ(rgb(rig.read(), 30, 30), first);
+}
+
 TEST_F(CompositingTest, CpuUploadedAndRenderTargetTexturesBothShowUpright)
 {
     FillWidget direct(SK_ColorBLUE);
