@@ -26,9 +26,10 @@ void WMKGLBindingSaver::capture(std::vector<GLenum> const& queries)
 
 void WMKGLBindingSaver::restore() const
 {
-    // The map is ordered by enum, so the texture binding (0x8069) comes back
-    // before the buffer (0x8894, 0x8895), vertex-array (0x85B5) and
-    // framebuffer (0x8CA6) bindings in ascending enum order.
+    // The map is ordered by enum: the texture binding (0x8069) comes back
+    // first, then the vertex array (0x85B5), the array and element buffers
+    // (0x8894, 0x8895; the element buffer after the vertex array it belongs
+    // to) and the framebuffer (0x8CA6).
     for (auto const& [query, saved] : values)
     {
         auto const name = static_cast<GLuint>(saved < 0 ? 0 : saved);
