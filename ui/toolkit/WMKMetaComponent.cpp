@@ -1,0 +1,33 @@
+#include "ui/toolkit/WMKMetaComponent.h"
+
+namespace juce
+{
+
+WMKMetaComponent::WMKMetaComponent() = default;
+
+WMKMetaComponent::~WMKMetaComponent() = default;
+
+void WMKMetaComponent::resized()
+{
+    for (auto* const child : getChildren())
+        child->resized();
+}
+
+bool WMKMetaComponent::updateAnimations(bool force)
+{
+    if (!isShowing() && !force)
+        return false;
+    bool any = false;
+    for (auto const& child : children)
+        any = child->updateAnimations(false) || any;
+    return any;
+}
+
+WMKMetaComponentWithBackground::WMKMetaComponentWithBackground()
+{
+    setInterceptsMouseClicks(false, true);
+}
+
+WMKMetaComponentWithBackground::~WMKMetaComponentWithBackground() = default;
+
+} // namespace juce
