@@ -77,6 +77,9 @@ public:
 
         void paint(SkCanvas* canvas) override;
 
+        /** The check box's tick, read from its path stream: eight points, non-zero winding, in 0..13.7 x 0..10. */
+        static juce::Path tick();
+
         QVLDataMover<Data> mData;
         /** The eased "on" amount last drawn; render thread only. */
         float mOnAmount = 0.0f;

@@ -84,6 +84,12 @@ public:
     */
     static void draw(Block const& block, SkCanvas* canvas, SkPoint origin, SkPoint size, float scale);
 
+    /**
+        The 8-bit alpha a layer of this opacity is drawn with: the opacity
+        clamped to 0..1 and rounded to the nearest of 256 levels (0.75 gives 191).
+    */
+    static U8CPU opacityByte(float opacity);
+
     /** The rectangle the block's union covers once placed at scale 1. */
     static SkRect placedBounds(Block const& block, SkPoint origin, SkPoint size);
 
