@@ -494,7 +494,15 @@ bool WMKTextButton::updateAnimations(bool force)
 
     for (auto* record : { &press, &blink })
     {
-        if (record->justFinished.exchange(false))
+        bool const ended = record->justFinished.exchange(false);
+        // A blink whose last frames passed between two steps was last seen
+        // short of its end: the ended run leaves the content fully opaque.
+        if (ended && record == &blink && !blink.running.load())
+        {
+            mPainter->mData.write().value->blinkAlpha = 1.0f;
+            changed = true;
+        }
+        if (ended)
             record->finished.emit();
         record->skipNextStart = false;
         record->restartPending.store(false);

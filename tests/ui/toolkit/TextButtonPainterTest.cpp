@@ -393,6 +393,7 @@ TEST_F(TextButtonPainterTest, TheBlinkDimsToItsMiddleAndEachEndedRunIsReportedOn
     }
     button.updateAnimations(false);
     EXPECT_EQ(finished, (std::vector<unsigned>{ 9, 9 }));
+    EXPECT_EQ(blinkAlpha(), 1.0f) << "an ended run leaves the content opaque, also when no step saw its last frame";
 
     // A run that reached its end before the step saw it: the step finds it
     // still running at progress 1 and writes the end value.
