@@ -119,7 +119,18 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     editor.addAndMakeVisible(*container);
     int ended = 0;
     auto const end = juce::Time::getMillisecondCounter() + 1500;
-    for (int step = 0; juce::Time::getMillisecondCounter() < end || frames.load() < 50; ++step)
+    // Under a sanitizer frames come slowly: the loop goes on (up to 30 s) until
+    // some run has ended and been heard, however few frames a widget lives for.
+    auto const hardEnd = juce::Time::getMillisecondCounter() + 30000;
+    auto const heard = [&] {
+        int total = ended;
+        for (auto& w : widgets)
+            total += w->ended;
+        return total;
+    };
+    for (int step = 0; juce::Time::getMillisecondCounter() < end || frames.load() < 50
+                       || (heard() == 0 && juce::Time::getMillisecondCounter() < hardEnd);
+         ++step)
     {
         auto widget = std::make_unique<AnimatedWidget>();
         widget->setBounds((step * 7) % 80, (step * 5) % 120, 20 + step % 9, 15);
@@ -146,7 +157,12 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
         editor.tick();
         for (auto& w : widgets)
             w->updateAnimations(false);
+        // At least one frame per step, so that a widget lives for several frames
+        // also when frames come slowly.
+        auto const framesBefore = frames.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (frames.load() == framesBefore && juce::Time::getMillisecondCounter() < hardEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (auto& w : widgets)
         ended += w->ended;
