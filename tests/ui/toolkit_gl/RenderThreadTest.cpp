@@ -4,6 +4,7 @@
 // ThreadSanitizer run of this case must report nothing.
 
 #include "tests/ui/toolkit_gl/PaintHarness.h"
+#include "tests/ui/toolkit_gl/RenderLoopThread.h"
 #include "ui/toolkit/WMKLookAndFeelWrapper.h"
 #include "ui/toolkit/WMKMetaComponent.h"
 
@@ -88,30 +89,10 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     paint_harness::TestEditor editor(processor, 200, 150);
     auto const shared = juce::WMKLookAndFeelWrapper::getShared();
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ready{false};
-    std::atomic<bool> failed{false};
-    std::atomic<int> frames{0};
-    std::thread render([&] {
-        gl_test::GlTestContext gl(200, 150);
-        if (!gl.valid())
-        {
-            failed = true;
-            ready = true;
-            return;
-        }
-        juce::WMKRenderContext context;
-        ready = true;
-        while (!stop.load())
-        {
-            editor.renderFrame(context, frames.load() % 50 < 25 ? 1.0f : 2.0f, gl.width, gl.height);
-            frames.fetch_add(1);
-        }
-        context.releaseGPUResources();
+    gl_test::RenderLoopThread render(200, 150, [&editor](juce::WMKRenderContext& context, int width, int height, int frame) {
+        editor.renderFrame(context, frame % 50 < 25 ? 1.0f : 2.0f, width, height);
     });
-    while (!ready.load())
-        std::this_thread::yield();
-    ASSERT_FALSE(failed.load()) << "no EGL surfaceless context";
+    ASSERT_TRUE(render.valid()) << "no EGL surfaceless context";
 
     std::deque<std::unique_ptr<AnimatedWidget>> widgets;
     auto container = std::make_unique<juce::WMKMetaComponent>();
@@ -119,7 +100,7 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     editor.addAndMakeVisible(*container);
     int ended = 0;
     auto const end = juce::Time::getMillisecondCounter() + 1500;
-    for (int step = 0; juce::Time::getMillisecondCounter() < end || frames.load() < 50; ++step)
+    for (int step = 0; juce::Time::getMillisecondCounter() < end || render.framesRendered() < 50; ++step)
     {
         auto widget = std::make_unique<AnimatedWidget>();
         widget->setBounds((step * 7) % 80, (step * 5) % 120, 20 + step % 9, 15);
@@ -153,11 +134,10 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     widgets.clear();
     container.reset();
     editor.tick();
-    stop = true;
-    render.join();
+    render.stop();
     editor.tick();
 
-    EXPECT_GE(frames.load(), 50);
+    EXPECT_GE(render.framesRendered(), 50);
     EXPECT_GT(ended, 0) << "no animation run ended and was heard: the records never advanced";
 }
 
