@@ -51,4 +51,40 @@ float getComponentPixelScale(juce::Component const* component)
     return std::ceil(inWindow * static_cast<float>(display->scale)) / static_cast<float>(ownWidth);
 }
 
+SkPath toSkPath(juce::Path const& path)
+{
+    SkPath result;
+    // Each subpath is gathered on its own and appended once it ends, at the
+    // next move or after the last element.
+    SkPath subpath;
+    juce::Path::Iterator element(path);
+    while (element.next())
+    {
+        switch (element.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                if (!subpath.isEmpty())
+                    result.addPath(subpath, SkMatrix::I(), SkPath::kAppend_AddPathMode);
+                subpath.reset();
+                subpath.moveTo(element.x1, element.y1);
+                break;
+            case juce::Path::Iterator::lineTo:
+                subpath.lineTo(element.x1, element.y1);
+                break;
+            case juce::Path::Iterator::quadraticTo:
+                subpath.quadTo(element.x1, element.y1, element.x2, element.y2);
+                break;
+            case juce::Path::Iterator::cubicTo:
+                subpath.cubicTo(element.x1, element.y1, element.x2, element.y2, element.x3, element.y3);
+                break;
+            case juce::Path::Iterator::closePath:
+                subpath.close();
+                break;
+        }
+    }
+    if (!subpath.isEmpty())
+        result.addPath(subpath, SkMatrix::I(), SkPath::kAppend_AddPathMode);
+    return result;
+}
+
 } // namespace juce::WMKHelpers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas/SkCanvas.h"
+#include "platform/canvas/SkPath.h"
 #include "platform/canvas/SkRect.h"
 #include "ui/toolkit/WMKTextStyle.h"
 
@@ -38,6 +39,14 @@ float getComponentPixelScale(juce::Component const* component);
     baseline on the area's bottom, any other value centres the line.
 */
 void drawTextInRect(SkCanvas* canvas, char const* text, WMKTextStyle const& style, int verticalPlacement, SkRect area);
+
+/**
+    The path's subpaths, point for point and verb for verb (move, line,
+    quadratic, cubic, close), each appended to the result as it ends. The
+    result keeps the default fill type: the JUCE path's winding rule is not
+    carried over.
+*/
+SkPath toSkPath(juce::Path const& path);
 
 } // namespace WMKHelpers
 

@@ -1,0 +1,325 @@
+// The text button's painter drawn into raster images (shapes, palette
+// blending, the check box's tick, content and its press animation), the
+// path conversion it draws the tick with, and the button's animation step.
+
+#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "ui/toolkit/WMKHelpers.h"
+#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/WMKTextButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace text_button_painter_test {
+
+namespace
+{
+
+using juce::WMKTextButton;
+using text_style_test_support::Raster;
+using text_style_test_support::savePng;
+using text_style_test_support::styleOf;
+
+class TextButtonPainterTest : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::shared_ptr<juce::WMKLookAndFeelWrapper> shared = juce::WMKLookAndFeelWrapper::getShared();
+};
+
+/** Paints the button's painter once, as the render thread would, into a raster of its size. */
+Raster paintOnce(WMKTextButton& button, Raster raster)
+{
+    button.scaffold->bounds = button.getLocalBounds();
+    button.mPainter->paint(raster.canvas());
+    return raster;
+}
+
+Raster paintOnce(WMKTextButton& button)
+{
+    return paintOnce(button, Raster(button.getWidth(), button.getHeight()));
+}
+
+void stage(WMKTextButton& button, std::int32_t shape, bool outline)
+{
+    auto const staged = button.mPainter->mData.write();
+    staged.value->shape = shape;
+    staged.value->outline = outline;
+}
+
+/** The smallest pixel box holding every pixel with any alpha: left, top, right, bottom (exclusive); all 0 for none. */
+struct InkBox
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+};
+
+InkBox inkBox(Raster const& raster)
+{
+    InkBox box;
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x)
+            if (raster.alpha(x, y) > 0)
+            {
+                if (!box.any)
+                    box = { x, y, x + 1, y + 1, true };
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+} // namespace
+
+TEST_F(TextButtonPainterTest, TheCheckBoxSideAndTopFollowTheHeightAndTheTickFillsItsBox)
+{
+    WMKTextButton button(0, 2);
+    button.setBounds(0, 0, 40, 20);
+    stage(button, 2, true);
+    // D = min(15, 15) x 1.1 = 16.5, T = (20 - 16.5) / 2 = 1.75: the box runs 0.5 .. 17 by 1.75 .. 18.25.
+    InkBox const box = inkBox(paintOnce(button));
+    ASSERT_TRUE(box.any);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 1);
+    EXPECT_EQ(box.right, 18);
+    EXPECT_EQ(box.bottom, 19);
+
+    stage(button, 2, false);
+    button.setState(1, false);
+    Raster const ticked = paintOnce(button);
+    savePng(ticked, "toolkit-check-box-tick");
+    InkBox const tick = inkBox(ticked);
+    ASSERT_TRUE(tick.any);
+    // The tick is scaled into (4.5, 6.75, 8.5, 6.5), keeping no proportions.
+    EXPECT_GE(tick.left, 4 - 1);
+    EXPECT_LE(tick.right, 13 + 1);
+    EXPECT_GE(tick.top, 6 - 1);
+    EXPECT_LE(tick.bottom, 14 + 1);
+    EXPECT_NEAR(tick.right - tick.left, 9, 1);
+    EXPECT_NEAR(tick.bottom - tick.top, 7, 1);
+}
+
+TEST_F(TextButtonPainterTest, ACheckBoxNeitherOnNorOutlinedDrawsNothingEvenHovered)
+{
+    WMKTextButton button(0, 2);
+    button.setBounds(0, 0, 40, 20);
+    stage(button, 2, false);
+    {
+        auto const staged = button.mPainter->mData.write();
+        staged.value->hover = true;
+    }
+    EXPECT_FALSE(inkBox(paintOnce(button)).any);
+}
+
+TEST_F(TextButtonPainterTest, TheDefaultPaletteFillsByStateAndHoverOverlaysItsTint)
+{
+    // Shape 3 fills the whole rectangle: the centre pixel reads the fill (premultiplied black).
+    struct Case
+    {
+        unsigned states;
+        unsigned state;
+        bool hover;
+        int alpha;
+    };
+    Case const cases[] = {
+        { 2, 0, false, 0 },   { 2, 1, false, 102 }, { 2, 0, true, 26 },
+        { 2, 1, true, 119 }, // 0x66 overlaid with 0x1a
+        { 1, 0, false, 0 },   { 1, 0, true, 26 },
+    };
+    for (Case const& c : cases)
+    {
+        WMKTextButton button(3, c.states);
+        button.setBounds(0, 0, 30, 12);
+        stage(button, 3, false);
+        button.setState(c.state, false);
+        {
+            auto const staged = button.mPainter->mData.write();
+            staged.value->hover = c.hover;
+        }
+        auto const pixel = paintOnce(button).at(15, 6);
+        EXPECT_EQ(pixel.a, c.alpha) << c.states << " states, state " << c.state << " hover " << c.hover;
+        EXPECT_EQ(pixel.r + pixel.g + pixel.b, 0);
+    }
+}
+
+TEST_F(TextButtonPainterTest, PopAmountComesFromTheAreaAndIsZeroWithoutOne)
+{
+    WMKTextButton button(0, 1);
+    button.setBounds(0, 0, 80, 24);
+    EXPECT_NEAR(button.mPainter->mData.read()->popAmount, 0.1141f, 5e-5f);
+    button.setBounds(0, 0, 0, 24);
+    EXPECT_EQ(button.mPainter->mData.read()->popAmount, 0.0f);
+}
+
+TEST_F(TextButtonPainterTest, ThePressAnimationEasesTheColourFrameByFrameOnceTheStepHasRun)
+{
+    WMKTextButton button(0, 2);
+    button.setBounds(0, 0, 30, 12);
+    stage(button, 3, false);
+
+    // Before any animation step a start jumps to the end: the colour is there at once.
+    button.setState(1, true);
+    paintOnce(button);
+    EXPECT_EQ(button.mPainter->mOnAmount, 1.0f);
+
+    WMKTextButton eased(0, 2);
+    eased.setBounds(0, 0, 30, 12);
+    stage(eased, 3, false);
+    eased.updateAnimations(false);
+    eased.setState(1, true);
+    for (int k = 1; k <= 8; ++k)
+    {
+        paintOnce(eased);
+        EXPECT_NEAR(eased.mPainter->mOnAmount, 1.0 - std::pow(0.5134171, k), 1e-6) << "frame " << k;
+    }
+    paintOnce(eased);
+    EXPECT_EQ(eased.mPainter->mOnAmount, 1.0f);
+}
+
+TEST_F(TextButtonPainterTest, AStateWithoutContentDrawsOnlyItsBackgroundAndTextDrawsInsideIt)
+{
+    WMKTextButton button(0, 2);
+    button.setBounds(0, 0, 60, 24);
+    stage(button, 3, false);
+    button.setState(1, false);
+    Raster const plain = paintOnce(button);
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            ASSERT_EQ(plain.alpha(x, y), 102) << x << ", " << y;
+
+    button.setStateText(1, "Save", styleOf(0, 14.0f, 1), false);
+    Raster const labelled = paintOnce(button);
+    savePng(labelled, "toolkit-text-button-label");
+    int darker = 0;
+    for (int y = 0; y < labelled.height(); ++y)
+        for (int x = 0; x < labelled.width(); ++x)
+            darker += labelled.alpha(x, y) > 102 ? 1 : 0;
+    EXPECT_GT(darker, 20);
+}
+
+TEST_F(TextButtonPainterTest, PathConversionKeepsEveryPointAndVerbOfEverySubpath)
+{
+    juce::Path path;
+    path.startNewSubPath(1.0f, 2.0f);
+    path.lineTo(3.0f, 4.0f);
+    path.quadraticTo(5.0f, 6.0f, 7.0f, 8.0f);
+    path.cubicTo(9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f);
+    path.closeSubPath();
+    path.startNewSubPath(20.0f, 21.0f);
+    path.cubicTo(22.0f, 23.0f, 24.0f, 25.0f, 26.0f, 27.0f);
+    path.quadraticTo(28.0f, 29.0f, 30.0f, 31.0f);
+    path.lineTo(32.0f, 33.0f);
+
+    SkPath expected;
+    expected.moveTo(1.0f, 2.0f).lineTo(3.0f, 4.0f).quadTo(5.0f, 6.0f, 7.0f, 8.0f);
+    expected.cubicTo(9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f).close();
+    expected.moveTo(20.0f, 21.0f).cubicTo(22.0f, 23.0f, 24.0f, 25.0f, 26.0f, 27.0f);
+    expected.quadTo(28.0f, 29.0f, 30.0f, 31.0f).lineTo(32.0f, 33.0f);
+
+    SkPath const converted = juce::WMKHelpers::toSkPath(path);
+    EXPECT_EQ(converted.countPoints(), 14);
+    EXPECT_EQ(converted.countVerbs(), expected.countVerbs());
+    EXPECT_TRUE(converted == expected);
+    EXPECT_TRUE(juce::WMKHelpers::toSkPath(juce::Path()).isEmpty());
+}
+
+TEST_F(TextButtonPainterTest, TheTickStreamDecodesToItsEightPoints)
+{
+    SkPath const tick = juce::WMKHelpers::toSkPath(WMKTextButton::Painter::tick());
+    std::vector<SkPoint> const expected = {
+        { 6.33815f, 4.647399f },   { 7.7485538f, 3.942197f },  { 9.719652f, 7.8843946f },
+        { 8.309249f, 7.8843946f }, { 12.251446f, -0.00000029802322f }, { 13.66185f, 0.70520145f },
+        { 9.01445f, 10.0f },       { 6.33815f, 4.647399f },
+    };
+    ASSERT_EQ(tick.countPoints(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(tick.getPoint(i).fX, expected[static_cast<std::size_t>(i)].fX) << i;
+        EXPECT_EQ(tick.getPoint(i).fY, expected[static_cast<std::size_t>(i)].fY) << i;
+    }
+    EXPECT_TRUE(WMKTextButton::Painter::tick().isUsingNonZeroWinding());
+}
+
+TEST_F(TextButtonPainterTest, TheBlinkDimsToItsMiddleAndEachEndedRunIsReportedOnce)
+{
+    WMKTextButton button(9, 2);
+    std::vector<unsigned> finished;
+    WMKSignals::Trackable receiver;
+    button.mBlinkFinished.connect([&finished](unsigned id) { finished.push_back(id); }, &receiver);
+    auto& blink = button.mPainter->animations.at(1);
+    auto const blinkAlpha = [&button] { return button.mPainter->mData.read()->blinkAlpha; };
+
+    // The UI tick and the frames interleave: step, then advance.
+    blink.start();
+    button.updateAnimations(false);
+    EXPECT_EQ(blinkAlpha(), 1.0f) << "start of the run";
+    for (int frame = 0; frame < 15; ++frame)
+        blink.advance();
+    button.updateAnimations(false);
+    EXPECT_NEAR(blinkAlpha(), 0.35f, 1e-5f) << "half-way";
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        blink.advance();
+        button.updateAnimations(false);
+    }
+    EXPECT_EQ(finished, std::vector<unsigned>{ 9 });
+
+    blink.start();
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        button.updateAnimations(false);
+        blink.advance();
+    }
+    button.updateAnimations(false);
+    EXPECT_EQ(finished, (std::vector<unsigned>{ 9, 9 }));
+
+    // A run that reached its end before the step saw it: the step finds it
+    // still running at progress 1 and writes the end value.
+    blink.start();
+    while (blink.progress.load() != 1.0f)
+        blink.advance();
+    ASSERT_TRUE(blink.running.load());
+    button.updateAnimations(false);
+    EXPECT_EQ(blinkAlpha(), 1.0f) << "end of the run";
+}
+
+TEST_F(TextButtonPainterTest, TheStepReportsPendingRepaintsRunningRecordsAndForceAndThenMarksTheScaffoldDirty)
+{
+    WMKTextButton button(0, 2);
+    auto const frame = [&button] {
+        for (auto& record : button.mPainter->animations)
+            record.advance();
+    };
+    auto const step = [&button](bool force) {
+        button.scaffold->dirty.store(false);
+        bool const result = button.updateAnimations(force);
+        EXPECT_EQ(button.scaffold->dirty.load(), result);
+        return result;
+    };
+
+    EXPECT_TRUE(step(false)) << "pending after construction";
+    frame();
+    EXPECT_FALSE(step(false)) << "the constructor's press ended";
+    EXPECT_TRUE(step(true));
+
+    button.mRepaintPending = true;
+    EXPECT_TRUE(step(false));
+    EXPECT_FALSE(step(false));
+
+    button.mPainter->animations.at(0).start();
+    EXPECT_TRUE(step(false)) << "the press runs";
+    for (int k = 0; k < 7; ++k)
+        frame();
+    EXPECT_TRUE(step(false)) << "the press is still running";
+    frame();
+    EXPECT_FALSE(step(false)) << "the press ended";
+}
+
+} // namespace text_button_painter_test
