@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -106,6 +107,25 @@ TEST_F(TextButtonPainterTest, TheCheckBoxSideAndTopFollowTheHeightAndTheTickFill
     EXPECT_NEAR(tick.bottom - tick.top, 7, 1);
 }
 
+TEST_F(TextButtonPainterTest, TheTickKeepsItsPlaceUnderTheScaffoldsPixelScale)
+{
+    WMKTextButton button(0, 2);
+    button.setBounds(0, 0, 40, 20);
+    stage(button, 2, false);
+    button.setState(1, false);
+    button.scaffold->bounds = button.getLocalBounds();
+    Raster raster(80, 40);
+    raster.canvas()->scale(2.0f, 2.0f);
+    button.mPainter->paint(raster.canvas());
+    // (4.5, 6.75, 8.5, 6.5) at twice the size: x 9 .. 26, y 13.5 .. 26.5.
+    InkBox const tick = inkBox(raster);
+    ASSERT_TRUE(tick.any);
+    EXPECT_NEAR(tick.left, 9, 1);
+    EXPECT_NEAR(tick.right, 26, 1);
+    EXPECT_NEAR(tick.top, 13, 1);
+    EXPECT_NEAR(tick.bottom, 27, 1);
+}
+
 TEST_F(TextButtonPainterTest, ACheckBoxNeitherOnNorOutlinedDrawsNothingEvenHovered)
 {
     WMKTextButton button(0, 2);
@@ -132,6 +152,7 @@ TEST_F(TextButtonPainterTest, TheDefaultPaletteFillsByStateAndHoverOverlaysItsTi
         { 2, 0, false, 0 },   { 2, 1, false, 102 }, { 2, 0, true, 26 },
         { 2, 1, true, 119 }, // 0x66 overlaid with 0x1a
         { 1, 0, false, 0 },   { 1, 0, true, 26 },
+        { 3, 2, false, 102 }, // every state but 0 is "on"
     };
     for (Case const& c : cases)
     {
@@ -194,14 +215,106 @@ TEST_F(TextButtonPainterTest, AStateWithoutContentDrawsOnlyItsBackgroundAndTextD
         for (int x = 0; x < plain.width(); ++x)
             ASSERT_EQ(plain.alpha(x, y), 102) << x << ", " << y;
 
-    button.setStateText(1, "Save", styleOf(0, 14.0f, 1), false);
+    button.setStateText(1, "HH", styleOf(0, 14.0f, 1), false);
     Raster const labelled = paintOnce(button);
     savePng(labelled, "toolkit-text-button-label");
-    int darker = 0;
+    // The label's ink (darker than the fill) is centred both ways.
+    int left = labelled.width(), right = 0, top = labelled.height(), bottom = 0;
     for (int y = 0; y < labelled.height(); ++y)
         for (int x = 0; x < labelled.width(); ++x)
-            darker += labelled.alpha(x, y) > 102 ? 1 : 0;
-    EXPECT_GT(darker, 20);
+            if (labelled.alpha(x, y) > 102)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR((left + right) / 2.0, 30.0, 1.0);
+    EXPECT_NEAR((top + bottom) / 2.0, 12.0, 1.0);
+}
+
+TEST_F(TextButtonPainterTest, ADrawingIsCentredByTheUnionOfItsItemsBoundsOrPathBounds)
+{
+    // One black 10 x 6 rectangle at the drawing's origin on a 40 x 20 button.
+    // Without bounds of its own the item's path bounds centre it; bounds of
+    // 20 x 6 centre that larger box instead, leaving the path at its left.
+    struct Case
+    {
+        std::array<float, 4> bounds;
+        int left;
+    };
+    for (Case const c : { Case{ { 0.0f, 0.0f, 0.0f, 0.0f }, 15 }, Case{ { 0.0f, 0.0f, 20.0f, 6.0f }, 10 } })
+    {
+        juce::WMDrawingData::Item item;
+        item.fillColour = 0xff000000;
+        item.path.addRect(SkRect::MakeXYWH(0.0f, 0.0f, 10.0f, 6.0f));
+        item.bounds = c.bounds;
+        auto content = std::make_shared<WMKTextButton::ButtonData>();
+        content->drawing = std::make_unique<juce::WMDrawingData>();
+        content->drawing->items.push_back(item);
+
+        WMKTextButton button(0, 1);
+        button.setBounds(0, 0, 40, 20);
+        stage(button, 2, false);
+        button.setStateData(0, content, false);
+        InkBox const box = inkBox(paintOnce(button));
+        EXPECT_EQ(box.left, c.left) << c.bounds[2];
+        EXPECT_EQ(box.right, c.left + 10) << c.bounds[2];
+        EXPECT_EQ(box.top, 7);
+        EXPECT_EQ(box.bottom, 13);
+    }
+}
+
+TEST_F(TextButtonPainterTest, SheetOfShapesInBothStatesHoveredAndNot)
+{
+    // Columns: circle (24 x 24), rounded rectangle, check box, rectangle; rows: state 0,
+    // state 1, state 0 hovered, state 1 hovered. Drawn at scale 3 over grey
+    // and saved to be looked at; the fill of every cell is probed clear of its
+    // label against the palette colour over the grey.
+    constexpr float kScale = 3.0f;
+    constexpr int kCellW = 64, kCellH = 24, kGap = 6;
+    Raster sheet(static_cast<int>((4 * (kCellW + kGap) + kGap) * kScale), static_cast<int>((4 * (kCellH + kGap) + kGap) * kScale));
+    sheet.canvas()->drawColor(0xff808080);
+    juce::WMKTextStyle const style(0, 0xffffffff, 1, 0xff111111, 0, 12.0f);
+    text_style_test_support::installFonts();
+    for (int row = 0; row < 4; ++row)
+        for (int shape = 0; shape < 4; ++shape)
+        {
+            WMKTextButton button(0, 2);
+            // The circle is drawn on a square button.
+            button.setBounds(0, 0, shape == 0 ? kCellH : kCellW, kCellH);
+            button.scaffold->bounds = button.getLocalBounds();
+            if (shape != 2)
+                button.setText("Go", style, false);
+            button.setState(static_cast<unsigned>(row % 2), false);
+            {
+                auto const staged = button.mPainter->mData.write();
+                staged.value->shape = shape;
+                staged.value->outline = true;
+                staged.value->hover = row >= 2;
+            }
+            float const x = static_cast<float>(kGap + shape * (kCellW + kGap));
+            float const y = static_cast<float>(kGap + row * (kCellH + kGap));
+            SkCanvas* const canvas = sheet.canvas();
+            canvas->save();
+            canvas->scale(kScale, kScale);
+            canvas->translate(x, y);
+            button.mPainter->paint(canvas);
+            canvas->restore();
+
+            if (shape == 2)
+                continue;
+            // Probe near the left end, inside every shape, clear of the centred label.
+            int const probeX = static_cast<int>((x + 3.0f) * kScale);
+            int const probeY = static_cast<int>((y + 12.0f) * kScale);
+            int const alpha = (row % 2 == 0 ? 0 : 102);
+            int const tinted = row >= 2 ? (alpha == 0 ? 26 : 119) : alpha;
+            int const expectedGrey = static_cast<int>(std::lround(128.0 * (255 - tinted) / 255.0));
+            auto const pixel = sheet.at(probeX, probeY);
+            EXPECT_NEAR(pixel.g, expectedGrey, 2) << "shape " << shape << " row " << row;
+        }
+    savePng(sheet, "toolkit-text-button-sheet");
 }
 
 TEST_F(TextButtonPainterTest, PathConversionKeepsEveryPointAndVerbOfEverySubpath)
