@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace juce
 {
@@ -68,6 +70,40 @@ std::uint32_t colourOr0(WMKColorPalette const& palette, std::int32_t id)
 bool hasLayout(WMKParagraph const* paragraph)
 {
     return paragraph != nullptr && !paragraph->mEmpty && paragraph->mParagraph != nullptr;
+}
+
+/** The colour with its alpha multiplied by factor, rounded half to even and capped at 255. */
+std::uint32_t withAlphaScaled(std::uint32_t colour, float factor)
+{
+    float const alpha = std::nearbyint(static_cast<float>(colour >> 24) * factor);
+    auto const byte = static_cast<std::uint32_t>(std::min(alpha, 255.0f));
+    return (colour & 0x00ffffffu) | byte << 24;
+}
+
+/** True when the row of item shows a submenu arrow: a submenu with something besides separators, or item id 0. */
+bool menuRowWantsArrow(juce::PopupMenu::Item const& item)
+{
+    if (item.subMenu == nullptr)
+        return false;
+    if (item.itemID == 0)
+        return true;
+    for (juce::PopupMenu::MenuItemIterator entries(*item.subMenu); entries.next();)
+        if (!entries.getItem().isSeparator)
+            return true;
+    return false;
+}
+
+/** The style of a header row's text: font id 2, left-justified, no outline, size 14. */
+WMKTextStyle menuHeaderStyle(std::uint32_t colour)
+{
+    return WMKTextStyle(2, colour, 0, 0xff111111, 0, 14.0f);
+}
+
+/** The glyph box of a row: from left to right, the row's inner top to its inner bottom. */
+SkRect menuGlyphBox(int left, int right, juce::Rectangle<int> const& inner)
+{
+    return SkRect::MakeLTRB(static_cast<float>(left), static_cast<float>(inner.getY()), static_cast<float>(right),
+                            static_cast<float>(inner.getBottom()));
 }
 
 ColourTable initialPalette()
@@ -220,6 +256,182 @@ void WMKLookAndFeel::drawTooltip(juce::Graphics& g, juce::String const& text, in
                     paragraph->mParagraph->paint(canvas, 5.0f, 1.0f);
             },
             { 0.0f, 0.0f, fullWidth, fullHeight });
+    }
+    catch (...)
+    {
+    }
+}
+
+std::string WMKLookAndFeel::getMenuItemIcon(std::string const& text, bool header)
+{
+    if (header)
+        return {};
+    static constexpr std::pair<char const*, char const*> kExact[] = {
+        { "Language", "\uE11C" },    { "MIDI Learn", "\uE120" },   { "Diagnostics", "\uE11E" },
+        { "Preferences", "\uE104" }, { "Reset Meters", "\uE11F" },
+    };
+    for (auto const& [name, glyph] : kExact)
+        if (text == name)
+            return glyph;
+    std::string_view const view(text);
+    if (view.ends_with("Manual"))
+        return "\uE11B";
+    if (view.starts_with("Copy as URL"))
+        return "\uE11D";
+    return {};
+}
+
+void WMKLookAndFeel::drawTextLine(SkCanvas* canvas, char const* text, std::uint32_t colour, SkRect box, float size)
+{
+    WMKTextStyle const style(3, colour, 1, 0xff111111, 0, size);
+    std::size_t const length = std::strlen(text);
+    float const advance = style.font.measureText(text, length, SkTextEncoding::kUTF8);
+    SkFontMetrics metrics;
+    style.font.getMetrics(&metrics);
+    float const x = box.left() + (box.width() - advance) * 0.5f;
+    float const y = box.top() + box.height() * 0.5f + metrics.fCapHeight * 0.5f;
+    SkPaint paint;
+    paint.setAntiAlias(true);
+    paint.setColor(colour);
+    canvas->drawSimpleText(text, length, SkTextEncoding::kUTF8, x, y, style.font, paint);
+}
+
+WMKLookAndFeel::MenuRowLayout WMKLookAndFeel::menuRowLayout(juce::Rectangle<int> const& area, bool header,
+                                                             bool arrow, bool icon)
+{
+    MenuRowLayout layout;
+    layout.inner = { area.getX() + 1, area.getY() + 1, std::max(area.getWidth() - 2, 0),
+                     std::max(area.getHeight() - 2, 0) };
+    layout.padding = std::min(area.getWidth() / 20, 5);
+    layout.available = std::max(layout.inner.getWidth() - 2 * layout.padding, 0);
+    layout.left = layout.inner.getX() + layout.padding;
+    layout.tickWidth = std::min(layout.available, header ? 4 : 14);
+    layout.tickBox = menuGlyphBox(layout.left - 2, layout.left + layout.tickWidth - 2, layout.inner);
+    layout.remaining = layout.available - layout.tickWidth;
+    int const end = layout.left + layout.available;
+    if (arrow)
+    {
+        int const width = std::min(layout.remaining, 16);
+        layout.arrowBox = menuGlyphBox(end - width, end, layout.inner);
+        layout.remaining -= width;
+    }
+    layout.textX = layout.left + layout.tickWidth;
+    if (icon)
+    {
+        int const width = std::min(layout.remaining, arrow ? 16 : 30);
+        int const iconEnd = layout.textX + layout.remaining;
+        layout.iconBox = menuGlyphBox(iconEnd - width, iconEnd, layout.inner);
+    }
+    return layout;
+}
+
+void WMKLookAndFeel::drawMenuRow(SkCanvas* canvas, juce::Rectangle<int> const& area, bool highlighted,
+                                 juce::PopupMenu::Item const& item, juce::PopupMenu::Options const&, bool header)
+{
+    bool const arrow = menuRowWantsArrow(item);
+
+    if (item.isSeparator)
+    {
+        auto const text = mPalette.find(juce::PopupMenu::textColourId);
+        SkPaint line;
+        line.setAntiAlias(true);
+        line.setStyle(SkPaint::kStroke_Style);
+        line.setStrokeWidth(1.0f);
+        line.setColor(text.has_value() ? (*text & 0x00ffffffu) | 0x26000000u : 0x26000000u);
+        canvas->drawLine(10.0f, 5.0f, static_cast<float>(area.getWidth() - 10), 5.0f, line);
+        return;
+    }
+
+    std::uint32_t const itemColour = item.colour.getARGB();
+    std::uint32_t const base = itemColour != 0 ? itemColour : colourOr0(mPalette, juce::PopupMenu::textColourId);
+
+    std::string const text = item.text.toStdString();
+    std::string const icon = getMenuItemIcon(text, header);
+    MenuRowLayout const layout = menuRowLayout(area, header, arrow, !icon.empty());
+
+    std::uint32_t textColour = 0;
+    if (highlighted && item.isEnabled)
+    {
+        SkPaint fill;
+        fill.setAntiAlias(true);
+        fill.setColor(colourOr0(mPalette, juce::PopupMenu::highlightedBackgroundColourId));
+        canvas->drawRect(SkRect::MakeXYWH(static_cast<float>(layout.inner.getX()),
+                                          static_cast<float>(layout.inner.getY()),
+                                          static_cast<float>(layout.inner.getWidth()),
+                                          static_cast<float>(layout.inner.getHeight())),
+                         fill);
+        textColour = colourOr0(mPalette, juce::PopupMenu::highlightedTextColourId);
+    }
+    else
+    {
+        textColour = withAlphaScaled(base, item.isEnabled ? 1.0f : 0.5f);
+    }
+
+    if (item.isTicked)
+        drawTextLine(canvas, "\u2714", textColour, layout.tickBox, 16.0f);
+    if (arrow)
+        drawTextLine(canvas, "\uE238", textColour, layout.arrowBox, 16.0f);
+    if (!icon.empty())
+        drawTextLine(canvas, icon.c_str(), withAlphaScaled(textColour, 0.75f), layout.iconBox, 14.0f);
+
+    WMKParagraph* const paragraph = header ? mMenuParagraphs.get(text, menuHeaderStyle(textColour))
+                                           : getCachedParagraph(mMenuParagraphs, text, textColour);
+    if (hasLayout(paragraph))
+        paragraph->mParagraph->paint(canvas, static_cast<float>(layout.textX),
+                                     static_cast<float>(area.getY() + (header ? 4 : 2)));
+}
+
+void WMKLookAndFeel::measureMenuRow(juce::String const& text, bool separator, int, int& width, int& height,
+                                    juce::PopupMenu::Options const& options, bool header)
+{
+    if (separator)
+    {
+        width = 50;
+        height = 8;
+        return;
+    }
+    std::string const utf8 = text.toStdString();
+    std::uint32_t const colour = colourOr0(mPalette, juce::PopupMenu::textColourId);
+    WMKParagraph const* const paragraph = header ? mMenuParagraphs.get(utf8, menuHeaderStyle(colour))
+                                                 : getCachedParagraph(mMenuParagraphs, utf8, colour);
+    int textWidth = 0;
+    int textHeight = 0;
+    // An empty text lays out as one empty line; it counts as no text.
+    if (!utf8.empty() && hasLayout(paragraph))
+    {
+        textWidth = static_cast<int>(paragraph->mParagraph->getLongestLine());
+        textHeight = static_cast<int>(paragraph->mParagraph->getHeight());
+    }
+    height = textHeight + (header ? 7 : 4);
+    width = textWidth + 34;
+    width += getMenuItemIcon(utf8, header).empty() ? options.getMinimumWidth() : 30;
+}
+
+void WMKLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics& g, juce::Rectangle<int> const& area,
+                                                  bool isHighlighted, juce::PopupMenu::Item const& item,
+                                                  juce::PopupMenu::Options const& options)
+{
+    auto const clip = g.getClipBounds();
+    // Called from JUCE's painting: a row that fails to draw stays blank.
+    try
+    {
+        drawSkiaIntoGraphics(
+            g, [&](SkCanvas* canvas) { drawMenuRow(canvas, area, isHighlighted, item, options, false); },
+            { 0.0f, 0.0f, static_cast<float>(clip.getWidth()), static_cast<float>(clip.getHeight()) });
+    }
+    catch (...)
+    {
+    }
+}
+
+void WMKLookAndFeel::getIdealPopupMenuItemSizeWithOptions(juce::String const& text, bool isSeparator,
+                                                          int standardMenuItemHeight, int& idealWidth,
+                                                          int& idealHeight, juce::PopupMenu::Options const& options)
+{
+    // Called from JUCE's menu layout: a text that cannot be laid out leaves the sizes as JUCE passed them.
+    try
+    {
+        measureMenuRow(text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight, options, false);
     }
     catch (...)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/canvas/SkCanvas.h"
+#include "platform/canvas/SkRect.h"
 #include "ui/toolkit/WMKColorPalette.h"
 #include "ui/toolkit/WMKParagraph.h"
 #include "ui/toolkit/WMKParagraphCache.h"
@@ -19,8 +21,8 @@ namespace juce
 /**
     The plug-in's one look-and-feel: the theme colours (base colours plus a
     light or a dark set) in a palette mirrored into JUCE's colour table,
-    tooltips measured and drawn with the 2-D layer, the text buttons' font and
-    the parameter controls' colours. Every other look-and-feel method is
+    tooltips and popup-menu rows measured and drawn with the 2-D layer, the
+    text buttons' font and the parameter controls' colours. Every other look-and-feel method is
     LookAndFeel_V4's. Shared by the process through WMKLookAndFeelWrapper.
 
     Threads: made, themed and destroyed on the message thread, where the
@@ -85,6 +87,95 @@ public:
     */
     static juce::Rectangle<int> placeTooltip(juce::Point<int> size, juce::Point<int> pointerPosition,
                                              juce::Rectangle<int> parentArea, int scalePercent);
+
+    /**
+        Draws a popup-menu row (drawMenuRow, not a header) with the 2-D layer
+        over the graphics' clip size from (0, 0). Message thread; throws
+        nothing (a row that fails to draw stays blank).
+    */
+    void drawPopupMenuItemWithOptions(juce::Graphics& g, juce::Rectangle<int> const& area, bool isHighlighted,
+                                      juce::PopupMenu::Item const& item,
+                                      juce::PopupMenu::Options const& options) override;
+
+    /** The size of a popup-menu row (measureMenuRow, not a header). Message thread; throws nothing. */
+    void getIdealPopupMenuItemSizeWithOptions(juce::String const& text, bool isSeparator, int standardMenuItemHeight,
+                                              int& idealWidth, int& idealHeight,
+                                              juce::PopupMenu::Options const& options) override;
+
+    /** Where the parts of a popup-menu row go, in the row's coordinates (see menuRowLayout). */
+    struct MenuRowLayout
+    {
+        /** The row inside a 1-pixel margin. */
+        juce::Rectangle<int> inner;
+        /** p = min(row width / 20, 5), integer division. */
+        int padding = 0;
+        /** a = max(inner width − 2p, 0). */
+        int available = 0;
+        /** l = inner x + p. */
+        int left = 0;
+        /** k: 4 for a header, 14 otherwise, at most a. */
+        int tickWidth = 0;
+        /** What is left for the icon after the tick box and the arrow. */
+        int remaining = 0;
+        /** Where the text starts: l + k. */
+        int textX = 0;
+        SkRect tickBox;
+        /** Empty without an arrow. */
+        SkRect arrowBox;
+        /** Empty without an icon. */
+        SkRect iconBox;
+    };
+
+    /**
+        The geometry of a row over `area`: the tick box (l − 2) to (l + k − 2);
+        the arrow, min(r, 16) wide, at the right end l + a; the icon,
+        min(r, 16 beside an arrow, else 30) wide, ending where r ends; every
+        box the inner rectangle's height.
+    */
+    static MenuRowLayout menuRowLayout(juce::Rectangle<int> const& area, bool header, bool arrow, bool icon);
+
+    /**
+        Draws one popup-menu row in `area` (integer pixels): a separator as a
+        faint line; otherwise the highlight (enabled items only), a tick in
+        the row's left box when ticked, the submenu arrow at the right end
+        when the submenu has something besides separators (or the item's id
+        is 0), the row's icon just left of the arrow, and the text after the
+        tick box. With the row's area (x, y, w, h): the inner rectangle is
+        (x + 1, y + 1, max(w − 2, 0), max(h − 2, 0)), the padding
+        p = min(w / 20, 5), the available width a = max(inner w − 2p, 0),
+        the left edge l = inner x + p; the tick box is k = min(a, 4) wide for
+        a header and min(a, 14) otherwise. A header's text is the heavier
+        font id 2 placed 4 px down; other texts font id 0, 2 px down. Colours
+        come from the palette (a missing id reads as 0). Message thread.
+    */
+    void drawMenuRow(SkCanvas* canvas, juce::Rectangle<int> const& area, bool highlighted,
+                     juce::PopupMenu::Item const& item, juce::PopupMenu::Options const& options, bool header);
+
+    /**
+        The size of a row of `text`: a separator 50 × 8; otherwise the text's
+        laid-out size (a missing or empty text 0 × 0), its height truncated
+        plus 7 for a header or 4 for other rows, its longest line truncated
+        plus 34, then plus 30 for a row with an icon or plus the options'
+        minimum width for one without. The standard height is not used.
+        Message thread.
+    */
+    void measureMenuRow(juce::String const& text, bool separator, int standardHeight, int& width, int& height,
+                        juce::PopupMenu::Options const& options, bool header);
+
+    /**
+        The UTF-8 glyph (font id 3) of the icon that a row of `text` shows,
+        empty for none; headers never have one. Exactly "Language",
+        "MIDI Learn", "Diagnostics", "Preferences" and "Reset Meters", texts
+        ending in "Manual" and texts starting with "Copy as URL" have one.
+    */
+    static std::string getMenuItemIcon(std::string const& text, bool header);
+
+    /**
+        Draws single-line glyph text (ticks, arrows, icons) in font id 3 at
+        `size`, from its nominal advances: centred across `box`, with the
+        font's cap height centred down it.
+    */
+    static void drawTextLine(SkCanvas* canvas, char const* text, std::uint32_t colour, SkRect box, float size);
 
     /**
         The ARGB colour of the control of a parameter: its accent colour of the
