@@ -3,9 +3,8 @@
 // the painter the ring the frame carries, and frames render while a widget
 // changes its ring (the ThreadSanitizer run of that case must report nothing).
 
-#include "tests/support/XvfbAtoms.h"
-#include "tests/ui/toolkit_gl/FocusRingHarness.h"
 #include "tests/ui/toolkit_gl/RenderLoopThread.h"
+#include "tests/ui/toolkit_gl/RingEditorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@ namespace
 {
 
 using focus_ring_harness::RingEditor;
+using focus_ring_harness::focus;
 
 /** A focusable plain component that carries a ring. */
 struct RingWidget : juce::Component, juce::WMKFocusRing
@@ -36,32 +36,18 @@ struct RingWidget : juce::Component, juce::WMKFocusRing
     }
 };
 
-/** Gives c the keyboard focus and waits for JUCE to report it (the window must have the focus first). */
-bool focus(juce::Component& c)
-{
-    auto const end = juce::Time::getMillisecondCounter() + 3000;
-    while (!c.hasKeyboardFocus(false) && juce::Time::getMillisecondCounter() < end)
-    {
-        c.grabKeyboardFocus();
-        paint_harness::runMessageLoop(10);
-    }
-    return c.hasKeyboardFocus(false);
-}
-
 /** The grey of the red channel at (x, y). */
 int red(gl_test::Pixels const& pixels, int x, int y)
 {
     return pixels.at(x, y)[0];
 }
 
-class FocusRingLayerTest : public testing::Test
+class FocusRingLayerTest : public focus_ring_harness::RingEditorTest<140, 90>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.valid()) << "no EGL surfaceless context";
-        ASSERT_TRUE(atoms) << "no display";
-        context = std::make_unique<juce::WMKRenderContext>();
+        RingEditorTest::SetUp();
         container.setBounds(10, 10, 100, 60);
         widget.setBounds(20, 15, 40, 20);
         plain.setWantsKeyboardFocus(true);
@@ -69,32 +55,14 @@ protected:
         container.addAndMakeVisible(widget);
         container.addAndMakeVisible(plain);
         editor.addAndMakeVisible(container);
-        editor.addToDesktop(0);
-        editor.setVisible(true);
     }
 
     void TearDown() override
     {
-        editor.removeFromDesktop();
         editor.removeChildComponent(&container);
-        if (context != nullptr)
-            context->releaseGPUResources();
+        RingEditorTest::TearDown();
     }
 
-    gl_test::Pixels frame()
-    {
-        editor.tickWithRing();
-        editor.renderWithRing(*context, 1.0f, gl.width, gl.height);
-        return gl_test::readPixels(0, 0, gl.width, gl.height);
-    }
-
-    /** Before JUCE opens its display connection. */
-    bool const atoms = keepWindowManagerAtoms();
-    juce::ScopedJuceInitialiser_GUI gui;
-    gl_test::GlTestContext gl{140, 90};
-    paint_harness::TestProcessor processor;
-    RingEditor editor{processor, 140, 90};
-    std::unique_ptr<juce::WMKRenderContext> context;
     juce::Component container;
     RingWidget widget;
     juce::Component plain;
