@@ -84,15 +84,15 @@ WMKTextButton::Painter::~Painter() = default;
 
 void WMKTextButton::Painter::paint(SkCanvas* canvas)
 {
-    using namespace WMKTextButtonDetail;
-
     Data const data = *mData.read();
 
     auto& press = animations.at(0);
     bool const pressRunning = press.running.load();
     float const pressProgress = press.progress.load();
 
-    float const pop = pressRunning ? std::sin(kPi * std::sin(kHalfPi * pressProgress)) : 0.0f;
+    float const pop = pressRunning
+                          ? std::sin(WMKTextButtonDetail::kPi * std::sin(WMKTextButtonDetail::kHalfPi * pressProgress))
+                          : 0.0f;
 
     float const target = data.on ? 1.0f : 0.0f;
     float const eased = pressRunning && pressProgress != 1.0f ? target + press.factor.load() * (mOnAmount - target)
@@ -104,13 +104,15 @@ void WMKTextButton::Painter::paint(SkCanvas* canvas)
     float const h = static_cast<float>(scaffold->bounds.getHeight());
 
     auto colour = [this](std::int32_t id) { return juce::Colour(scaffold->findColour(id)); };
-    juce::Colour fill = colour(kFillOff).interpolatedWith(colour(kFillOn), m);
-    juce::Colour outline = colour(kOutlineOff).interpolatedWith(colour(kOutlineOn), m);
+    juce::Colour fill =
+        colour(WMKTextButtonDetail::kFillOff).interpolatedWith(colour(WMKTextButtonDetail::kFillOn), m);
+    juce::Colour outline =
+        colour(WMKTextButtonDetail::kOutlineOff).interpolatedWith(colour(WMKTextButtonDetail::kOutlineOn), m);
     bool const focused = scaffold->focusState == 1;
     if (data.hover || focused)
     {
-        fill = fill.overlaidWith(colour(kFillTint));
-        outline = outline.overlaidWith(colour(kOutlineTint));
+        fill = fill.overlaidWith(colour(WMKTextButtonDetail::kFillTint));
+        outline = outline.overlaidWith(colour(WMKTextButtonDetail::kOutlineTint));
     }
 
     SkPaint paint;
@@ -170,7 +172,7 @@ void WMKTextButton::Painter::paint(SkCanvas* canvas)
                     false, juce::Justification(36));
                 // Concatenated rather than replacing the matrix, so the
                 // scaffold's pixel scale stays under the tick.
-                canvas->concat(toSkMatrix(into));
+                canvas->concat(WMKTextButtonDetail::toSkMatrix(into));
                 canvas->drawPath(juce::WMKHelpers::toSkPath(tick), tickPaint);
                 canvas->restore();
             }
@@ -204,7 +206,7 @@ void WMKTextButton::Painter::paint(SkCanvas* canvas)
         else if (content->drawing != nullptr)
         {
             canvas->save();
-            SkRect const u = drawingUnion(*content->drawing);
+            SkRect const u = WMKTextButtonDetail::drawingUnion(*content->drawing);
             canvas->concat(SkMatrix::MakeAll(s, 0.0f, w / 2.0f - s * u.width() / 2.0f, 0.0f, s,
                                              h / 2.0f - s * u.height() / 2.0f, 0.0f, 0.0f, 1.0f));
             content->drawing->draw(canvas);
@@ -237,8 +239,6 @@ WMKTextButton::WMKTextButton(unsigned buttonId, unsigned numStates)
       mStateData(mNumStates),
       mStateAlpha(mNumStates, 1.0f)
 {
-    using namespace WMKTextButtonDetail;
-
     setMouseClickGrabsKeyboardFocus(false);
 
     bool const oneState = mNumStates == 1;
@@ -477,8 +477,6 @@ void WMKTextButton::resized()
 
 bool WMKTextButton::updateAnimations(bool force)
 {
-    using namespace WMKTextButtonDetail;
-
     auto& press = mPainter->animations.at(0);
     auto& blink = mPainter->animations.at(1);
     bool const wasPending = std::exchange(mRepaintPending, false);
@@ -487,7 +485,7 @@ bool WMKTextButton::updateAnimations(bool force)
     if (blink.running.load())
     {
         float const progress = blink.progress.load();
-        float const angle = progress < 1.0f ? kPi * progress : kPi;
+        float const angle = progress < 1.0f ? WMKTextButtonDetail::kPi * progress : WMKTextButtonDetail::kPi;
         float const c = std::cos(angle);
         auto const staged = mPainter->mData.write();
         staged.value->blinkAlpha = c * c * 0.65f + 0.35f;

@@ -274,7 +274,8 @@ TEST_F(TextButtonPainterTest, SheetOfShapesInBothStatesHoveredAndNot)
     // label against the palette colour over the grey.
     constexpr float kScale = 3.0f;
     constexpr int kCellW = 64, kCellH = 24, kGap = 6;
-    Raster sheet(static_cast<int>((4 * (kCellW + kGap) + kGap) * kScale), static_cast<int>((4 * (kCellH + kGap) + kGap) * kScale));
+    Raster sheet(static_cast<int>((4 * (kCellW + kGap) + kGap) * kScale),
+                 static_cast<int>((4 * (kCellH + kGap) + kGap) * kScale));
     sheet.canvas()->drawColor(0xff808080);
     juce::WMKTextStyle const style(0, 0xffffffff, 1, 0xff111111, 0, 12.0f);
     text_style_test_support::installFonts();

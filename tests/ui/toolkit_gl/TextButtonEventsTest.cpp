@@ -56,7 +56,9 @@ struct Rig
             panel.addAndMakeVisible(b);
             x += 70;
         }
-        button->mClicked.connect([this](unsigned state, unsigned id) { log("clicked " + std::to_string(state) + " " + std::to_string(id)); }, &receiver);
+        button->mClicked.connect(
+            [this](unsigned state, unsigned id) { log("clicked " + std::to_string(state) + " " + std::to_string(id)); },
+            &receiver);
         button->mAltClicked.connect([this](unsigned id) { log("alt " + std::to_string(id)); }, &receiver);
         button->mCommandClicked.connect([this](unsigned id) { log("command " + std::to_string(id)); }, &receiver);
         // The first animation step clears the records' skip, as the editor's first tick does.
