@@ -22,8 +22,8 @@ namespace juce
     The plug-in's one look-and-feel: the theme colours (base colours plus a
     light or a dark set) in a palette mirrored into JUCE's colour table,
     tooltips and popup-menu rows measured and drawn with the 2-D layer, the
-    text buttons' font and the parameter controls' colours. Every other look-and-feel method is
-    LookAndFeel_V4's. Shared by the process through WMKLookAndFeelWrapper.
+    text buttons' font and the parameter controls' colours. Every other
+    look-and-feel method is LookAndFeel_V4's. Shared by the process through WMKLookAndFeelWrapper.
 
     Threads: made, themed and destroyed on the message thread, where the
     tooltip and menu paragraph caches and JUCE's colour table are used
@@ -135,18 +135,15 @@ public:
     static MenuRowLayout menuRowLayout(juce::Rectangle<int> const& area, bool header, bool arrow, bool icon);
 
     /**
-        Draws one popup-menu row in `area` (integer pixels): a separator as a
-        faint line; otherwise the highlight (enabled items only), a tick in
-        the row's left box when ticked, the submenu arrow at the right end
-        when the submenu has something besides separators (or the item's id
-        is 0), the row's icon just left of the arrow, and the text after the
-        tick box. With the row's area (x, y, w, h): the inner rectangle is
-        (x + 1, y + 1, max(w − 2, 0), max(h − 2, 0)), the padding
-        p = min(w / 20, 5), the available width a = max(inner w − 2p, 0),
-        the left edge l = inner x + p; the tick box is k = min(a, 4) wide for
-        a header and min(a, 14) otherwise. A header's text is the heavier
-        font id 2 placed 4 px down; other texts font id 0, 2 px down. Colours
-        come from the palette (a missing id reads as 0). Message thread.
+        Draws one popup-menu row in `area` (integer pixels), its parts placed
+        by menuRowLayout: a separator as a faint line and nothing else;
+        otherwise the highlight (enabled items only), a tick when ticked, the
+        submenu arrow when the submenu has something besides separators (or
+        the item's id is 0), the row's icon just left of the arrow, and the
+        text after the tick box: a header's in the heavier font id 2 placed
+        4 px down, others in font id 0, 2 px down. A disabled row's colour
+        has half its alpha. Colours come from the palette (a missing id reads
+        as 0). Message thread.
     */
     void drawMenuRow(SkCanvas* canvas, juce::Rectangle<int> const& area, bool highlighted,
                      juce::PopupMenu::Item const& item, juce::PopupMenu::Options const& options, bool header);
