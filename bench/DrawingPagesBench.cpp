@@ -7,11 +7,11 @@
 // from the description in microseconds (done once, not per frame).
 
 #include "bench/BenchSupport.h"
+#include "bench/RasterPage.h"
 
 #include "ui/toolkit/WMDrawingData.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 
-#include "platform/canvas/SkSurface.h"
 
 #include "BinaryData.h"
 
@@ -47,13 +47,9 @@ void BM_drawingPageAtScale2(benchmark::State& state)
     };
     auto const drawings = build();
 
-    int const width = static_cast<int>(kPageWidth * kScale);
-    int const height = static_cast<int>(kPageHeight * kScale);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    auto surface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(width, height), pixels.data(),
-                                               static_cast<std::size_t>(width) * 4);
-    auto* canvas = surface->getCanvas();
-    canvas->scale(kScale, kScale);
+    benchsupport::RasterPage raster(kPageWidth, kPageHeight, kScale);
+    auto* const canvas = raster.canvas;
+    auto const& pixels = raster.pixels;
     auto const drawPage = [&] {
         canvas->drawColor(0, SkBlendMode::kSrc);
         for (auto const& drawing : drawings)

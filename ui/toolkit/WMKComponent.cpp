@@ -9,16 +9,26 @@ WMKComponent::~WMKComponent() = default;
 
 void WMKComponent::mouseDown(juce::MouseEvent const& e)
 {
-    if (auto* const parent = getParentComponent())
-        parent->mouseDown(e);
+    passMouseDownToParent(*this, e);
 }
 
 void WMKComponent::enablementChanged()
 {
-    // JUCE's isEnabled walks the parents: a disabled ancestor disables this one.
-    bool const enabled = isEnabled();
-    setInterceptsMouseClicks(enabled, enabled);
+    interceptClicksWhileEnabled(*this);
     enablementChangedSignal.emit();
+}
+
+void WMKComponent::passMouseDownToParent(juce::Component& component, juce::MouseEvent const& e)
+{
+    if (auto* const parent = component.getParentComponent())
+        parent->mouseDown(e);
+}
+
+void WMKComponent::interceptClicksWhileEnabled(juce::Component& component)
+{
+    // JUCE's isEnabled walks the parents: a disabled ancestor disables this one.
+    bool const enabled = component.isEnabled();
+    component.setInterceptsMouseClicks(enabled, enabled);
 }
 
 void WMKComponent::resetInteraction() {}

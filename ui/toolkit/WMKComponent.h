@@ -39,6 +39,12 @@ public:
 
     /** Emitted after every enablement notification. */
     WMKSignals::Signal<void()> enablementChangedSignal;
+
+    /** The press passing of mouseDown, for components outside this class: to the parent's mouseDown, if any. */
+    static void passMouseDownToParent(juce::Component& component, juce::MouseEvent const& e);
+
+    /** The click rule of enablementChanged: component takes clicks, and lets its children take them, only while effectively enabled. */
+    static void interceptClicksWhileEnabled(juce::Component& component);
 };
 
 } // namespace juce

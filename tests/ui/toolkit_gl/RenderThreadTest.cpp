@@ -4,6 +4,7 @@
 // ThreadSanitizer run of this case must report nothing.
 
 #include "tests/ui/toolkit_gl/PaintHarness.h"
+#include "tests/ui/toolkit_gl/RenderLoopThread.h"
 #include "ui/toolkit/WMKLookAndFeelWrapper.h"
 #include "ui/toolkit/WMKMetaComponent.h"
 
@@ -88,30 +89,10 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     paint_harness::TestEditor editor(processor, 200, 150);
     auto const shared = juce::WMKLookAndFeelWrapper::getShared();
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ready{false};
-    std::atomic<bool> failed{false};
-    std::atomic<int> frames{0};
-    std::thread render([&] {
-        gl_test::GlTestContext gl(200, 150);
-        if (!gl.valid())
-        {
-            failed = true;
-            ready = true;
-            return;
-        }
-        juce::WMKRenderContext context;
-        ready = true;
-        while (!stop.load())
-        {
-            editor.renderFrame(context, frames.load() % 50 < 25 ? 1.0f : 2.0f, gl.width, gl.height);
-            frames.fetch_add(1);
-        }
-        context.releaseGPUResources();
+    gl_test::RenderLoopThread render(200, 150, [&editor](juce::WMKRenderContext& context, int width, int height, int frame) {
+        editor.renderFrame(context, frame % 50 < 25 ? 1.0f : 2.0f, width, height);
     });
-    while (!ready.load())
-        std::this_thread::yield();
-    ASSERT_FALSE(failed.load()) << "no EGL surfaceless context";
+    ASSERT_TRUE(render.valid()) << "no EGL surfaceless context";
 
     std::deque<std::unique_ptr<AnimatedWidget>> widgets;
     auto container = std::make_unique<juce::WMKMetaComponent>();
@@ -128,7 +109,7 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
             total += w->ended;
         return total;
     };
-    for (int step = 0; juce::Time::getMillisecondCounter() < end || frames.load() < 50
+    for (int step = 0; juce::Time::getMillisecondCounter() < end || render.framesRendered() < 50
                        || (heard() == 0 && juce::Time::getMillisecondCounter() < hardEnd);
          ++step)
     {
@@ -159,9 +140,9 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
             w->updateAnimations(false);
         // At least one frame per step, so that a widget lives for several frames
         // also when frames come slowly.
-        auto const framesBefore = frames.load();
+        auto const framesBefore = render.framesRendered();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        while (frames.load() == framesBefore && juce::Time::getMillisecondCounter() < hardEnd)
+        while (render.framesRendered() == framesBefore && juce::Time::getMillisecondCounter() < hardEnd)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (auto& w : widgets)
@@ -169,11 +150,10 @@ TEST(RenderThreadTest, WidgetsComeAndGoWhileFramesRenderOnTheirOwnThread)
     widgets.clear();
     container.reset();
     editor.tick();
-    stop = true;
-    render.join();
+    render.stop();
     editor.tick();
 
-    EXPECT_GE(frames.load(), 50);
+    EXPECT_GE(render.framesRendered(), 50);
     EXPECT_GT(ended, 0) << "no animation run ended and was heard: the records never advanced";
 }
 
