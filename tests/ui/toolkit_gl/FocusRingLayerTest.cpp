@@ -157,6 +157,13 @@ TEST(FocusRingThreads, aWidgetChangesItsRingWhileFramesRender)
         editor.tickWithRing();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // A frame between a tick's ring hand-over and its publication shows the
+    // hidden default for that frame; once nothing changes, frames settle on the ring.
+    editor.tickWithRing();
+    auto const settled = render.framesRendered() + 2;
+    for (auto const limit = juce::Time::getMillisecondCounter() + 5000;
+         render.framesRendered() < settled && juce::Time::getMillisecondCounter() < limit;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     render.stop();
     editor.tick();
     EXPECT_GE(render.framesRendered(), 30);
