@@ -140,25 +140,28 @@ void WMKScrollBar::updateThumbBounds()
     }
 }
 
-void WMKScrollBar::updateHover()
+void WMKScrollBar::updateHover(juce::MouseEvent const& e)
 {
-    painter->hovered.store(isMouseOver(false), std::memory_order_relaxed);
+    // JUCE's own record of what is under the pointer; it already names the
+    // new component while the old one gets its mouseExit. (isMouseOver asks
+    // the display for the live pointer, which events from elsewhere do not move.)
+    painter->hovered.store(e.source.getComponentUnderMouse() == this, std::memory_order_relaxed);
 }
 
-void WMKScrollBar::mouseMove(juce::MouseEvent const&)
+void WMKScrollBar::mouseMove(juce::MouseEvent const& e)
 {
-    updateHover();
+    updateHover(e);
 }
 
-void WMKScrollBar::mouseEnter(juce::MouseEvent const&)
+void WMKScrollBar::mouseEnter(juce::MouseEvent const& e)
 {
-    updateHover();
+    updateHover(e);
     scaffold->dirty.exchange(true);
 }
 
-void WMKScrollBar::mouseExit(juce::MouseEvent const&)
+void WMKScrollBar::mouseExit(juce::MouseEvent const& e)
 {
-    updateHover();
+    updateHover(e);
     scaffold->dirty.exchange(true);
 }
 

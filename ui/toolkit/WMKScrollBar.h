@@ -112,7 +112,7 @@ private:
     std::int32_t thickness() const;
     /** The mouse position along the bar. */
     std::int32_t along(juce::MouseEvent const& e) const;
-    void updateHover();
+    void updateHover(juce::MouseEvent const& e);
     /** Hands {trackLength, thumbStart, thumbSize, 2 x thickness} to the painter. */
     void publishGeometry();
 
