@@ -114,6 +114,7 @@ juce::Point<int> WMKViewport::contentPositionFor(juce::Point<int> viewPosition) 
 void WMKViewport::updateScrollBars()
 {
     using namespace WMKViewportDetail;
+    auto const run = ++runsStarted;
     int const w = getWidth();
     int const h = getHeight();
     bool const possible = w >= kMinSizeForBars && h >= kMinSizeForBars;
@@ -171,6 +172,13 @@ void WMKViewport::updateScrollBars()
             content->setBounds(p.x, p.y, content->getWidth(), content->getHeight());
             return;
         }
+        // The bars' announcements above may have moved the viewed component,
+        // and each move ran this operation again, to its end, from the bounds
+        // after the move. The component is now where this run wants it, and
+        // the last of those runs published what it shows; this run's bounds
+        // are from before the moves and must not overwrite that.
+        if (runsStarted != run)
+            return;
     }
 
     juce::Rectangle<int> const visible(ox, oy, std::min(c.getWidth() - ox, areaW), std::min(c.getHeight() - oy, areaH));

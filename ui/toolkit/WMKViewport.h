@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace juce
@@ -64,6 +65,8 @@ public:
     bool showVerticalBar = true;
 
 private:
+    /** Counts the runs of updateScrollBars, so that a run can tell when another ran inside it. */
+    std::uint64_t runsStarted = 0;
     /** The viewed component's area in the holder's coordinates (transform applied); empty without one. */
     juce::Rectangle<int> contentArea() const;
     /** Moves the viewed component, keeping its size, to contentPositionFor the view position. */
