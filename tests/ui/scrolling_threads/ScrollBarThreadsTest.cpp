@@ -111,20 +111,25 @@ TEST(ScrollBarThreads, TheRecordIsNeverSeenHalfWritten)
     auto& painter = *bar.painter;
     std::atomic<bool> running{ true };
     std::atomic<int> mixed{ 0 };
+    std::atomic<int> reads{ 0 };
     std::thread reader([&] {
         while (running.load(std::memory_order_relaxed))
         {
             Geometry const g = painter.load();
             if (g.trackLength != g.thumbStart || g.thumbStart != g.thumbSize || g.thumbSize != g.minThumbSize)
                 mixed.fetch_add(1, std::memory_order_relaxed);
+            reads.fetch_add(1, std::memory_order_relaxed);
         }
     });
-    for (std::int32_t k = 1; k <= 200000; ++k)
+    // Writes go on until the reader has looked often enough to meet them.
+    std::int32_t k = 0;
+    while (++k < 200000 || (reads.load(std::memory_order_relaxed) < 100000 && k < 50000000))
         painter.publish({ k, k, k, k });
     running.store(false);
     reader.join();
+    EXPECT_GE(reads.load(), 100000);
     EXPECT_EQ(mixed.load(), 0);
-    EXPECT_EQ(painter.load(), (Geometry{ 200000, 200000, 200000, 200000 }));
+    EXPECT_EQ(painter.load(), (Geometry{ k - 1, k - 1, k - 1, k - 1 }));
 }
 
 } // namespace scroll_bar_threads_test
