@@ -210,6 +210,38 @@ TEST_F(ViewportTest, TheReentrantRunThroughTheBarsEndsConsistent)
     expectConsistent(*viewport, "after the nested run");
 }
 
+TEST_F(ViewportTest, ReplacingTheViewedComponentLetsGoOfTheOldOne)
+{
+    auto const first = view(500, 1000);
+    scrollTo(0, 300);
+    auto const second = std::make_shared<juce::Component>();
+    second->setBounds(40, 40, 100, 100);
+    viewport->setViewedComponent(second);
+    EXPECT_EQ(first->getParentComponent(), nullptr);
+    EXPECT_EQ(second->getParentComponent(), &viewport->contentHolder);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_FALSE(viewport->verticalBar->isVisible());
+    EXPECT_FALSE(viewport->horizontalBar->isVisible());
+    EXPECT_EQ(viewport->lastVisibleArea, juce::Rectangle<int>(0, 0, 100, 100));
+
+    // The old one is no longer listened to; the current one set again changes nothing.
+    viewport->deepest = 0;
+    first->setBounds(-50, -50, 800, 800);
+    viewport->setViewedComponent(second);
+    EXPECT_EQ(viewport->deepest, 0);
+
+    viewport->setViewedComponent(nullptr);
+    EXPECT_EQ(second->getParentComponent(), nullptr);
+    EXPECT_EQ(viewport->contentHolder.getBounds(), juce::Rectangle<int>(0, 0, 200, 300));
+
+    // A viewport destroyed while its viewed component lives on lets go of it.
+    viewport->setViewedComponent(second);
+    viewport.reset();
+    EXPECT_EQ(second->getParentComponent(), nullptr);
+    second->setBounds(0, 0, 10, 10);
+}
+
 TEST_F(ViewportTest, ContentPositionForClampsAndMapsThroughTheInverseTransformTruncating)
 {
     viewport->showHorizontalBar = false;
