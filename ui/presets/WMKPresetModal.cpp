@@ -127,6 +127,18 @@ WMKPresetModal::makeButtonWithLabel(std::string const& label)
     return row;
 }
 
+std::shared_ptr<juce::WMKTextEditorWithLabel> WMKPresetModal::makeTextEditorWithLabel(std::string const& label,
+                                                                                      bool optional)
+{
+    auto editor = std::make_shared<juce::WMKTextEditor>();
+    auto row = std::make_shared<juce::WMKTextEditorWithLabel>(editor, label, optional);
+    editor->mTextStyle = juce::WMKTextStyle(0, 0xffffffff, 0, 0xff111111, 0, 18.0f);
+    editor->scaffold->setColour(juce::TextEditor::backgroundColourId, scaffold->findColour(0x3000002));
+    editor->mConsumeReturnAndEscape = false;
+    mFocusOrder.push_back(editor);
+    return row;
+}
+
 void WMKPresetModal::makeMessageBlock()
 {
     mMessageBlock = std::make_shared<juce::WMKTextBlock>();

@@ -5,6 +5,7 @@
 #include "ui/toolkit/WMKGenericForm.h"
 #include "ui/toolkit/WMKTextBlock.h"
 #include "ui/toolkit/WMKTextButton.h"
+#include "ui/toolkit/WMKTextEditorWithLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -84,6 +85,14 @@ public:
         mFocusOrder.
     */
     std::shared_ptr<juce::WMKComponentWithLabel<juce::WMKTextButton>> makeButtonWithLabel(std::string const& label);
+
+    /**
+        A caption (marked "Optional" when optional) with a text field 192 x 26
+        at (104, 4) in a row of 296 x 34, returned to the caller (who places
+        it). The field writes in font 0 at size 18 on colour 0x3000002 and
+        leaves Return and Escape to the dialog; it goes to mFocusOrder.
+    */
+    std::shared_ptr<juce::WMKTextEditorWithLabel> makeTextEditorWithLabel(std::string const& label, bool optional);
 
     /** The message line: a text block at (0, 10, 220, 30) kept in mMessageBlock and appended to mItems. */
     void makeMessageBlock();

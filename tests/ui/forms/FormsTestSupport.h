@@ -76,3 +76,16 @@ protected:
 };
 
 } // namespace forms_test_support
+
+namespace forms_test_support
+{
+
+/** A plain left-button event on the component at the point (its own coordinates). */
+inline juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> at = {})
+{
+    auto const now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 0.0f, 0.0f,
+                            0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
+}
+
+} // namespace forms_test_support

@@ -16,12 +16,7 @@ namespace text_block_test {
 namespace
 {
 
-using forms_test_support::FormsTest;
-using forms_test_support::InkBox;
-using forms_test_support::inkBox;
-using forms_test_support::paintOnce;
-using forms_test_support::Raster;
-using forms_test_support::TestDialog;
+using namespace forms_test_support;
 
 class TextBlockTest : public FormsTest
 {
