@@ -89,3 +89,45 @@ inline juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<flo
 }
 
 } // namespace forms_test_support
+
+#include "ui/toolkit/WMKClickableLink.h"
+#include "ui/toolkit/WMKTextButtonRow.h"
+
+namespace forms_test_support
+{
+
+/** The parts of the test dialog, as composed by composeTestDialog. */
+struct TestDialogParts
+{
+    std::shared_ptr<juce::WMKTextEditorWithLabel> nameRow;
+    std::shared_ptr<juce::WMKComponentWithLabel<juce::WMKTextButton>> boxRow;
+    std::shared_ptr<juce::WMKClickableLink> link;
+    std::shared_ptr<juce::WMKTextButtonRow> buttonRow;
+};
+
+/**
+    A small save dialog: a labelled name field with the placeholder "New
+    Preset" in 0x3000004, a labelled check box, a floating "?" link right of
+    the name field, and the Save / Cancel row; then its items are installed.
+*/
+inline TestDialogParts composeTestDialog(TestDialog& dialog)
+{
+    TestDialogParts parts;
+    parts.nameRow = dialog.makeTextEditorWithLabel("Preset Name", false);
+    parts.nameRow->mEditor->setPlaceholder("New Preset", dialog.scaffold->findColour(0x3000004));
+    parts.nameRow->mEditor->setCaretPosition(0);
+    dialog.mItems.push_back(parts.nameRow);
+    parts.link = std::make_shared<juce::WMKClickableLink>();
+    parts.link->setLink("?", "https://example.com/faq#copypaste");
+    parts.link->setBounds(326, -28, 30, 24);
+    parts.link->getProperties().set("floating", true);
+    dialog.mItems.push_back(parts.link);
+    parts.boxRow = dialog.makeButtonWithLabel("Make Default");
+    dialog.mItems.push_back(parts.boxRow);
+    dialog.makeButtonRow("Save");
+    parts.buttonRow = std::dynamic_pointer_cast<juce::WMKTextButtonRow>(dialog.mItems.back());
+    dialog.setItems(dialog.mItems);
+    return parts;
+}
+
+} // namespace forms_test_support
