@@ -119,7 +119,7 @@ public:
     }
 
     /** One mouse event through the peer at a point of the field; `modifiers` holds buttons and keys. */
-    void mouse(juce::Point<float> inField, int modifiers, int millisecondsLater = 400)
+    void mouse(juce::Point<float> inField, int modifiers, int millisecondsLater = 1000)
     {
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
         window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow(inField),
@@ -130,7 +130,7 @@ public:
 
     /** Press and release at a point with the given button and keys, soon after the last event. */
     void click(juce::Point<float> inField, int button = juce::ModifierKeys::leftButtonModifier, int keys = 0,
-               int millisecondsLater = 400)
+               int millisecondsLater = 1000)
     {
         mouse(inField, keys, millisecondsLater);
         mouse(inField, keys | button, 1);
