@@ -16,6 +16,7 @@ namespace
 {
 
 using text_field_rig::FieldRig;
+using text_field_rig::FieldState;
 using text_field_rig::kAlt;
 using text_field_rig::kCtrl;
 using text_field_rig::kLeft;
@@ -144,10 +145,8 @@ TEST(TextEditorInputTest, KeysUnderTheLinuxMap)
         rig.log.clear();
 
         EXPECT_EQ(rig.key(c.code, c.modifiers, c.character), c.handled) << c.what;
-        EXPECT_EQ(rig.field->mText, c.expectedText) << c.what;
-        EXPECT_EQ(rig.field->getCaretPosition(), c.expectedCaret) << c.what;
-        EXPECT_EQ(rig.field->getHighlightedRegion(), c.expectedSelection) << c.what;
-        EXPECT_EQ(rig.log, c.expectedLog) << c.what;
+        EXPECT_EQ(rig.state(), (FieldState{ c.expectedText, c.expectedCaret, c.expectedSelection, c.expectedLog }))
+            << c.what;
     }
 }
 

@@ -16,6 +16,7 @@ namespace
 {
 
 using text_field_rig::FieldRig;
+using text_field_rig::FieldState;
 using Log = std::vector<std::string>;
 
 /** The width of a text laid out as the field lays out its display text. */
@@ -94,10 +95,8 @@ TEST(TextEditorTest, OperationsLeaveTextCaretSelectionAndSignals)
         FieldRig rig;
         rig.start(c.text, c.caret);
         c.operation(*rig.field);
-        EXPECT_EQ(rig.field->mText, c.expectedText) << c.what;
-        EXPECT_EQ(rig.field->getCaretPosition(), c.expectedCaret) << c.what;
-        EXPECT_EQ(rig.field->getHighlightedRegion(), c.expectedSelection) << c.what;
-        EXPECT_EQ(rig.log, c.expectedLog) << c.what;
+        EXPECT_EQ(rig.state(), (FieldState{ c.expectedText, c.expectedCaret, c.expectedSelection, c.expectedLog }))
+            << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,26 @@ struct Window : juce::Component
     std::vector<juce::KeyPress> passedOn;
     int mouseDowns = 0;
 };
+
+/** What an operation leaves in the field: text, caret, selection and the signals logged since the last start. */
+struct FieldState
+{
+    juce::String text;
+    int caret = 0;
+    juce::Range<int> selection;
+    std::vector<std::string> log;
+
+    bool operator==(FieldState const&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, FieldState const& state)
+{
+    out << '"' << state.text << "\" caret " << state.caret << " selection " << state.selection.getStart() << ".."
+        << state.selection.getEnd() << " log";
+    for (auto const& line : state.log)
+        out << ' ' << line;
+    return out;
+}
 
 /** The field at (20, 20) of a 400 x 120 window, with its signals logged as "text", "return" and "escape". */
 class FieldRig
@@ -136,6 +157,11 @@ public:
         mouse(inField, keys | button, 1);
         mouse(inField, keys, 1);
         juce::ModifierKeys::currentModifiers = {};
+    }
+
+    FieldState state() const
+    {
+        return { field->mText, field->getCaretPosition(), field->getHighlightedRegion(), log };
     }
 
     /** The painter data last published. */
