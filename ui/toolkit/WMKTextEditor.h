@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SkCanvas;
 
@@ -220,6 +221,10 @@ private:
     float caretOffset() const;
     /** True when the paragraph exists and holds laid-out text. */
     bool hasLaidOutText() const;
+    /** The first line box of a range of the displayed text, in paragraph coordinates; none without laid-out text or boxes. */
+    std::optional<SkRect> firstBox(juce::Range<int> range) const;
+    /** Where a navigation key moves the caret, or none for a key that does not navigate. */
+    std::optional<int> navigationTarget(int keyCode, bool byWord, bool shift, bool noModifier) const;
     /** The text index under a point in component coordinates. */
     int indexAt(juce::Point<float> point) const;
     /** Scrolls the text so that the caret is in view (the last step of updateParagraph). */
