@@ -16,7 +16,7 @@ bool openAddressInBrowser(std::string const& address) noexcept
         return false;
 
     char setsid[] = "setsid";
-    char fork[] = "-f";
+    char forkFlag[] = "-f";
     char opener[] = "xdg-open";
     // posix_spawnp takes non-const argument strings; the address is copied so none is cast away.
     std::string argument;
@@ -28,7 +28,7 @@ bool openAddressInBrowser(std::string const& address) noexcept
     {
         return false;
     }
-    char* argv[] = { setsid, fork, opener, argument.data(), nullptr };
+    char* argv[] = { setsid, forkFlag, opener, argument.data(), nullptr };
 
     pid_t pid = 0;
     if (posix_spawnp(&pid, setsid, nullptr, nullptr, argv, environ) != 0)

@@ -196,6 +196,17 @@ TEST_F(GenericFormTest, SearchesEndAfterOnePassWhenNoItemTakesFocus)
         EXPECT_EQ(traverser->getNextComponent(from), nullptr) << count;
         EXPECT_EQ(traverser->getPreviousComponent(from), nullptr) << count;
     }
+
+    // Items that want focus under a disabled form are disabled too.
+    auto form = std::make_shared<juce::WMKGenericForm>();
+    Items const items = makeItems({ {}, {} });
+    for (auto const& item : items)
+        item->setWantsKeyboardFocus(true);
+    form->setItems(items);
+    form->setEnabled(false);
+    auto const traverser = form->createKeyboardFocusTraverser();
+    EXPECT_EQ(traverser->getNextComponent(items[0].get()), nullptr);
+    EXPECT_EQ(traverser->getPreviousComponent(items[0].get()), nullptr);
 }
 
 } // namespace generic_form_test

@@ -70,6 +70,9 @@ TEST_F(LabelledComponentsTest, BuildersPlaceTheWidgetsAndFillTheFocusList)
     EXPECT_EQ(field.mTextStyle.colour, 0xffffffffu);
     EXPECT_EQ(field.scaffold->findColour(0x1000200), 0xff6c1339u) << "the dialog's 0x3000002";
     EXPECT_FALSE(field.mConsumeReturnAndEscape);
+    // Return and Escape go on to the dialog.
+    EXPECT_FALSE(fieldRow->mEditor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_FALSE(fieldRow->mEditor->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(fieldRow->mPainter->mLabel, "Preset Name");
     EXPECT_TRUE(fieldRow->mPainter->mOptional);
     EXPECT_EQ(fieldRow->mPainter->mLabelBounds, kCaptionBox);

@@ -110,6 +110,16 @@ TEST_F(TextBlockTest, HandOverEmptiesTheBlockAndTheNextTextStartsAFreshParagraph
     EXPECT_TRUE(shown->mLaidOut);
 }
 
+TEST_F(TextBlockTest, AParagraphTheOwnerMadeEmptyIsResetBeforeTheFirstRun)
+{
+    auto block = std::make_shared<juce::WMKTextBlock>();
+    auto const fresh = std::make_shared<juce::WMKParagraph>();
+    block->mParagraph = fresh;
+    block->addText("Kept");
+    EXPECT_EQ(block->mParagraph, fresh);
+    EXPECT_FALSE(fresh->mEmpty) << "the run was added, not ignored for want of a reset";
+}
+
 TEST_F(TextBlockTest, PaintsOnlyALaidOutParagraphThatWasHandedOver)
 {
     auto block = std::make_shared<juce::WMKTextBlock>();
