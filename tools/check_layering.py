@@ -30,6 +30,7 @@ FLOORS = [
     ["plugin/state"],
     ["plugin/processor"],
     ["ui/toolkit"],
+    ["ui/presets"],
     ["ui/sketch"],
     ["ui/editor"],
     ["plugin/formats"],

@@ -23,6 +23,18 @@ bool WMKMetaComponent::updateAnimations(bool force)
     return any;
 }
 
+void WMKMetaComponent::markTreeDirty()
+{
+    for (auto const& child : children)
+    {
+        if (auto* const container = dynamic_cast<WMKMetaComponent*>(child.get()))
+            container->markTreeDirty();
+        else
+            child->scaffold->dirty.store(true);
+    }
+    scaffold->dirty.store(true);
+}
+
 WMKMetaComponentWithBackground::WMKMetaComponentWithBackground()
 {
     setInterceptsMouseClicks(false, true);

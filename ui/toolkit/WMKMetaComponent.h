@@ -28,6 +28,12 @@ public:
     */
     bool updateAnimations(bool force) override;
 
+    /**
+        Raises the scaffold dirty flag of every widget in `children`, going
+        down into child containers, and then this container's own.
+    */
+    void markTreeDirty();
+
     std::vector<std::shared_ptr<juce::WMKComponent>> children;
 };
 
