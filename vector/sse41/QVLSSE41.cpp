@@ -30,3 +30,9 @@ unsigned int QVLSSE41::getNumParallel(double const*) const
 }
 
 QVLSSE41::~QVLSSE41() = default;
+
+// The kernel slots, each calling the set's shared kernel body.
+#include "vector/sse41/Sse41Kernels.h"
+
+#define VARN_KERNEL_CLASS QVLSSE41
+#include "vector/kernels/KernelMembers.inc"
