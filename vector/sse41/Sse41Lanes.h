@@ -234,4 +234,21 @@ struct Lanes<int, A, 128>
     static Vec mul(Vec a, Vec b) { return _mm_mullo_epi32(a, b); }
 };
 
+/** Scalar arithmetic of the tails and element loops. Without FMA each fused
+    step is a rounded product and a rounded sum. */
+template <typename T>
+struct Scalar
+{
+    /** a·b + c */
+    static T mulAdd(T a, T b, T c) { return a * b + c; }
+    /** a·b − c */
+    static T mulSub(T a, T b, T c) { return a * b - c; }
+    /** c − a·b */
+    static T negMulAdd(T a, T b, T c) { return c - a * b; }
+};
+
+/** Whether vTriNorm takes floor(x + 0.5) in its vector part (the wide sets) or
+    the nearest integer throughout (the reference). */
+constexpr bool kTriNormByFloor = false;
+
 } // namespace sse41
