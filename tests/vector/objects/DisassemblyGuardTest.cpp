@@ -156,7 +156,8 @@ TEST(DisassemblyGuard, NoObjectOfTheVectorLibraryUsesAnInstructionAboveItsSet)
             ADD_FAILURE() << rowName(row) << " object: " << found[k];
         EXPECT_EQ(found.size(), 0u) << "instructions above the set";
     }
-    EXPECT_GT(objectsPerRow[KernelRow::reference], 0);
+    for (auto const& info : kernelRows())
+        EXPECT_GT(objectsPerRow[info.row], 0) << "no objects in the row " << info.name;
 }
 
 } // namespace disassembly_guard_test
