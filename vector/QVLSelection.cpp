@@ -1,6 +1,7 @@
 #include "vector/QVLSelection.h"
 
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
 #include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
 
@@ -34,6 +35,8 @@ std::unique_ptr<QVLSIMD> createKernel(QVLKernelChoice choice)
         return nullptr;
     case QVLKernelChoice::AVX2FMA:
         return std::make_unique<QVLAVX2FMA>();
+    case QVLKernelChoice::AVX512F:
+        return std::make_unique<QVLAVX512F>();
     default:
         return std::make_unique<QVLSSE41>();
     }
