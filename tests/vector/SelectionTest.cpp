@@ -375,7 +375,8 @@ TEST_F(SelectionTest, TestInitRefusesWhatTheProcessorLacks)
 // set: the object and its alignment are checked, no kernel is called.
 TEST_F(SelectionTest, TestInitInstallsTheAvx2FmaSetOnALevelEightProcessorWithFma3)
 {
-    use(withFMA3(processorAt(8)));
+    FakeProcessor const processor = withFMA3(processorAt(8));
+    use(processor);
     ASSERT_TRUE(vQVL_vSSETestInit(8, true));
     ASSERT_NE(vQVL_currentSIMD, nullptr);
     EXPECT_EQ(typeid(*vQVL_currentSIMD), typeid(QVLAVX2FMA));
