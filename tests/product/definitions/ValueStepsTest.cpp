@@ -339,7 +339,15 @@ TEST(ValueSteps, ScopedTablesReplaceAndRestoreRecordsAndDescriptors)
         ScopedDefinitionTables outer;
         outer.definition(kDrive).snapValues = {-50.0f, 0.0f, 50.0f};
         outer.definition(kDrive).tapFactor = 2.0f;
-        EXPECT_EQ(parameterDefinitions[kDrive].tapFactor, 2.0f);
+        outer.definition(kDrive).linkGroup = {1, 2, 3};
+        outer.definition(kDrive).languageOffsets = {{"fr", {1.5f, -2.0f}}};
+        outer.definition(kDrive).noValueAnimation = true;
+        auto const copy = parameterDefinitions[kDrive];
+        EXPECT_EQ(copy.tapFactor, 2.0f);
+        EXPECT_EQ(copy.linkGroup, (WMKParameterDefinition::LinkGroup{1, 2, 3}));
+        ASSERT_EQ(copy.languageOffsets.count("fr"), 1u);
+        EXPECT_EQ(copy.languageOffsets.at("fr").y, -2.0f);
+        EXPECT_TRUE(copy.noValueAnimation);
         EXPECT_EQ(quantiseNormalisedValue(kDrive, kCoarse, parameterToNormalised(kDrive, 30.0f)),
                   parameterToNormalised(kDrive, 50.0f));
         {
@@ -352,6 +360,7 @@ TEST(ValueSteps, ScopedTablesReplaceAndRestoreRecordsAndDescriptors)
         EXPECT_THROW(outer.definition(48), std::out_of_range);
     }
     EXPECT_EQ(parameterDefinitions[kDrive].tapFactor, 0.0f);
+    EXPECT_FALSE(parameterDefinitions[kDrive].noValueAnimation);
     EXPECT_TRUE(parameterDefinitions[kDrive].snapValues.empty());
     EXPECT_EQ(parameterDescriptor(kDrive).maxValue, productMax);
     EXPECT_EQ(DefinitionTableOverride::installedDefinitions(), nullptr);
