@@ -22,13 +22,6 @@ constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
 constexpr int left = juce::ModifierKeys::leftButtonModifier;
 constexpr int right = juce::ModifierKeys::rightButtonModifier;
 
-/** The editor's parent of the control counts the presses passed to it. */
-struct CountingEditor : ControlTestEditor
-{
-    using ControlTestEditor::ControlTestEditor;
-    void mouseDown(juce::MouseEvent const&) override { ++downs; }
-    int downs = 0;
-};
 } // namespace
 
 TEST(ControlPointer, ARightClickNeitherChangesTheValueNorStartsADrag)
