@@ -8,6 +8,7 @@
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/WMKComponent.h"
+#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
 #include "ui/toolkit/WMKLookAndFeel.h"
 #include "ui/toolkit/WMKLookAndFeelWrapper.h"
 
@@ -167,12 +168,22 @@ TEST_F(ControlPainterTest, ControlColoursFollowTheThemeAndMatchTheLookAndFeel)
     EXPECT_EQ(Painter::controlColour(drive, 2), 0xc32266u);
     EXPECT_EQ(Painter::controlColour(drive, 0), 0xc32266u);
     EXPECT_EQ(Painter::controlColour(drive, 1), 0xac396au);
+    // The look-and-feel sees a control only as its parameter index.
+    struct DriveControl : juce::WMKControlLookAndFeelMethods::Control
+    {
+        int getParameterIndex() const noexcept override { return driveIndex; }
+    } const control;
     auto& lookAndFeel = shared->lookAndFeel;
-    for (int const theme : { 0, 1 })
+    juce::WMKControlLookAndFeelMethods const& methods = lookAndFeel;
+    for (int const theme : { 2, 1, 0 })
     {
         lookAndFeel.setTheme(theme);
-        EXPECT_EQ(lookAndFeel.getControlColour(driveIndex), 0xff000000u | Painter::controlColour(drive, theme));
+        EXPECT_EQ(methods.getControlColour(control), 0xff000000u | Painter::controlColour(drive, theme));
     }
+    lookAndFeel.setTheme(2);
+    EXPECT_EQ(methods.getControlColour(control), 0xffc32266u);
+    lookAndFeel.setTheme(1);
+    EXPECT_EQ(methods.getControlColour(control), 0xffac396au);
     lookAndFeel.setTheme(0);
 }
 
