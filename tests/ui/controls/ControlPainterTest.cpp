@@ -5,6 +5,7 @@
 
 #include "product/definitions/WMKDisplayDefinition.h"
 #include "product/definitions/WMKParameterDefinition.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/WMKComponent.h"
@@ -161,6 +162,24 @@ TEST_F(ControlPainterTest, ConstructionSetsTheRecordsThePainterReads)
         EXPECT_TRUE(record.running.load());
         EXPECT_EQ(record.progress.load(), 1.0f);
     }
+}
+
+TEST_F(ControlPainterTest, HandingSnapshotsOverAllocatesNothing)
+{
+    auto const painter = makePainter(drive);
+    auto const text = std::make_shared<Painter::TextData>();
+    AllocationCounter::Scope scope;
+    for (int i = 0; i < 100; ++i)
+    {
+        {
+            auto const staged = painter->mDataMover.write();
+            staged.value->value = static_cast<float>(i) / 100.0f;
+            staged.value->text = i % 2 == 0 ? text : nullptr;
+        }
+        Painter::Data const* const read = painter->mDataMover.read();
+        ASSERT_EQ(read->value, static_cast<float>(i) / 100.0f);
+    }
+    EXPECT_EQ(scope.allocations(), 0);
 }
 
 TEST_F(ControlPainterTest, ControlColoursFollowTheThemeAndMatchTheLookAndFeel)
