@@ -91,15 +91,17 @@ TEST(ControlPainterThreads, EveryPaintSeesOneWholeSnapshot)
                 animation.start();
                 animation.restartPending = false;
             }
-        if (serial % 64 == 0)
-            std::this_thread::yield();
+        // Now and then the publisher waits for a paint, so that both sides really overlap.
+        if (serial % 100 == 0)
+            for (int const seen = painter->paints.load(); painter->paints.load() == seen;)
+                std::this_thread::yield();
     }
     done = true;
     render.join();
 
     EXPECT_EQ(painter->mismatches.load(), 0);
     EXPECT_EQ(painter->lastSerial.load(), publications) << "the last paint reads the last publication";
-    EXPECT_GT(painter->paints.load(), 1);
+    EXPECT_GT(painter->paints.load(), publications / 100);
 }
 
 } // namespace control_painter_threads_test
