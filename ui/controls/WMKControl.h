@@ -8,6 +8,7 @@
 #include "product/definitions/ParameterValueMapping.h"
 #include "product/definitions/WMKParameterDefinition.h"
 #include "ui/toolkit/WMKComponent.h"
+#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
 #include "ui/toolkit/WMKFocusRing.h"
 #include "ui/toolkit/WMKKeyHandler.h"
 #include "ui/toolkit/WMKTextData.h"
@@ -22,9 +23,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-
-// Until the value mapping declares it: 0 fine, 1 standard, 2 coarse.
-enum class StepGranularity : std::int32_t;
 
 namespace juce
 {
@@ -66,10 +64,14 @@ struct WMKControlEnvironment
 class WMKControl : public juce::WMKComponent,
                    public juce::WMKFocusRing,
                    public juce::WMKTooltipClient,
-                   public juce::WMKKeyHandler
+                   public juce::WMKKeyHandler,
+                   public juce::WMKControlLookAndFeelMethods::Control
 {
 public:
     class Painter;
+
+    /** The look-and-feel interface that colours controls (the shared look-and-feel implements it). */
+    using LookAndFeelMethods = juce::WMKControlLookAndFeelMethods;
 
     /** Typed entry accepted by a control. */
     enum EntryMode : std::int32_t
@@ -154,6 +156,14 @@ public:
     };
 
     using Environment = WMKControlEnvironment;
+
+    /** Roles of the painter's animation records. */
+    static constexpr std::size_t valueAnimation = 0;
+    static constexpr std::size_t inactiveAnimation = 1;
+    static constexpr std::size_t typeAheadAnimation = 2;
+    static constexpr std::size_t coveredAnimation = 3;
+    static constexpr std::size_t hoverAnimation = 5;
+    static constexpr std::size_t tapAnimation = 6;
 
     /** Gap between wheel events that clears the accumulator, and the least time between two steps of kind 13. */
     static constexpr std::int64_t kWheelGapMs = 151;
@@ -287,7 +297,8 @@ public:
     // ---- Accessors for the kinds, the editor and the painter
 
     juce::WMKAudioParameter* getParameter() const noexcept { return mParameter; }
-    std::uint32_t getParameterIndex() const noexcept { return mIndex; }
+    /** The look-and-feel's view of the control. */
+    int getParameterIndex() const noexcept override { return static_cast<int>(mIndex); }
     WMKParameterDefinition const& getDefinition() const noexcept { return mDefinition; }
     ControlOptions const& getOptions() const noexcept { return mOptions; }
     std::shared_ptr<Painter> const& getPainter() const noexcept { return mPainter; }
@@ -374,8 +385,16 @@ protected:
     bool mKeysSuspended = false;
     std::unique_ptr<TapState> mTapState;
 
+    /**
+        Edits the painter's staged data and publishes it (also when edit
+        changed nothing); the staged value text is kept unless edit replaces it.
+    */
+    template <typename Edit>
+    void editPainterData(Edit&& edit);
     /** Marks the scaffold dirty so the painter runs again. */
     void markPainterDirty();
+    /** Runs action, dropping whatever it throws (the JUCE overrides' guard). */
+    static void runGuarded(std::function<void()> const& action) noexcept;
     /** Sets plain (quantised finely) as the parameter's value and notifies the host. */
     void setPlainValueAndNotify(float plain);
     /** Sets normalised on the parameter and notifies the host with the same value. */
@@ -384,16 +403,23 @@ protected:
     void changeInGesture(std::int32_t source, std::function<void()> const& change);
     /** Ends one keyboard gesture when one is open. */
     void endKeyboardGestureIfOpen();
+    /** Sets the descriptor's default value and notifies the host. */
+    void resetToDefault();
     /** Gives keyboard focus back to the enclosing editor (or away). */
     void returnFocusToEditor();
 
     Environment mEnvironment;
 
 private:
+    void updateFocusRingColour(std::int32_t theme);
     bool dispatchKeyDown(juce::WMKKeyHandler::HeldKey& key);
     void handleWheel(juce::MouseEvent const& e, juce::MouseWheelDetails const& wheel);
-    void stepWheel(float d, float threshold, float value, StepGranularity mode, bool smooth, std::int64_t eventTime);
-    float typedValue(juce::String const& text, bool& hasValue) const;
+    void stepWheel(float d, float threshold, StepGranularity mode, int modifiers, std::int64_t eventTime);
+    void setHovered(bool hovered);
+    /** The value a committed text stands for; unset when it has none. */
+    QVLChecked<float> typedValue(juce::String const& text) const;
+    void stepBy(int modifiers, bool up);
+    float nextValue(StepGranularity mode, float plain, bool up);
     void commitTypeAhead();
     void commitTypedValue(float plain);
     bool typeAheadNeedsTwoDigits() const;
