@@ -30,6 +30,7 @@ FLOORS = [
     ["plugin/state"],
     ["plugin/processor"],
     ["ui/toolkit"],
+    ["ui/controls"],
     ["ui/presets"],
     ["ui/sketch"],
     ["ui/editor"],
