@@ -256,6 +256,28 @@ TEST_F(ControlValueTextTest, TypedNotesShowTheirGlyphUpperCaseAndABlinkingCaret)
     EXPECT_FALSE(shown[40]);
 }
 
+TEST_F(ControlValueTextTest, KeysTypedIntoTheControlShowAsTheyAreTyped)
+{
+    TextControl control(*processor, filterFreqLow);
+    for (juce::juce_wchar const c : { 'c', '#', '4' })
+        ASSERT_TRUE(control.typeEntryCharacter(c)) << static_cast<char>(c);
+    control.makeValueTextData();
+    auto const typed = control.publishedText();
+    ASSERT_EQ(typed->main.lines.size(), 2u);
+    EXPECT_EQ(textOf(typed->main, 0), "C" + juce::String::charToString(0x266F).toStdString() + "4");
+    EXPECT_EQ(textOf(typed->main, 1), "|");
+
+    // Deleting the last character shows the value again, number and unit.
+    control.setPlainValue(125.0f);
+    for (int i = 0; i < 3; ++i)
+        control.deleteLastEntryCharacter();
+    ASSERT_TRUE(control.getEntryText().isEmpty());
+    control.makeValueTextData();
+    auto const value = control.publishedText();
+    EXPECT_EQ(textOf(value->main, 0), "125");
+    EXPECT_EQ(textOf(value->secondary, 2), juce::WMKHelpers::unitGlyph("Hz", 0).toStdString());
+}
+
 TEST_F(ControlValueTextTest, AnEmptyTypedTextShowsTheValueAtOnce)
 {
     TextControl control(*processor, drive);
