@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,25 @@ TEST_F(ControlValueTextTest, LabelsTakeTheSecondStyleWhenTheRecordHasOne)
     auto const& line = control.publishedText()->main.lines.at(0);
     EXPECT_EQ(line.style.fontId, 0);
     EXPECT_EQ(line.style.size, 12.0f);
+}
+
+TEST_F(ControlValueTextTest, FourCharacterKeysOfTheStyleBecomeVariationAxes)
+{
+    // The text font's weight axis: "wght" packed first character high. Other keys give no axis.
+    auto const widthWith = [this](std::map<std::string, std::int32_t> const& textMap) {
+        ScopedDefinitionTables tables;
+        tables.definition(drive).valueTextStyles = { { 0, 20.0f, textMap } };
+        TextControl control(*processor, drive);
+        control.setPlainValue(88.0f);
+        control.makeValueTextData();
+        return control.publishedText()->main.lines.at(0).bounds.width();
+    };
+    float const plain = widthWith({ { "", 0 } });
+    float const light = widthWith({ { "wght", 100 } });
+    float const heavy = widthWith({ { "wght", 900 } });
+    EXPECT_LT(light, heavy);
+    EXPECT_EQ(widthWith({ { "wgh", 900 } }), plain);
+    EXPECT_EQ(widthWith({ { "thgw", 900 } }), plain) << "an axis the font lacks";
 }
 
 TEST_F(ControlValueTextTest, TypedNotesShowTheirGlyphUpperCaseAndABlinkingCaret)
