@@ -385,12 +385,6 @@ protected:
     bool mKeysSuspended = false;
     std::unique_ptr<TapState> mTapState;
 
-    /**
-        Edits the painter's staged data and publishes it (also when edit
-        changed nothing); the staged value text is kept unless edit replaces it.
-    */
-    template <typename Edit>
-    void editPainterData(Edit&& edit);
     /** Marks the scaffold dirty so the painter runs again. */
     void markPainterDirty();
     /** Runs action, dropping whatever it throws (the JUCE overrides' guard). */
@@ -399,7 +393,7 @@ protected:
     void setPlainValueAndNotify(float plain);
     /** Sets normalised on the parameter and notifies the host with the same value. */
     void setNormalisedValueAndNotify(float normalised);
-    /** Runs change inside a gesture of source, dropping the change when it throws. */
+    /** Runs change inside a gesture of source; the gesture ends also when change throws (the exception goes on). */
     void changeInGesture(std::int32_t source, std::function<void()> const& change);
     /** Ends one keyboard gesture when one is open. */
     void endKeyboardGestureIfOpen();
@@ -411,6 +405,13 @@ protected:
     Environment mEnvironment;
 
 private:
+    /**
+        Edits the painter's staged data and publishes it (also when edit
+        changed nothing); the staged value text stays. Defined and used in
+        WMKControl.cpp; kinds write through the painter's data mover.
+    */
+    template <typename Edit>
+    void editPainterData(Edit&& edit);
     void updateFocusRingColour(std::int32_t theme);
     bool dispatchKeyDown(juce::WMKKeyHandler::HeldKey& key);
     void handleWheel(juce::MouseEvent const& e, juce::MouseWheelDetails const& wheel);

@@ -204,30 +204,36 @@ bool WMKControl::updateDragModifiers(int modifiers, bool movedSinceMouseDown, ju
 
 void WMKControl::mouseMove(juce::MouseEvent const& e)
 {
-    bool const inside = isInsideActiveArea(e.position);
-    if (inside && mTooltipsEnabled.load())
-    {
-        if (mHovered && !mPublished)
-            publishTooltip();
-    }
-    else if (mPublished)
-    {
-        withdrawTooltip();
-    }
+    runGuarded([&] {
+        bool const inside = isInsideActiveArea(e.position);
+        if (inside && mTooltipsEnabled.load())
+        {
+            if (mHovered && !mPublished)
+                publishTooltip();
+        }
+        else if (mPublished)
+        {
+            withdrawTooltip();
+        }
+    });
 }
 
 void WMKControl::mouseEnter(juce::MouseEvent const&)
 {
-    setHovered(true);
-    mHovered = true;
+    runGuarded([this] {
+        setHovered(true);
+        mHovered = true;
+    });
 }
 
 void WMKControl::mouseExit(juce::MouseEvent const&)
 {
-    setHovered(false);
-    if (mPublished)
-        withdrawTooltip();
-    mHovered = false;
+    runGuarded([this] {
+        setHovered(false);
+        if (mPublished)
+            withdrawTooltip();
+        mHovered = false;
+    });
 }
 
 bool WMKControl::hitTest(int x, int y)

@@ -22,13 +22,6 @@ constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
 constexpr int left = juce::ModifierKeys::leftButtonModifier;
 constexpr int right = juce::ModifierKeys::rightButtonModifier;
 
-/** The editor's parent of the control counts the presses passed to it. */
-struct CountingEditor : ControlTestEditor
-{
-    using ControlTestEditor::ControlTestEditor;
-    void mouseDown(juce::MouseEvent const&) override { ++downs; }
-    int downs = 0;
-};
 } // namespace
 
 TEST(ControlPointer, ARightClickNeitherChangesTheValueNorStartsADrag)
@@ -129,8 +122,10 @@ TEST(ControlPointer, ChangingToCtrlDuringADragReanchorsAndContinuesFinely)
     float const reached = rig.parameter->getValue();
     EXPECT_EQ(reached, quantiseNormalisedValue(drive, StepGranularity::standard, 0.5f + 40.0f / height));
 
-    // The event that brings Ctrl moves nothing and re-anchors at its position.
+    // The event that brings Ctrl moves nothing (sets nothing) and re-anchors at its position.
+    int const changes = rig.listener.changes;
     rig.mouse(start + juce::Point<float>(0.0f, -50.0f), left | ctrl);
+    EXPECT_EQ(rig.listener.changes, changes);
     EXPECT_EQ(rig.parameter->getValue(), reached);
     EXPECT_TRUE(rig.control->mDragRestarted);
     EXPECT_EQ(rig.control->mDragModifiers.get(), ctrl);

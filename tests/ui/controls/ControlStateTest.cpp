@@ -1,6 +1,7 @@
 // The control base's states: lock, inactivity, displayed value, display
 // settings and the per-tick update, over the real processor's parameters.
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 
@@ -172,7 +173,11 @@ TEST(ControlState, TheTickEasesDimmingColoursTheRingAndTakesFinishedRuns)
     rig.control->updateAnimations(false);
     for (auto i = 0u; i < 7; ++i)
         rig.control->animation(i).advance();
-    EXPECT_FALSE(rig.control->updateAnimations(false));
+    {
+        AllocationCounter::Scope scope;
+        EXPECT_FALSE(rig.control->updateAnimations(false));
+        EXPECT_EQ(scope.allocations(), 0);
+    }
 
     rig.control->updateAnimations(true); // takes the ended construction runs
     int finished = 0;

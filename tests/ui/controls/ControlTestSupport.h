@@ -203,6 +203,10 @@ struct ControlRig
         control->updateFromParameterState();
         // The first tick clears the records' skip, as the editor's first tick does.
         control->updateAnimations(true);
+        // One painted frame ends the construction runs, so every record starts the test stopped.
+        for (std::size_t i = 0; i < 7; ++i)
+            control->animation(i).advance();
+        control->updateAnimations(true);
         parameter->addListener(&listener);
     }
 
