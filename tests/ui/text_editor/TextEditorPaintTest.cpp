@@ -92,13 +92,30 @@ Ink inkOf(Raster const& raster, SkRect box)
     return ink;
 }
 
+/** A 192 x 26 field (the labelled field's size) in the form's colours. */
+class TextEditorPaintTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.display) << "no X display";
+        formColours(*rig.field);
+    }
+
+    /** Focuses the field and types "hello". */
+    void focusAndTypeHello()
+    {
+        rig.focus();
+        rig.type("hello");
+    }
+
+    FieldRig rig{ 192, 26 };
+};
+
 } // namespace
 
-TEST(TextEditorPaintTest, ThePlaceholderInkStaysInTheTextBoxAndLeavesWithFocus)
+TEST_F(TextEditorPaintTest, ThePlaceholderInkStaysInTheTextBoxAndLeavesWithFocus)
 {
-    FieldRig rig(192, 26);
-    ASSERT_TRUE(rig.display) << "no X display";
-    formColours(*rig.field);
     rig.field->setPlaceholder("Preset name", 0xbfffffff);
     rig.field->setCaretPosition(0);
 
@@ -123,13 +140,9 @@ TEST(TextEditorPaintTest, ThePlaceholderInkStaysInTheTextBoxAndLeavesWithFocus)
     EXPECT_GT(left.count, 0) << "the caret is drawn";
 }
 
-TEST(TextEditorPaintTest, TheSelectionHighlightCoversTheSelectedText)
+TEST_F(TextEditorPaintTest, TheSelectionHighlightCoversTheSelectedText)
 {
-    FieldRig rig(192, 26);
-    ASSERT_TRUE(rig.display) << "no X display";
-    formColours(*rig.field);
-    rig.focus();
-    rig.type("hello");
+    focusAndTypeHello();
     rig.field->setHighlightedRegion({ 0, 3 });
     Raster const raster = paint(*rig.field, true);
     raster.save("text-field-selection");
@@ -144,13 +157,9 @@ TEST(TextEditorPaintTest, TheSelectionHighlightCoversTheSelectedText)
     EXPECT_TRUE(near(raster, static_cast<int>(rig.xOfIndex(5)) + 6, y, kFieldColour));
 }
 
-TEST(TextEditorPaintTest, TheCaretIsSolidAfterAMoveThenBlinksEvery66Repaints)
+TEST_F(TextEditorPaintTest, TheCaretIsSolidAfterAMoveThenBlinksEvery66Repaints)
 {
-    FieldRig rig(192, 26);
-    ASSERT_TRUE(rig.display) << "no X display";
-    formColours(*rig.field);
-    rig.focus();
-    rig.type("hello");
+    focusAndTypeHello();
     // At the end of the text the bar's column holds no glyph ink.
     rig.field->setCaretPosition(5);
     SkRect const caret = rig.data().caretBounds;
