@@ -49,7 +49,11 @@ void putOnClipboard(juce::String const& text)
     auto const file = folder.path() / "clip.txt";
     std::ofstream(file) << text.toStdString();
     xclip({ "-selection", "clipboard", "-i", file.c_str() }, false);
-    // Let JUCE see that it no longer owns the selection.
+    // The background xclip claims the selection when it next runs: wait until
+    // the selection holds the text, then let JUCE see that it lost it.
+    auto const deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (readSelection("clipboard") != text && juce::Time::getMillisecondCounter() < deadline)
+        text_field_rig::runMessageLoop(20);
     text_field_rig::runMessageLoop(50);
 }
 
