@@ -81,7 +81,7 @@ public:
         std::shared_ptr<juce::WMKParagraph> mParagraph;
     };
 
-    /** Decides whether the plug-in runs in the host whose paste repeats Ctrl+V (rule of keyPressed); false by default. */
+    /** Whether the plug-in runs in the host that repeats Ctrl+V after a paste (the paste guard of keyPressed). */
     using HostPredicate = std::function<bool()>;
 
     WMKTextEditor();
