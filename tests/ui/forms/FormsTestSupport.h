@@ -20,6 +20,8 @@ namespace forms_test_support
 {
 
 using text_style_test_support::Raster;
+using text_style_test_support::InkBox;
+using text_style_test_support::inkBox;
 
 /** The least dialog: its confirm action only counts. */
 class TestDialog : public juce::WMKPresetModal
@@ -37,32 +39,6 @@ inline Raster paintOnce(juce::WMKSkiaComponent& component, int width = 0, int he
     if (auto const painter = std::atomic_load(&component.scaffold->painter))
         painter->paint(raster.canvas());
     return raster;
-}
-
-/** The smallest box of pixels with any alpha in columns [x0, x1); any false when none. */
-struct InkBox
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-};
-
-inline InkBox inkBox(Raster const& raster, int x0 = 0, int x1 = -1)
-{
-    if (x1 < 0)
-        x1 = raster.width();
-    InkBox box;
-    for (int y = 0; y < raster.height(); ++y)
-        for (int x = x0; x < x1; ++x)
-            if (raster.alpha(x, y) > 0)
-            {
-                if (!box.any)
-                    box = { x, y, x + 1, y + 1, true };
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
 }
 
 /** JUCE's GUI, the shared look-and-feel (light theme) and the installed fonts, for a test case. */

@@ -265,7 +265,7 @@ class ScrollBarMouseTest : public scrolling_window::WindowTest
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        JuceWindowTest::SetUp();
         window = std::make_unique<scrolling_window::Window>();
         bar = std::make_unique<WMKScrollBar>(true);
         bar->setBounds(100, 50, 8, 200);
@@ -281,7 +281,7 @@ protected:
         log.reset();
         bar.reset();
         window.reset();
-        WindowTest::TearDown();
+        JuceWindowTest::TearDown();
     }
 
     /** A point on the bar, y along it, in the window's coordinates. */

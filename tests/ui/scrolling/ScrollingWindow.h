@@ -6,6 +6,7 @@
 // window's peer, so hit testing, enter/exit and click interception are JUCE's
 // own. Also a list of rows to scroll, and a consistency check of a viewport.
 
+#include "tests/support/JuceWindowTest.h"
 #include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit_gl/PaintHarness.h"
 #include "ui/toolkit/WMKViewport.h"
@@ -95,18 +96,7 @@ struct Window
 };
 
 /** JUCE's GUI side on a display that has the window manager's atoms. */
-class WindowTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(keepWindowManagerAtoms()) << "no X display";
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { gui.reset(); }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
+using WindowTest = JuceWindowTest;
 
 /** A plain component of rows, each rowHeight high: the viewed list. */
 inline std::shared_ptr<juce::Component> makeList(int width, int rows, int rowHeight = 20)

@@ -39,7 +39,7 @@ class ViewportTest : public scrolling_window::WindowTest
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        JuceWindowTest::SetUp();
         window = std::make_unique<scrolling_window::Window>();
         viewport = std::make_unique<NestingViewport>();
         viewport->setBounds(50, 50, 200, 300);
@@ -50,7 +50,7 @@ protected:
     {
         viewport.reset();
         window.reset();
-        WindowTest::TearDown();
+        JuceWindowTest::TearDown();
     }
 
     std::shared_ptr<juce::Component> view(int width, int height)

@@ -23,6 +23,8 @@ namespace
 
 using juce::WMKTextButton;
 using text_style_test_support::Raster;
+using text_style_test_support::InkBox;
+using text_style_test_support::inkBox;
 using text_style_test_support::savePng;
 using text_style_test_support::styleOf;
 
@@ -51,30 +53,6 @@ void stage(WMKTextButton& button, std::int32_t shape, bool outline)
     auto const staged = button.mPainter->mData.write();
     staged.value->shape = shape;
     staged.value->outline = outline;
-}
-
-/** The smallest pixel box holding every pixel with any alpha: left, top, right, bottom (exclusive); all 0 for none. */
-struct InkBox
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-};
-
-InkBox inkBox(Raster const& raster)
-{
-    InkBox box;
-    for (int y = 0; y < raster.height(); ++y)
-        for (int x = 0; x < raster.width(); ++x)
-            if (raster.alpha(x, y) > 0)
-            {
-                if (!box.any)
-                    box = { x, y, x + 1, y + 1, true };
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
 }
 
 } // namespace

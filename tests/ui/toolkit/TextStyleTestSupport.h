@@ -16,6 +16,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +78,32 @@ inline void savePng(Raster const& raster, std::string const& name)
                                                                    static_cast<int>(raster.rowBytes()));
     cairo_surface_write_to_png(surface, (folder / (name + ".png")).c_str());
     cairo_surface_destroy(surface);
+}
+
+/** The smallest box of pixels with any alpha in columns [x0, x1) (x1 < 0: to the right edge): left, top, right, bottom (exclusive); any false when none. */
+struct InkBox
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+};
+
+inline InkBox inkBox(Raster const& raster, int x0 = 0, int x1 = -1)
+{
+    if (x1 < 0)
+        x1 = raster.width();
+    InkBox box;
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (raster.alpha(x, y) > 0)
+            {
+                if (!box.any)
+                    box = { x, y, x + 1, y + 1, true };
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
 }
 
 } // namespace text_style_test_support

@@ -2,6 +2,7 @@
 // the window's peer (so hit testing and click interception are JUCE's own),
 // keys handed to the focused button, and what each sequence emits.
 
+#include "tests/support/JuceWindowTest.h"
 #include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit_gl/PaintHarness.h"
 #include "ui/toolkit/WMKTextButton.h"
@@ -116,18 +117,7 @@ struct Rig
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-class TextButtonEventsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(keepWindowManagerAtoms()) << "no X display";
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { gui.reset(); }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
+using TextButtonEventsTest = JuceWindowTest;
 
 using Events = std::vector<std::string>;
 
