@@ -1,4 +1,6 @@
 #include "vector/QVLCPUDetect.h"
+#include "vector/QVLAVX512F.h"
+#include "vector/QVLArray.h"
 #include "vector/QVLSSE41.h"
 #include "vector/QVLSelection.h"
 
@@ -366,6 +368,25 @@ TEST_F(SelectionTest, TestInitRefusesWhatTheProcessorLacks)
             EXPECT_EQ(vQVL_currentSIMD, before);
         }
     }
+}
+
+// Creating and installing the AVX-512 set runs none of its kernels, so a fake
+// processor of level 9 with FMA3 installs it on any processor.
+TEST_F(SelectionTest, FakeLevel9WithFMA3InstallsTheAVX512SetOnAnyProcessor)
+{
+    use(withFMA3(processorAt(9)));
+    ASSERT_TRUE(vQVL_vSSETestInit(9, true));
+    ASSERT_NE(vQVL_currentSIMD, nullptr);
+    EXPECT_EQ(typeid(*vQVL_currentSIMD), typeid(QVLAVX512F));
+    EXPECT_EQ(vQVL_currentSIMD->getAlignment(), 64u);
+    QVLArray<float> floats(5, true);
+    QVLArray<double> doubles(3, true);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(floats.data()) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(doubles.data()) % 64, 0u);
+
+    use(processorAt(9));
+    EXPECT_FALSE(vQVL_vSSETestInit(9, true));
+    EXPECT_EQ(typeid(*GetSIMDFor(9, true)), typeid(QVLAVX512F));
 }
 
 TEST_F(SelectionTest, WrapperResetInstallsAFreshObjectOfTheStartUpClass)
