@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ struct KernelSet
     int selectionLevel = 0;
     bool selectionFma = false;
 };
+
+/** Test output names a parameter by its set. */
+inline void PrintTo(KernelSet const& set, std::ostream* out)
+{
+    *out << set.name;
+}
 
 /** Every set the suite runs over, the reference first. */
 std::vector<KernelSet> const& kernelSets();
