@@ -1,6 +1,8 @@
 #include "tests/vector/sets/KernelSetParameters.h"
 
+#include "tests/vector/emu/EmulatedSets.h"
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
 #include "vector/QVLSSE41.h"
 
 namespace kernel_set_list {
@@ -58,12 +60,32 @@ ModelParameters avx2FmaModel()
     return m;
 }
 
+ModelParameters avx512fModel()
+{
+    ModelParameters m = avx2FmaModel();
+    m.dotLanes = {16, 8};
+    m.dotStep = {32, 32};
+    m.dot2Step = {32, 32};
+    m.zvMulAddSplitStep = {16, 16};
+    m.zvMulAdd2Step = {16, 8};
+    m.tabiStep = {32, 32};
+    m.tabiExtrpStep = {32, 32};
+    m.downsampleWidth = {16, 8};
+    m.downsample2Width = {16, 8};
+    return m;
+}
+
 std::vector<KernelSet> makeSets()
 {
     std::vector<KernelSet> sets;
     sets.push_back({"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, {}, referenceModel(), 16, {4, 2}, 5, false});
     sets.push_back({"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); }, {Feature::avx2, Feature::fma3},
                     avx2FmaModel(), 32, {8, 4}, 8, true});
+    sets.push_back({"QVLAVX512F", [] { return std::make_unique<QVLAVX512F>(); }, {Feature::avx512f, Feature::fma3},
+                    avx512fModel(), 64, {16, 8}, 9, true});
+    // The shared bodies over emulated lanes: they run on any processor.
+    sets.push_back({"EmulatedAVX2FMA", [] { return std::make_unique<EmulatedAVX2FMA>(); }, {}, avx2FmaModel(), 32, {8, 4}, 0, false});
+    sets.push_back({"EmulatedAVX512F", [] { return std::make_unique<EmulatedAVX512F>(); }, {}, avx512fModel(), 64, {16, 8}, 0, false});
     return sets;
 }
 
