@@ -243,7 +243,9 @@ TEST(Slider, DragEventsAfterAConsumedModifierClickAreIgnoredUntilTheRelease)
     rig.press(31.0f, 121.0f - 0.37f * 103.5f, alt | shift);
     EXPECT_EQ(rig.plain(), -37.0f);
     rig.dragTo(31.0f, 60.0f, alt | shift);
+    // A change of modifiers would re-anchor an ordinary drag; this one stays ignored.
     rig.dragTo(31.0f, 50.0f, shift);
+    rig.dragTo(31.0f, 30.0f, shift);
     EXPECT_EQ(rig.plain(), -37.0f);
     rig.release();
     EXPECT_EQ(rig.parameter->gestureCounts[0], 0);
