@@ -389,6 +389,77 @@ TEST(Slider, MasterMixHandleIsRotatedAboutItsCentreOnTheTrackLine)
     EXPECT_FALSE(rig.slider->isInsideActiveArea({284.0f, 25.0f}));
 }
 
+TEST(Slider, StylesSetTheRingOutsetShapeAndColour)
+{
+    struct Case
+    {
+        std::int32_t style;
+        float outset;
+        std::int32_t shape;
+    };
+    for (auto const& c : {Case{0, 3.0f, 0}, Case{1, 3.0f, 0}, Case{10, 2.0f, 0}, Case{11, 1.0f, 3}})
+    {
+        ScopedDefinitionTables tables;
+        tables.definition(1).style = c.style;
+        SliderRig rig(1);
+        auto const ring = *rig.slider->getFocusRing();
+        auto const handle = rig.slider->getHandle();
+        EXPECT_EQ(ring.offset, c.outset) << c.style;
+        EXPECT_EQ(ring.shape, c.shape) << c.style;
+        EXPECT_TRUE(ring.visible) << c.style;
+        EXPECT_EQ(ring.y, c.shape == 3 ? handle.y - 1.0f : handle.y) << c.style;
+        EXPECT_EQ(ring.width, handle.w) << c.style;
+        EXPECT_NEAR(ring.colour[0], 0xc3 / 255.0f, 1e-6f) << c.style;
+        EXPECT_EQ(ring.colour[3], 1.0f) << c.style;
+        auto const t = juce::WMKSlider::handleTransform(rig.slider->getGeometry(), true, handle.x, handle.w, handle.h,
+                                                        static_cast<float>(rig.slider->getHeight()));
+        EXPECT_EQ(ring.transform[2], t.mat02) << c.style;
+    }
+}
+
+TEST(Slider, TheSmallHandlesTooltipNamesTheQuantisedValue)
+{
+    SliderRig rig(parameterNamed("Tube Amount"));
+    rig.show(37.0f);
+    EXPECT_EQ(rig.slider->mTooltipText, "Tube Amount: " + rig.parameter->getDisplayText(12, 37.0f));
+}
+
+TEST(SliderSeen, OutlinedAndValueLineStyles)
+{
+    {
+        ScopedDefinitionTables tables;
+        tables.definition(1).style = 1;
+        SliderRig rig(1);
+        std::uint32_t const body = rig.slider->getSliderPainter()->scaffold->findColour(0x300000B);
+        for (float scale : {1.0f, 2.0f})
+        {
+            Raster const raster = rig.paint(scale);
+            savePng(raster, "slider-style-1-" + std::to_string(static_cast<int>(scale)) + "x");
+            EXPECT_TRUE(near(colourAt(raster, static_cast<int>(12 * scale), static_cast<int>(121 * scale)),
+                             0xbf000000u | (body & 0x00ffffffu)))
+                << scale;
+            // The outline in the control colour: its outer half, just left of the handle's edge at x 9.
+            std::uint32_t const outline = colourAt(raster, static_cast<int>(9 * scale) - 1, static_cast<int>(121 * scale));
+            EXPECT_TRUE(near(outline | 0xff000000u, controlColour)) << scale;
+            EXPECT_GT(outline >> 24, 0x20u) << scale;
+        }
+    }
+    {
+        ScopedDefinitionTables tables;
+        tables.definition(1).style = 11;
+        SliderRig rig(1);
+        for (float scale : {1.0f, 2.0f})
+        {
+            Raster const raster = rig.paint(scale);
+            savePng(raster, "slider-style-11-" + std::to_string(static_cast<int>(scale)) + "x");
+            // The value line at the handle's middle, in the opaque control colour; no body, no shadow below it.
+            EXPECT_TRUE(near(colourAt(raster, static_cast<int>(10 * scale), static_cast<int>(121 * scale)), controlColour))
+                << scale;
+            EXPECT_EQ(colourAt(raster, static_cast<int>(10 * scale), static_cast<int>(129 * scale)), 0u) << scale;
+        }
+    }
+}
+
 // ---- Seen
 
 TEST(SliderSeen, DriveHandleBodyAndShadow)
