@@ -239,4 +239,39 @@ TEST(RangeControl, DisablingOneHalfMakesEverythingIgnoreClicksUntilBothAreEnable
     EXPECT_TRUE(takesClicks());
 }
 
+TEST(RangeControl, EscapeReturnsTheFocusToTheEditorAndTabMovesOn)
+{
+    RangeRig rig;
+    juce::Component sibling;
+    sibling.setWantsKeyboardFocus(true);
+    rig.editor->addAndMakeVisible(sibling);
+    sibling.setBounds(200, 10, 20, 20);
+    auto const press = [&](juce::KeyPress const& key) {
+        bool const handled = rig.range->juce::WMKKeyHandler::keyPressed(key, rig.range.get());
+        rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+        return handled;
+    };
+    // Focus handed over directly is passed on; a click in the gap keeps it.
+    rig.range->grabKeyboardFocus();
+    EXPECT_TRUE(rig.editor->hasKeyboardFocus(false));
+    auto const clickInTheGap = [&] {
+        rig.mouse(rig.at(40.0f, 31.5f), 0, 600);
+        rig.mouse(rig.at(40.0f, 31.5f), left);
+        rig.mouse(rig.at(40.0f, 31.5f), 0);
+    };
+    clickInTheGap();
+    ASSERT_TRUE(rig.range->hasKeyboardFocus(false));
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(rig.editor->hasKeyboardFocus(false));
+
+    clickInTheGap();
+    ASSERT_TRUE(rig.range->hasKeyboardFocus(false));
+    // JUCE moves to the sibling through the range control's own traverser, which offers the second half next.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_FALSE(rig.range->hasKeyboardFocus(false));
+    EXPECT_TRUE(rig.range->getUpper().hasKeyboardFocus(false));
+    EXPECT_FALSE(press(juce::KeyPress('a', {}, 'a')));
+    rig.editor->removeChildComponent(&sibling);
+}
+
 } // namespace range_control_test
