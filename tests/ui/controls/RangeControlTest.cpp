@@ -218,6 +218,24 @@ TEST(RangeControl, TheUpArrowStepsBothParametersTheLowerFirst)
     EXPECT_EQ(rig.upper->gestureCounts[1], 0);
 }
 
+TEST(RangeControl, AFailingChangeOfOneHalfLeavesTheOtherStepping)
+{
+    RangeRig rig;
+    rig.show(20.0f, 60.0f);
+    GestureListener failing;
+    failing.throwOnChange = true;
+    rig.lower->addListener(&failing);
+    juce::KeyPress const up(juce::KeyPress::upKey);
+    rig.clocks.keysDown.insert(up.getKeyCode());
+    EXPECT_TRUE(rig.range->juce::WMKKeyHandler::keyPressed(up, rig.range.get()));
+    rig.clocks.keysDown.erase(up.getKeyCode());
+    rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+    rig.lower->removeListener(&failing);
+    EXPECT_GT(rig.upperPlain(), 60.0f);
+    EXPECT_EQ(rig.lower->gestureCounts[1], 0);
+    EXPECT_EQ(rig.upper->gestureCounts[1], 0);
+}
+
 TEST(RangeControl, DisablingOneHalfMakesEverythingIgnoreClicksUntilBothAreEnabled)
 {
     RangeRig rig;
