@@ -111,6 +111,17 @@ struct RangeRig
                                             juce::MouseInputSource::defaultOrientation, time);
     }
 
+    /** Presses and releases a key through the range control's key handler; whether the press was handled. */
+    bool tapKey(int keyCode)
+    {
+        juce::KeyPress const key(keyCode);
+        clocks.keysDown.insert(keyCode);
+        bool const handled = range->juce::WMKKeyHandler::keyPressed(key, range.get());
+        clocks.keysDown.erase(keyCode);
+        range->juce::WMKKeyHandler::keyStateChanged(false, range.get());
+        return handled;
+    }
+
     float lowerPlain() const { return lower->plainValue.load(); }
     float upperPlain() const { return upper->plainValue.load(); }
 
@@ -202,11 +213,7 @@ TEST(RangeControl, TheUpArrowStepsBothParametersTheLowerFirst)
     OrderListener listener;
     rig.lower->addListener(&listener);
     rig.upper->addListener(&listener);
-    juce::KeyPress const up(juce::KeyPress::upKey);
-    rig.clocks.keysDown.insert(up.getKeyCode());
-    EXPECT_TRUE(rig.range->juce::WMKKeyHandler::keyPressed(up, rig.range.get()));
-    rig.clocks.keysDown.erase(up.getKeyCode());
-    rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+    EXPECT_TRUE(rig.tapKey(juce::KeyPress::upKey));
     rig.lower->removeListener(&listener);
     rig.upper->removeListener(&listener);
     EXPECT_GT(rig.lowerPlain(), 20.0f);
@@ -225,11 +232,7 @@ TEST(RangeControl, AFailingChangeOfOneHalfLeavesTheOtherStepping)
     GestureListener failing;
     failing.throwOnChange = true;
     rig.lower->addListener(&failing);
-    juce::KeyPress const up(juce::KeyPress::upKey);
-    rig.clocks.keysDown.insert(up.getKeyCode());
-    EXPECT_TRUE(rig.range->juce::WMKKeyHandler::keyPressed(up, rig.range.get()));
-    rig.clocks.keysDown.erase(up.getKeyCode());
-    rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+    EXPECT_TRUE(rig.tapKey(juce::KeyPress::upKey));
     rig.lower->removeListener(&failing);
     EXPECT_GT(rig.upperPlain(), 60.0f);
     EXPECT_EQ(rig.lower->gestureCounts[1], 0);
