@@ -31,6 +31,7 @@ FLOORS = [
     ["plugin/processor"],
     ["ui/toolkit"],
     ["ui/presets"],
+    ["ui/controls"],
     ["ui/sketch"],
     ["ui/editor"],
     ["plugin/formats"],

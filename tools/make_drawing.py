@@ -17,13 +17,25 @@ Inter's, so they are taken from Debian's Inter variable font
 (fonts-inter-variable, SIL OFL 1.1; licence in resources/LICENSE-inter.txt),
 instanced with fontTools at the label's weight. Kerning is not applied.
 
+Each control but the sketch controls has a background list ("param-bgs"):
+a groove with scale ticks for a slider, an outline for a boxed control, a
+ring and the power symbol for the power switch, empty for the others. Some
+controls have an English name label ("param-labels"; all 48 parameters have
+an "en" list). The listed choice parameters have drawn labels per choice
+("param-string-translations", English only): each shown choice's short label,
+on one or two lines; a hidden choice has an empty object. Their sources are
+the parameter records of product/definitions/WMKParameterDefinitions.cpp
+(kinds, geometry, short labels, scale marks), read from that file, and the
+"parameters" section of the artwork source.
+
 Output: one gzip member (header time 0) of compact UTF-8 JSON with sorted
-keys. Every list item carries "bounds" [0, 0, 826, 410] (page coordinates), a
-"default" (light theme) and a "dark" style, "sk_pts" and "sk_verbs" (0 move,
-1 line, 2 quadratic, 4 cubic, 5 close) and a "tag". "param-labels" has an
-empty English list for each of the 48 parameters; "param-bgs",
-"param-string-translations" and "hud-controls" are empty; "flags" holds an
-empty "arm" list; "md5" is the MD5 of the document written without it.
+keys. Every list item carries "bounds", a "default" (light theme) and a
+"dark" style, "sk_pts" and "sk_verbs" (0 move, 1 line, 2 quadratic, 4 cubic,
+5 close) and a "tag". Page items use page coordinates with the bounds
+[0, 0, 826, 410]; per-parameter items use control coordinates with the
+control's rectangle as bounds; choice labels have the bounds [0, 0, w, h] of
+their text block. "hud-controls" is empty; "flags" holds an empty "arm" list;
+"md5" is the MD5 of the document written without it.
 
 Needs python3-fonttools and fonts-inter-variable (Debian packages). The build
 does not run this script; its output is committed. The result is the same on
@@ -35,6 +47,7 @@ Usage: tools/make_drawing.py [output path]
 import gzip
 import hashlib
 import json
+import math
 import re
 import sys
 from pathlib import Path
@@ -46,11 +59,14 @@ from fontTools.varLib.instancer import instantiateVariableFont
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE = ROOT / "tools" / "drawing" / "artwork.json"
 TABLES = ROOT / "product" / "definitions" / "ProductTables.h"
+DEFINITIONS = ROOT / "product" / "definitions" / "WMKParameterDefinitions.cpp"
 FONT = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"
 
 PAGE_BOUNDS = [0, 0, 826, 410]
 THEMES = ("default", "dark")
 PARAMETER_COUNT = 48
+SKETCH_KIND = 12
+SLIDER_KIND = 0
 
 # A quarter circle drawn as one cubic: the control points sit this share of the radius from the corner's ends.
 KAPPA = 0.5522847498
@@ -71,6 +87,49 @@ def panel_regions():
     for name, values in pattern.findall(TABLES.read_text(encoding="utf-8")):
         regions[name] = tuple(float(v) for v in values.split(","))
     return regions
+
+
+def floats(text):
+    return [float(v.strip().rstrip("f")) for v in text.split(",")]
+
+
+def block(source, opening):
+    """The text of a C++ initialiser from `opening` to its closing "};"."""
+    start = source.index(opening)
+    return source[start:source.index("};", start)]
+
+
+def parameter_records():
+    """What the artwork needs of each parameter record of WMKParameterDefinitions.cpp, by index."""
+    source = DEFINITIONS.read_text(encoding="utf-8")
+    records = {i: {"labels": [], "shown": [], "scale": []} for i in range(PARAMETER_COUNT)}
+
+    controls = re.compile(r"\{(\d+), (-?\d+), (-?\d+), (?:-?\d+, ){5}(true|false),")
+    for index, kind, style, horizontal in controls.findall(block(source, "kControls[48] = {")):
+        records[int(index)].update(kind=int(kind), style=int(style), horizontal=horizontal == "true")
+
+    geometry = re.compile(r"\{(\d+), \{([^}]*)\}, \{([^}]*)\}, \{([^}]*)\}, \{[^}]*\}, \{[^}]*\}, ([-\d.]+)f")
+    for index, bounds, origin, size, radius in geometry.findall(block(source, "kGeometry[48] = {")):
+        records[int(index)].update(bounds=floats(bounds), track=floats(origin) + floats(size),
+                                   radius=float(radius))
+
+    quoted = re.compile(r'"([^"]*)"')
+    for index, labels in re.findall(r"choices\((\d+), \{([^}]*)\}", source):
+        found = quoted.findall(labels)
+        records[int(index)].update(labels=found, shown=[True] * len(found))
+    # The mode menus offer their listed choices; the rest of their 32 are hidden.
+    for index, labels in re.findall(r"modes\((\d+),\s*\{([^}]*)\}", source):
+        found = quoted.findall(labels)
+        records[int(index)].update(labels=found, shown=[True] * len(found) + [False] * (32 - len(found)))
+
+    triple = re.compile(r"\{(-?[\d.]+)f, (-?[\d.]+)f, (-?[\d.]+)f\}")
+    for index, marks in re.findall(r"t\[(\d+)\]\.scaleLabels = \{(.*?)\};", source, re.S):
+        records[int(index)]["scale"] = [(float(start) + float(end)) / 2 for _, start, end in triple.findall(marks)]
+
+    for index, record in records.items():
+        if "kind" not in record or "bounds" not in record:
+            raise ValueError(f"parameter {index} not found in {DEFINITIONS}")
+    return records
 
 
 class Outline:
@@ -104,6 +163,30 @@ class Outline:
         self.add(1, (x, y + r))
         self.add(4, (x, y + r - k), (x + r - k, y), (x + r, y))
         self.add(5)
+
+    def arc(self, cx, cy, r, start, end, move=True):
+        """An arc from angle `start` to `end` (degrees, clockwise on screen) as cubics of at most 90 degrees."""
+        count = max(1, math.ceil(abs(end - start) / 90))
+        step = math.radians(end - start) / count
+        k = 4 / 3 * math.tan(step / 4)
+        a = math.radians(start)
+
+        def at(angle):
+            return (cx + r * math.cos(angle), cy + r * math.sin(angle))
+
+        if move:
+            self.add(0, at(a))
+        for _ in range(count):
+            b = a + step
+            p0, p3 = at(a), at(b)
+            p1 = (p0[0] - k * r * math.sin(a), p0[1] + k * r * math.cos(a))
+            p2 = (p3[0] + k * r * math.sin(b), p3[1] - k * r * math.cos(b))
+            self.add(4, p1, p2, p3)
+            a = b
+
+    def line(self, start, end):
+        self.add(0, start)
+        self.add(1, end)
 
 
 class GlyphPen(BasePen):
@@ -143,6 +226,13 @@ class LabelFont:
         self.cmap = font.getBestCmap()
         self.metrics = font["hmtx"].metrics
         self.glyphs = font.getGlyphSet()
+        self.ascent = font["hhea"].ascent
+        self.descent = font["hhea"].descent
+        self.cap_height = font["OS/2"].sCapHeight
+
+    def width(self, text, size, tracking):
+        """The inked run of a text: its advances without the last letter's tracking."""
+        return sum(self.advances(text, size, tracking)) - tracking * size
 
     def advances(self, text, size, tracking):
         scale = size / self.units
@@ -227,9 +317,7 @@ def label_items(source, fonts, labels):
     items = []
     for label in labels:
         size = label.get("size", base["size"])
-        if base["weight"] not in fonts:
-            fonts[base["weight"]] = LabelFont(base["weight"])
-        font = fonts[base["weight"]]
+        font = label_font(fonts, base["weight"])
         text = label["text"]
         if "right" in label:
             advances = font.advances(text, size, base["tracking"])
@@ -245,18 +333,181 @@ def label_items(source, fonts, labels):
     return items
 
 
+def styled(source, item, style_of):
+    for theme in THEMES:
+        item[theme] = style_of(theme)
+    return item
+
+
+def parameter_item(source, record, outline, tag, style_of):
+    """An item of a per-parameter list: points relative to the control, bounds the control's rectangle."""
+    item = {"bounds": [number(v) for v in record["bounds"]], "sk_pts": outline.points, "sk_verbs": outline.verbs,
+            "tag": tag}
+    return styled(source, item, style_of)
+
+
+def filled(source, name):
+    return lambda theme: {"fill": ["f", colour(source, name, theme)]}
+
+
+def stroked(source, name, width):
+    return lambda theme: {"stroke": [colour(source, name, theme), width]}
+
+
+def slider_background(source, record):
+    x, y, w, h = record["track"]
+    groove = Outline()
+    groove.round_rect(x, y, w, h, min(record["radius"], w / 2, h / 2))
+    items = [parameter_item(source, record, groove, "groove", filled(source, "groove"))]
+    if record["scale"]:
+        ticks = Outline()
+        for c in sorted(record["scale"]):
+            if record["horizontal"]:
+                ticks.line((c, y + 1), (c, y + 4))
+                ticks.line((c, y + h - 4), (c, y + h - 1))
+            else:
+                ticks.line((x + 1, c), (x + 4, c))
+                ticks.line((x + w - 4, c), (x + w - 1, c))
+        items.append(parameter_item(source, record, ticks, "ticks", stroked(source, "tick", 1)))
+    return items
+
+
+def box_background(source, record):
+    x, y, w, h = record["track"]
+    box = Outline()
+    box.round_rect(x + 0.5, y + 0.5, w - 1, h - 1, min(record["radius"], (w - 1) / 2, (h - 1) / 2))
+    return [parameter_item(source, record, box, "box", stroked(source, "controlEdge", 1))]
+
+
+def power_background(source, record):
+    x, y, w, h = record["track"]
+    cx, cy, r = x + w / 2, y + h / 2, min(w, h) / 2 - 0.5
+    ring = Outline()
+    ring.arc(cx, cy, r, 0, 360)
+    ring.add(5)
+    # The power symbol: an open ring broken at the top, and a stem through the gap.
+    symbol = Outline()
+    symbol.arc(cx, cy, r * 0.42, -55, 235)
+    symbol.line((cx, cy - r * 0.58), (cx, cy - r * 0.12))
+    return [parameter_item(source, record, ring, "box", stroked(source, "controlEdge", 1)),
+            parameter_item(source, record, symbol, "power", stroked(source, "tick", 2))]
+
+
+def parameter_backgrounds(source, records):
+    """Every control but the sketch controls has a list; sliders, boxes and the power switch fill theirs."""
+    artwork = source["parameters"]
+    backgrounds = {}
+    for index, record in records.items():
+        if record["kind"] == SKETCH_KIND:
+            continue
+        if record["kind"] == SLIDER_KIND:
+            items = slider_background(source, record)
+        elif index in artwork["power"]:
+            items = power_background(source, record)
+        elif index in artwork["boxed"]:
+            items = box_background(source, record)
+        else:
+            items = []
+        backgrounds[str(index)] = items
+    return backgrounds
+
+
+def band(record, side):
+    """The band of a control beside its track on one side, in control coordinates."""
+    _, _, w, h = record["bounds"]
+    x, y, tw, th = record["track"]
+    return {"top": (0, 0, w, y), "bottom": (0, y + th, w, h - y - th),
+            "left": (0, 0, x, h), "right": (x + tw, 0, w - x - tw, h)}[side]
+
+
+def parameter_labels(source, records, fonts):
+    """English name labels, centred in their band; the other parameters have an empty English list."""
+    artwork = source["parameters"]
+    base = source["labelStyle"]
+    font = label_font(fonts, base["weight"])
+    size = artwork["labelSize"]
+    labels = {}
+    for index, record in records.items():
+        items = []
+        label = artwork["labels"].get(str(index))
+        if label is not None:
+            bx, by, bw, bh = band(record, label["side"])
+            text = label["text"]
+            x = bx + (bw - font.width(text, size, base["tracking"])) / 2
+            baseline = by + (bh + font.cap_height * size / font.units) / 2
+            outline = font.draw(text, size, base["tracking"], x, baseline)
+            items.append(parameter_item(source, record, outline, "?", filled(source, base["colour"])))
+        labels[str(index)] = {"en": items}
+    return labels
+
+
+def split_in_two(text):
+    """The text broken at the space nearest its middle."""
+    spaces = [i for i, c in enumerate(text) if c == " "]
+    middle = min(spaces, key=lambda i: (abs(2 * i - len(text)), i))
+    return [text[:middle], text[middle + 1:]]
+
+
+def choice_label(source, fonts, text, room):
+    """One to two items of a choice's short label, fitted to `room`; bounds are the block's [0, 0, w, h]."""
+    style = source["parameters"]["choiceStyle"]
+    font = label_font(fonts, style["weight"])
+    tracking = style["tracking"]
+
+    def fitted(line):
+        return min(style["size"], style["size"] * room / font.width(line, style["size"], tracking))
+
+    lines = [text]
+    if fitted(text) < style["smallestSize"] and " " in text:
+        lines = split_in_two(text)
+    size = max(min(fitted(line) for line in lines), style["smallestSize"])
+    scale = size / font.units
+    line_height = (font.ascent - font.descent) * scale
+    widths = [font.width(line, size, tracking) for line in lines]
+    block_width = max(widths)
+    bounds = [0, 0, number(block_width), number(line_height * len(lines))]
+    items = []
+    for n, (line, width) in enumerate(zip(lines, widths)):
+        outline = font.draw(line, size, tracking, (block_width - width) / 2, font.ascent * scale + n * line_height)
+        item = {"bounds": bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
+        items.append(styled(source, item, filled(source, style["colour"])))
+    return items
+
+
+def choice_labels(source, records, fonts):
+    """Per listed parameter and choice: an English drawn label for a shown choice, an empty object for a hidden one."""
+    artwork = source["parameters"]
+    room = artwork["choiceStyle"]["margin"]
+    translations = {}
+    for index in artwork["choiceLabels"]:
+        record = records[index]
+        width = record["track"][2] - room
+        entries = {}
+        for choice, shown in enumerate(record["shown"]):
+            entries[str(choice)] = {"en": choice_label(source, fonts, record["labels"][choice], width)} if shown else {}
+        translations[str(index)] = entries
+    return translations
+
+
+def label_font(fonts, weight):
+    if weight not in fonts:
+        fonts[weight] = LabelFont(weight)
+    return fonts[weight]
+
+
 def description():
     source = json.loads(SOURCE.read_text(encoding="utf-8"))
     regions = panel_regions()
+    records = parameter_records()
     fonts = {}
     document = {
         "bg": [page_item(source, regions, spec) for spec in source["pages"]["bg"]],
         "bg-adv": [page_item(source, regions, spec) for spec in source["pages"]["bg-adv"]],
         "clump-labels": {"en": label_items(source, fonts, source["labels"]["clump-labels"])},
         "clump-labels-adv": {"en": label_items(source, fonts, source["labels"]["clump-labels-adv"])},
-        "param-labels": {str(i): {"en": []} for i in range(PARAMETER_COUNT)},
-        "param-bgs": {},
-        "param-string-translations": {},
+        "param-labels": parameter_labels(source, records, fonts),
+        "param-bgs": parameter_backgrounds(source, records),
+        "param-string-translations": choice_labels(source, records, fonts),
         "hud-controls": {},
         "flags": {"arm": []},
     }

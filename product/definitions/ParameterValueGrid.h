@@ -1,13 +1,16 @@
 #pragma once
 
 #include "product/definitions/QVLDspParameterDescriptor.h"
+#include "product/definitions/StepGranularity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 /**
-    The value grid of one parameter at a given value, shared by the snapping
-    and the value text (any thread; pure functions).
+    The value grids of one parameter at a given value, shared by the
+    quantisation, the steps of the controls and the value text (any thread;
+    pure functions).
 */
 namespace ParameterValueGrid
 {
@@ -32,26 +35,109 @@ inline int32_t roundHalfAwayFromZero(float q) noexcept
 }
 
 /**
-    The step at v. With `logSteps` (and not `linearStepsOnly`) the numerator
-    is multiplied by round(10 ^ max(floor(log10 v) - 2, 0)) in f32, so values
-    below 1000 keep whole steps and larger ones keep three significant digits
-    (v <= 0 and NaN give a factor of 1); otherwise, with `finerBelowTen`, the
-    denominator is multiplied by 10 while |v| < 10.
+    The decade factor of the magnitude rule: round(10 ^ max(floor(log10 v) - 2, 0))
+    in f32, so values below 1000 keep whole steps and larger ones keep three
+    significant digits. v <= 0 and NaN give 1.
 */
-inline Step stepAt(QVLDspParameterDescriptor const& d, float v) noexcept
+inline int64_t decadeFactor(float v) noexcept
 {
-    Step step{d.stepFine.numerator, d.stepFine.denominator};
-    if (d.logSteps && !d.linearStepsOnly)
+    // The exponent is held below 10 so that the factor fits the rounding's integer; values
+    // that would need more lie far outside every range that has this rule.
+    float const exponent = std::fmin(std::fmax(std::floor(::log10f(v)) - 2.0f, 0.0f), 9.0f);
+    return roundHalfAwayFromZero(::exp10f(exponent));
+}
+
+/** True when step / 10 would be finer than the descriptor's fine step (compared in f64). */
+inline bool tenthBelowFine(QVLDspParameterDescriptor const& d, Step step) noexcept
+{
+    double const tenth = static_cast<double>(step.numerator) / (10.0 * static_cast<double>(step.denominator));
+    return tenth < static_cast<double>(d.stepFine.numerator) / static_cast<double>(d.stepFine.denominator);
+}
+
+/** The magnitude rule (`logSteps`, or `linearStepsOnly` for the fine grid's exemption) at v, |v| = a. */
+inline Step decadeStep(QVLDspParameterDescriptor const& d, Step step, float v, float a, StepGranularity mode) noexcept
+{
+    switch (mode)
     {
-        // The exponent is held below 10 so that the factor fits the rounding's integer; values
-        // that would need more lie far outside every range that has this rule.
-        float const exponent = std::fmin(std::fmax(std::floor(::log10f(v)) - 2.0f, 0.0f), 9.0f);
-        step.numerator *= roundHalfAwayFromZero(::exp10f(exponent));
+    case StepGranularity::coarse:
+        if (static_cast<double>(step.numerator) / static_cast<double>(step.denominator) > static_cast<double>(a))
+        {
+            if (!tenthBelowFine(d, step))
+                step.denominator *= 10;
+        }
+        else
+        {
+            step.numerator *= decadeFactor(v);
+        }
+        break;
+    case StepGranularity::fine:
+        if (!d.linearStepsOnly)
+            step.numerator *= decadeFactor(v);
+        break;
+    default:
+        step.numerator *= decadeFactor(v);
+        break;
     }
-    else if (d.finerBelowTen && std::fabs(v) < 10.0f)
-    {
+    if (d.finerBelowTen && d.linearStepsOnly && a < 10.0f)
         step.denominator *= 10;
+    return step;
+}
+
+/**
+    Steps of a whole unit become the power of two nearest to v: {2^n, 1} or
+    {1, 2^-n} with n = round(log2 v). Where log2 has no integer (v <= 0, NaN,
+    infinity) the step stays, and n is held within +-30 so that it fits the
+    32-bit fraction.
+*/
+inline Step powerOfTwoStep(Step step, float v) noexcept
+{
+    if (static_cast<double>(step.numerator) / static_cast<double>(step.denominator) != 1.0 || !(v > 0.0f)
+        || std::isinf(v))
+        return step;
+    int32_t const n = std::clamp(roundHalfAwayFromZero(::log2f(v)), -30, 30);
+    return n >= 0 ? Step{int64_t{1} << n, 1} : Step{1, int64_t{1} << -n};
+}
+
+/**
+    The grid step of a granularity at v. The mode picks `stepFine`,
+    `stepCoarse` or `stepNormal` (any other mode); then, by the descriptor's
+    flags:
+    - `logSteps` or `linearStepsOnly`: the decade factor multiplies the
+      numerator (not on the fine grid under `linearStepsOnly`); a coarse step
+      larger than |v| becomes a tenth instead, unless that is finer than the
+      fine step; with `finerBelowTen` and `linearStepsOnly` the denominator is
+      multiplied by 10 while |v| < 10.
+    - else `finerBelowTen`: the denominator is multiplied by 10 while |v| < 10.
+    - else, standard and coarse only: with `logScale` or the second spare flag
+      a tenth of the step while |v| < 1 (unless finer than the fine step);
+      else with the first spare flag, whole-unit steps become powers of two.
+*/
+inline Step stepAt(QVLDspParameterDescriptor const& d, float v,
+                   StepGranularity mode = StepGranularity::fine) noexcept
+{
+    auto const& fraction = mode == StepGranularity::fine     ? d.stepFine
+                           : mode == StepGranularity::coarse ? d.stepCoarse
+                                                             : d.stepNormal;
+    Step step{fraction.numerator, fraction.denominator};
+    float const a = std::fabs(v);
+    if (d.logSteps || d.linearStepsOnly)
+        return decadeStep(d, step, v, a, mode);
+    if (d.finerBelowTen)
+    {
+        if (a < 10.0f)
+            step.denominator *= 10;
+        return step;
     }
+    if (mode == StepGranularity::fine)
+        return step;
+    if (d.logScale || d.spareFlags[1])
+    {
+        if (a < 1.0f && !tenthBelowFine(d, step))
+            step.denominator *= 10;
+        return step;
+    }
+    if (d.spareFlags[0])
+        return powerOfTwoStep(step, v);
     return step;
 }
 

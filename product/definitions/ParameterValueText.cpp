@@ -1,5 +1,6 @@
 #include "product/definitions/ParameterValueText.h"
 
+#include "product/definitions/DefinitionTables.h"
 #include "product/definitions/ParameterValueGrid.h"
 #include "product/definitions/ParameterValueMapping.h"
 #include "product/definitions/QVLCheckedIndexLookup.h"
@@ -133,7 +134,7 @@ std::string fixedFormat(int decimalCount)
 
 std::string formatNumber(uint32_t index, WMKParameterDefinition const& d, bool decimalsAtZero, float v)
 {
-    auto const& descriptor = dspParameterDescriptors[index];
+    auto const& descriptor = parameterDescriptor(index);
 
     std::string format = d.valueFormat;
     if (v <= 0.0f && format.starts_with('+'))

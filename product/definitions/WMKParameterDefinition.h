@@ -143,6 +143,16 @@ struct WMKParameterDefinition
         int32_t numOutputChannels;
     };
 
+    /** Parameters linked for editing together; all zero = not linked. */
+    struct LinkGroup
+    {
+        int32_t first;
+        int32_t second;
+        int32_t third;
+
+        friend bool operator==(LinkGroup const&, LinkGroup const&) = default;
+    };
+
     /** A scale mark: its value and the span of its label along the main axis, in control coordinates. */
     struct ScaleLabel
     {
@@ -268,6 +278,12 @@ struct WMKParameterDefinition
     bool tintedMenu = false;
     std::array<uint8_t, 16> spareBytes{};
     std::map<std::string, std::string> translatedNames;
+    /** Not linked (all zero) in every record of this product. */
+    LinkGroup linkGroup{};
+    /** Per interface language code, the control's translation in editor pixels; empty in this product. */
+    std::map<std::string, Point> languageOffsets;
+    /** True: the control shows value changes at once instead of animating them; false in this product. */
+    bool noValueAnimation = false;
 };
 
 /**

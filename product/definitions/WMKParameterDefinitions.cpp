@@ -1,5 +1,6 @@
 #include "product/definitions/WMKParameterDefinition.h"
 
+#include "product/definitions/DefinitionTables.h"
 #include "product/definitions/QVLCheckedIndexLookup.h"
 
 #include <initializer_list>
@@ -534,14 +535,20 @@ Table buildParameterDefinitions()
     return t;
 }
 
-Table const& table()
+Table const& productTable()
 {
     static Table const definitions = buildParameterDefinitions();
     return definitions;
 }
 
+Table const& table()
+{
+    auto const* replacement = DefinitionTableOverride::installedDefinitions();
+    return replacement != nullptr ? *replacement : productTable();
+}
+
 // Builds the table while the plug-in loads, before a host can create a processor.
-[[maybe_unused]] Table const& kBuiltAtLoad = table();
+[[maybe_unused]] Table const& kBuiltAtLoad = productTable();
 
 } // namespace
 

@@ -451,4 +451,9 @@ std::uint32_t WMKLookAndFeel::getControlColour(int parameterIndex) const
     return controlColourFromComponents(colour.red, colour.green, colour.blue);
 }
 
+std::uint32_t WMKLookAndFeel::getControlColour(Control const& control) const
+{
+    return getControlColour(control.getParameterIndex());
+}
+
 } // namespace juce

@@ -3,6 +3,7 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkRect.h"
 #include "ui/toolkit/WMKColorPalette.h"
+#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
 #include "ui/toolkit/WMKParagraph.h"
 #include "ui/toolkit/WMKParagraphCache.h"
 
@@ -32,7 +33,7 @@ namespace juce
     its set of ids never changes. `mTheme` and `mScalePercent` are atomics,
     readable anywhere.
 */
-class WMKLookAndFeel : public juce::LookAndFeel_V4
+class WMKLookAndFeel : public juce::LookAndFeel_V4, public WMKControlLookAndFeelMethods
 {
 public:
     /** Theme 2 (light colours), scale 100 %, the palette copied into JUCE's colour table. */
@@ -180,6 +181,9 @@ public:
         std::out_of_range("array::at") for an index outside 0 to 47. Any thread.
     */
     std::uint32_t getControlColour(int parameterIndex) const;
+
+    /** getControlColour of the control's parameter index. */
+    std::uint32_t getControlColour(Control const& control) const override;
 
     /**
         Opaque ARGB of colour components: each 0 at or below 0, 255 at or

@@ -58,6 +58,11 @@ TEST(ParameterDefinitions, RecordsAreConsistentWithTheirPositionsAndWithEachOthe
         EXPECT_GE(d.defaultValue, d.minValue);
         EXPECT_LE(d.defaultValue, d.maxValue);
 
+        // No record of this product links, offsets or skips the value animation.
+        EXPECT_EQ(d.linkGroup, (WMKParameterDefinition::LinkGroup{0, 0, 0}));
+        EXPECT_TRUE(d.languageOffsets.empty());
+        EXPECT_FALSE(d.noValueAnimation);
+
         ASSERT_EQ(d.valueTextStyles.size(), 1u);
         EXPECT_EQ(d.valueTextStyles[0].textMap, (std::map<std::string, int32_t>{{"", 0}}));
 

@@ -1,16 +1,19 @@
 // The committed drawing description: what the plug-in embeds is the committed
-// file, it keeps the rules of our artwork, and its generator still writes it
-// byte for byte.
+// file, it keeps the rules of our artwork (per-parameter lists included), and
+// its generator still writes it byte for byte.
 
 #include "ui/toolkit/WMDrawingJSON.h"
 
+#include "product/definitions/WMKParameterDefinition.h"
 #include "tests/support/GeneratedFiles.h"
 
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <regex>
 #include <set>
 #include <string>
@@ -49,6 +52,14 @@ std::vector<std::pair<std::string, Json>> allItems(Json const& document)
         for (auto const& language : parameter.value().items())
             for (auto const& item : language.value())
                 items.emplace_back("param-labels." + parameter.key(), item);
+    for (auto const& parameter : document.at("param-bgs").items())
+        for (auto const& item : parameter.value())
+            items.emplace_back("param-bgs." + parameter.key(), item);
+    for (auto const& parameter : document.at("param-string-translations").items())
+        for (auto const& choice : parameter.value().items())
+            for (auto const& language : choice.value().items())
+                for (auto const& item : language.value())
+                    items.emplace_back("param-string-translations." + parameter.key(), item);
     return items;
 }
 
@@ -92,12 +103,6 @@ TEST(DrawingArtwork, membersAreExactlyTheDescriptionsWithTheEmptyOnesEmpty)
     EXPECT_EQ(keys, (std::set<std::string>{"bg", "bg-adv", "clump-labels", "clump-labels-adv", "param-labels", "param-bgs",
                                            "param-string-translations", "hud-controls", "flags", "md5"}));
 
-    Json expectedLabels = Json::object();
-    for (int i = 0; i < 48; ++i)
-        expectedLabels[std::to_string(i)] = {{"en", Json::array()}};
-    EXPECT_EQ(d.at("param-labels"), expectedLabels);
-    EXPECT_EQ(d.at("param-bgs"), Json::object());
-    EXPECT_EQ(d.at("param-string-translations"), Json::object());
     EXPECT_EQ(d.at("hud-controls"), Json::object());
     EXPECT_EQ(d.at("flags"), Json::parse(R"({"arm": []})"));
     ASSERT_TRUE(d.at("md5").is_string());
@@ -122,6 +127,11 @@ TEST(DrawingArtwork, everyItemKeepsTheRulesOfOurArtwork)
         SCOPED_TRACE(list + ": " + item.dump().substr(0, 160));
         ASSERT_TRUE(item.is_object());
         EXPECT_TRUE(item.contains("default") && item.at("default").is_object()) << "every item has a default style";
+        EXPECT_TRUE(item.contains("dark") && item.at("dark").is_object()) << "every item has a dark style";
+        auto const& bounds = item.value("bounds", Json());
+        EXPECT_TRUE(bounds.is_array() && bounds.size() == 4
+                    && std::all_of(bounds.begin(), bounds.end(), [](Json const& v) { return v.is_number(); }))
+            << "four bounds numbers";
         if (list.rfind("param-", 0) != 0)
         {
             EXPECT_EQ(item.value("bounds", Json()), Json::parse("[0, 0, 826, 410]")) << "page items carry the page";
@@ -172,6 +182,116 @@ TEST(DrawingArtwork, everyItemKeepsTheRulesOfOurArtwork)
             }
         }
     }
+}
+
+std::set<std::string> keysOf(Json const& object)
+{
+    std::set<std::string> keys;
+    for (auto const& member : object.items())
+        keys.insert(member.key());
+    return keys;
+}
+
+std::set<std::string> decimalKeys(std::initializer_list<std::pair<int, int>> ranges)
+{
+    std::set<std::string> keys;
+    for (auto const& [first, last] : ranges)
+        for (int i = first; i <= last; ++i)
+            keys.insert(std::to_string(i));
+    return keys;
+}
+
+TEST(DrawingArtwork, parameterListsHaveTheirKeysAndOnlyEnglish)
+{
+    auto const& d = description();
+    auto const& labels = d.at("param-labels");
+    ASSERT_TRUE(labels.is_object());
+    EXPECT_EQ(keysOf(labels), decimalKeys({{0, 47}}));
+    for (auto const& parameter : labels.items())
+    {
+        ASSERT_TRUE(parameter.value().is_object()) << parameter.key();
+        EXPECT_EQ(keysOf(parameter.value()), std::set<std::string>{"en"}) << parameter.key();
+        EXPECT_TRUE(parameter.value().at("en").is_array()) << parameter.key();
+    }
+
+    // Sketch controls (24 to 30, 34 to 40) have no background key.
+    ASSERT_TRUE(d.at("param-bgs").is_object());
+    EXPECT_EQ(keysOf(d.at("param-bgs")), decimalKeys({{0, 23}, {31, 33}, {41, 47}}));
+    for (auto const& parameter : d.at("param-bgs").items())
+        EXPECT_TRUE(parameter.value().is_array()) << parameter.key();
+    EXPECT_FALSE(d.at("param-bgs").at("1").empty());
+    EXPECT_FALSE(d.at("param-labels").at("1").at("en").empty());
+}
+
+TEST(DrawingArtwork, choiceLabelsFollowTheChoicesTheParameterShows)
+{
+    auto const& translations = description().at("param-string-translations");
+    ASSERT_TRUE(translations.is_object());
+    EXPECT_EQ(keysOf(translations),
+              decimalKeys({{3, 3}, {6, 6}, {8, 8}, {12, 12}, {14, 14}, {16, 20}, {22, 22}, {42, 43}, {46, 47}}));
+    for (auto const& parameter : translations.items())
+    {
+        auto const& record = parameterDefinitions[static_cast<std::size_t>(std::stoi(parameter.key()))];
+        auto const choices = static_cast<int>(record.shortLabels.size());
+        ASSERT_GT(choices, 0) << parameter.key();
+        EXPECT_EQ(keysOf(parameter.value()), decimalKeys({{0, choices - 1}})) << parameter.key();
+        for (int c = 0; c < choices; ++c)
+        {
+            SCOPED_TRACE(parameter.key() + " choice " + std::to_string(c));
+            auto const& entry = parameter.value().at(std::to_string(c));
+            ASSERT_TRUE(entry.is_object());
+            bool const hidden = !record.hiddenChoices.empty() && record.hiddenChoices[static_cast<std::size_t>(c)];
+            if (hidden)
+            {
+                EXPECT_TRUE(entry.empty());
+                continue;
+            }
+            EXPECT_EQ(keysOf(entry), std::set<std::string>{"en"});
+            auto const& items = entry.at("en");
+            ASSERT_TRUE(items.is_array());
+            EXPECT_TRUE(items.size() == 1 || items.size() == 2) << items.size();
+            for (auto const& item : items)
+            {
+                auto const& bounds = item.at("bounds");
+                ASSERT_EQ(bounds.size(), 4u);
+                EXPECT_EQ(bounds[0], 0);
+                EXPECT_EQ(bounds[1], 0);
+                EXPECT_GT(bounds[2].get<double>(), 0.0);
+                EXPECT_GT(bounds[3].get<double>(), 0.0);
+            }
+        }
+    }
+}
+
+TEST(DrawingArtwork, parameterItemsLieInsideTheirControl)
+{
+    auto check = [](std::string const& list, std::string const& key, Json const& item) {
+        auto const& area = parameterDefinitions[static_cast<std::size_t>(std::stoi(key))].bounds;
+        SCOPED_TRACE(list + "." + key);
+        EXPECT_EQ(item.at("bounds"), (Json{area.x, area.y, area.width, area.height}));
+        for (auto const& point : item.at("sk_pts"))
+        {
+            auto const x = point.at(0).get<double>();
+            auto const y = point.at(1).get<double>();
+            EXPECT_TRUE(x >= 0.0 && x <= area.width && y >= 0.0 && y <= area.height) << point;
+        }
+    };
+    auto const& d = description();
+    std::size_t items = 0;
+    for (auto const& parameter : d.at("param-bgs").items())
+        for (auto const& item : parameter.value())
+        {
+            check("param-bgs", parameter.key(), item);
+            ++items;
+        }
+    for (auto const& parameter : d.at("param-labels").items())
+        for (auto const& language : parameter.value().items())
+            for (auto const& item : language.value())
+            {
+                check("param-labels", parameter.key(), item);
+                ++items;
+            }
+    EXPECT_GT(items, 0u);
 }
 
 TEST(GeneratedDrawing, generatorRewritesTheCommittedDescriptionByteForByte)

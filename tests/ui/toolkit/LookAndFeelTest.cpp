@@ -5,6 +5,7 @@
 
 #include "tests/ui/toolkit/InstalledFonts.h"
 #include "tests/ui/toolkit/LookAndFeelTestSupport.h"
+#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
 #include "ui/toolkit/WMKLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,14 @@ namespace look_and_feel_test {
 
 namespace
 {
+
+// A control as the look-and-feel sees it: only its parameter index.
+struct IndexedControl final : juce::WMKControlLookAndFeelMethods::Control
+{
+    explicit IndexedControl(int indexToReport) : index(indexToReport) {}
+    int getParameterIndex() const noexcept override { return index; }
+    int index;
+};
 
 class LookAndFeelTest : public MessageThreadSuite
 {
@@ -129,24 +138,37 @@ TEST_F(LookAndFeelTest, controlColoursAreTheParameterAccentOfTheTheme)
         EXPECT_EQ(juce::WMKLookAndFeel::controlColourFromComponents(c.red, c.green, c.blue), c.argb)
             << c.red << ", " << c.green << ", " << c.blue;
 
-    // Parameter 1's accent is (195, 34, 102) light and (172, 57, 106) dark.
-    EXPECT_EQ(lnf.getControlColour(1), 0xffc32266u);
+    // Parameter 1's accent is (195, 34, 102) light and (172, 57, 106) dark, also as the controls ask for it.
+    juce::WMKControlLookAndFeelMethods const& methods = lnf;
+    auto both = [&](int index) {
+        std::uint32_t const direct = lnf.getControlColour(index);
+        EXPECT_EQ(methods.getControlColour(IndexedControl{ index }), direct) << index;
+        return direct;
+    };
+    EXPECT_EQ(both(1), 0xffc32266u);
     lnf.setTheme(1);
-    EXPECT_EQ(lnf.getControlColour(1), 0xffac396au);
+    EXPECT_EQ(both(1), 0xffac396au);
+    EXPECT_EQ(both(11), 0xffa1456bu);
     lnf.setTheme(0);
-    EXPECT_EQ(lnf.getControlColour(1), 0xffc32266u);
+    EXPECT_EQ(both(1), 0xffc32266u);
 
-    EXPECT_NO_THROW(lnf.getControlColour(47));
+    EXPECT_NO_THROW(both(47));
     for (int const outside : { 48, -1 })
     {
-        try
+        for (bool const throughControl : { false, true })
         {
-            lnf.getControlColour(outside);
-            ADD_FAILURE() << "index " << outside << " was accepted";
-        }
-        catch (std::out_of_range const& e)
-        {
-            EXPECT_STREQ(e.what(), "array::at");
+            try
+            {
+                if (throughControl)
+                    methods.getControlColour(IndexedControl{ outside });
+                else
+                    lnf.getControlColour(outside);
+                ADD_FAILURE() << "index " << outside << " was accepted";
+            }
+            catch (std::out_of_range const& e)
+            {
+                EXPECT_STREQ(e.what(), "array::at");
+            }
         }
     }
 }
