@@ -590,3 +590,121 @@ TEST_F(ParameterDrawingsTest, RangePairsLeaveTheDrawingsToTheirRangeControl)
 }
 
 } // namespace control_painter_test
+
+namespace control_painter_test {
+
+namespace
+{
+
+/** The painter over the product's own drawing description. */
+class ProductArtworkTest : public ControlPainterTest
+{
+protected:
+    std::shared_ptr<ProbePainter> artworkPainter(WMKParameterDefinition const& definition)
+    {
+        auto painter = std::make_shared<ProbePainter>(owner, 7, &definition, 0.5f);
+        return painter;
+    }
+
+    /** The list the description holds for a parameter under member, or null. */
+    static Json listOf(char const* member, std::uint32_t index, char const* language = nullptr)
+    {
+        auto const document = juce::WMDrawingJSON::getShared()->snapshot();
+        Json const& byIndex = document->at(member);
+        auto const found = byIndex.find(std::to_string(index));
+        if (found == byIndex.end())
+            return nullptr;
+        if (language == nullptr)
+            return *found;
+        return found->contains(language) ? found->at(language) : Json(nullptr);
+    }
+
+    static std::vector<std::uint32_t> fillsOf(juce::WMDrawingData const& drawing)
+    {
+        std::vector<std::uint32_t> fills;
+        for (auto const& item : drawing.items)
+            fills.push_back(item.fillColour);
+        return fills;
+    }
+};
+
+} // namespace
+
+TEST_F(ProductArtworkTest, DriveDrawsItsBackgroundAndEnglishLabelInEachThemesStyle)
+{
+    Json const backgrounds = listOf("param-bgs", driveIndex);
+    Json const labels = listOf("param-labels", driveIndex, "en");
+    ASSERT_FALSE(backgrounds.empty());
+    ASSERT_FALSE(labels.empty());
+    auto const painter = artworkPainter(drive);
+    for (std::int32_t const theme : { 0, 1, 0 })
+    {
+        stage(*painter, [theme](Painter::Data& d) {
+            d.language = 0;
+            d.theme = theme;
+        });
+        paintOnce(*painter);
+        std::string const style = theme == 1 ? "dark" : "default";
+        EXPECT_EQ(painter->mBackgroundDrawing.items.size(), backgrounds.size());
+        EXPECT_EQ(painter->mLabelDrawing.items.size(), labels.size());
+        EXPECT_EQ(fillsOf(painter->mBackgroundDrawing), fillsOf(juce::WMDrawingData(backgrounds, style, {}))) << style;
+        EXPECT_EQ(fillsOf(painter->mLabelDrawing), fillsOf(juce::WMDrawingData(labels, style, {}))) << style;
+    }
+    EXPECT_NE(fillsOf(juce::WMDrawingData(backgrounds, "dark", {})),
+              fillsOf(juce::WMDrawingData(backgrounds, "default", {})));
+}
+
+TEST_F(ProductArtworkTest, KoreanWithoutATranslationPackKeepsTheBackgroundsAndLosesTheLabels)
+{
+    auto const painter = artworkPainter(drive);
+    stage(*painter, [](Painter::Data& d) { d.language = 1; });
+    paintOnce(*painter);
+    EXPECT_EQ(painter->mBackgroundDrawing.items.size(), listOf("param-bgs", driveIndex).size());
+    EXPECT_TRUE(painter->mLabelDrawing.items.empty());
+}
+
+TEST_F(ProductArtworkTest, FilterFreqLowHasNoBackground)
+{
+    ASSERT_TRUE(listOf("param-bgs", 24).is_null());
+    auto const painter = artworkPainter(parameterDefinitions[24]);
+    stage(*painter, [](Painter::Data& d) { d.language = 0; });
+    paintOnce(*painter);
+    EXPECT_TRUE(painter->mDrawingsBuilt);
+    EXPECT_TRUE(painter->mBackgroundDrawing.items.empty());
+}
+
+TEST_F(ProductArtworkTest, DrivePicturedHoveredLockedAndDimmedInBothThemes)
+{
+    // Hovered and locked, then the same dimmed, in each theme, side by side on its theme's ground.
+    Raster sheet(4 * width + 50, height);
+    std::uint32_t const grounds[] = { 0xffe8e4dc, 0xff202024 };
+    for (int column = 0; column < 4; ++column)
+    {
+        std::int32_t const theme = column / 2;
+        float const inactive = column % 2 == 1 ? 1.0f : 0.0f;
+        auto const painter = artworkPainter(drive);
+        stage(*painter, [theme, inactive](Painter::Data& d) {
+            d.language = 0;
+            d.theme = theme;
+            d.hovered = d.locked = d.lockable = true;
+            d.inactive = inactive;
+        });
+        painter->mHoverAlpha = 1.0f;
+        SkCanvas* const canvas = sheet.canvas();
+        canvas->save();
+        canvas->translate(static_cast<float>(column * (width + 16)), 0);
+        canvas->clipRect(SkRect::MakeWH(static_cast<float>(width), static_cast<float>(height)));
+        canvas->drawColor(grounds[theme]);
+        painter->paint(canvas);
+        canvas->restore();
+    }
+    savePng(sheet, "controls-drive-artwork");
+    // The background's groove darkens the middle of the light control; the dimmed one's less.
+    int const bright = sheet.at(width / 2, height / 2).r;
+    int const dimmed = sheet.at(width + 16 + width / 2, height / 2).r;
+    EXPECT_LT(bright, 0xe8 - 8);
+    EXPECT_GT(dimmed, bright);
+    EXPECT_LT(dimmed, 0xe8);
+}
+
+} // namespace control_painter_test
