@@ -1,7 +1,7 @@
 #include "product/definitions/ParameterValueMapping.h"
 
-#include "product/definitions/ParameterValueGrid.h"
 #include "product/definitions/DefinitionTables.h"
+#include "product/definitions/ParameterValueGrid.h"
 #include "product/definitions/QVLDspParameterDescriptor.h"
 #include "product/definitions/WMKParameterDefinition.h"
 
@@ -24,7 +24,7 @@ StepFraction stepFraction(QVLDspParameterDescriptor const& d, StepGranularity mo
     return {static_cast<int32_t>(step.numerator), static_cast<int32_t>(step.denominator)};
 }
 
-float size(StepFraction step) noexcept
+float stepSize(StepFraction step) noexcept
 {
     return static_cast<float>(step.numerator) / static_cast<float>(step.denominator);
 }
@@ -190,7 +190,7 @@ StepFraction parameterNudge(uint32_t index, bool up, float x) noexcept
 
     float const a = q(x);
     StepFraction const s0 = s(a);
-    float const l = a + direction * size(s0);
+    float const l = a + direction * stepSize(s0);
     float m = q(l);
     StepFraction const s1 = s(m);
 
@@ -205,7 +205,7 @@ StepFraction parameterNudge(uint32_t index, bool up, float x) noexcept
     else
     {
         t = s1;
-        v = a + direction * size(s1);
+        v = a + direction * stepSize(s1);
     }
     float const w = q(v);
     if (w != a && notSmaller(s(w), t))
@@ -219,7 +219,7 @@ StepFraction parameterNudge(uint32_t index, bool up, float x) noexcept
     while (beyond(m, a))
     {
         last = s(m);
-        float const next = q(m - direction * size(last));
+        float const next = q(m - direction * stepSize(last));
         if (next == m)
             break;
         m = next;
