@@ -9,6 +9,7 @@
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
+#include "ui/toolkit/WMKDrawableCustomComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -180,6 +181,23 @@ TEST(IndexedControlTest, ChoiceMenuListsTheVisibleChoicesWithTheCurrentOneTicked
     EXPECT_EQ(options.getMinimumWidth(), 107);
     EXPECT_EQ(options.getMaximumNumColumns(), 1);
     EXPECT_EQ(options.getStandardItemHeight(), 22);
+    // The product draws these labels: every item shows its drawing in the menu-label colour of the palette.
+    std::uint32_t const labelColour = r.control->scaffold->findColour(juce::WMKIndexedControl::menuLabelColourId);
+    auto const drawnMenu = r.control->buildChoiceMenu();
+    for (juce::PopupMenu::MenuItemIterator it(drawnMenu); it.next();)
+    {
+        auto const* row = dynamic_cast<juce::WMKDrawableCustomComponent const*>(it.getItem().customComponent.get());
+        ASSERT_NE(row, nullptr) << "item " << it.getItem().itemID << " has no drawn label";
+        EXPECT_EQ(row->mItem.itemID, it.getItem().itemID);
+        ASSERT_FALSE(row->mDrawing.items.empty());
+        for (auto const& item : row->mDrawing.items)
+        {
+            EXPECT_TRUE(item.fillColour == 0 || item.fillColour == labelColour);
+            EXPECT_EQ(item.shader, nullptr);
+            if (item.stroke)
+                EXPECT_EQ(item.stroke->colour, labelColour);
+        }
+    }
     // The anchor reaches 6 pixels beyond the box above and below.
     EXPECT_EQ(r.control->getMenuAnchor().getBounds(), juce::Rectangle<int>(3, -3, 107, 36));
 }
