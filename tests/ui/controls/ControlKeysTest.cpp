@@ -331,6 +331,21 @@ TEST(ControlKeys, ChoicesStopOrWrapAtTheirEnds)
     }
 }
 
+TEST(ControlKeys, WrappingOverAListWithoutAnOfferedChoiceEndsWithoutAChange)
+{
+    std::uint32_t const vu = parameterNamed("VU Meter Mode");
+    ScopedDefinitionTables tables;
+    tables.definition(vu).hiddenChoices = {true, true, true};
+    ControlRig rig(vu, entry(juce::WMKControl::entryNone, true));
+    rig.show(1.0f);
+    rig.focus();
+    rig.press(arrow(up));
+    rig.release(up);
+    EXPECT_EQ(rig.plain(), 1.0f);
+    EXPECT_EQ(rig.listener.changes, 0);
+    EXPECT_EQ(rig.openGestures(), 0);
+}
+
 TEST(ControlKeys, EscapeDropsTheTextAndReturnsTheFocusToTheEditor)
 {
     ControlRig rig(frequency, entry(juce::WMKControl::entryNumberOrNote));
