@@ -37,6 +37,18 @@ namespace
 constexpr double kControlFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kUiTickMs = 16.0;
 
+/** Clears the surface and lets draw paint on it at scale, as a scaffold does around its painter. */
+template <typename Draw>
+void drawScaled(SkSurface& surface, float scale, Draw const& draw)
+{
+    SkCanvas* const canvas = surface.getCanvas();
+    int const saved = canvas->save();
+    canvas->scale(scale, scale);
+    canvas->drawColor(SkColor4f::FromColor(SK_ColorTRANSPARENT), SkBlendMode::kSrc);
+    draw(canvas);
+    canvas->restoreToCount(saved);
+}
+
 void BM_controlPainters48(benchmark::State& state)
 {
     constexpr float kScale = 2.0f;
@@ -70,14 +82,7 @@ void BM_controlPainters48(benchmark::State& state)
 
     auto const overAll = [&](std::function<void(juce::WMKControl::Painter&, SkCanvas*)> const& draw) {
         for (std::size_t i = 0; i < painters.size(); ++i)
-        {
-            SkCanvas* const canvas = surfaces[i]->getCanvas();
-            int const saved = canvas->save();
-            canvas->scale(kScale, kScale);
-            canvas->drawColor(SkColor4f::FromColor(SK_ColorTRANSPARENT), SkBlendMode::kSrc);
-            draw(*painters[i], canvas);
-            canvas->restoreToCount(saved);
-        }
+            drawScaled(*surfaces[i], kScale, [&](SkCanvas* canvas) { draw(*painters[i], canvas); });
         benchsupport::keep(pixels.front().front());
     };
     auto const paintAll = [&] { overAll([](auto& painter, SkCanvas* canvas) { painter.paint(canvas); }); };
@@ -125,12 +130,7 @@ void BM_basePainterDrive(benchmark::State& state)
     auto const surface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(w, h), pixels.data(),
                                                      static_cast<std::size_t>(w) * 4);
     auto const frame = [&](auto const& draw) {
-        SkCanvas* const canvas = surface->getCanvas();
-        int const saved = canvas->save();
-        canvas->scale(scale, scale);
-        canvas->drawColor(SkColor4f::FromColor(SK_ColorTRANSPARENT), SkBlendMode::kSrc);
-        draw(canvas);
-        canvas->restoreToCount(saved);
+        drawScaled(*surface, scale, draw);
         benchsupport::keep(pixels.front());
     };
     auto const paint = [&] { frame([&](SkCanvas* canvas) { painter.paint(canvas); }); };
