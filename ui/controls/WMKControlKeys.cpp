@@ -104,6 +104,7 @@ void WMKControl::focusGained(juce::Component::FocusChangeType cause)
     runGuarded([&] {
         if (cause == juce::Component::focusChangedByMouseClick)
             mFocusTime = mEnvironment.wallClock();
+        forgetAllKeys();
         mNeedsRepaint = true;
     });
 }

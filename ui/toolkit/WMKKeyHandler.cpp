@@ -94,6 +94,12 @@ void WMKKeyHandler::releaseAllKeys()
     }
 }
 
+void WMKKeyHandler::forgetAllKeys() noexcept
+{
+    keysReleased = true;
+    heldKeys.clear();
+}
+
 bool WMKKeyHandler::keyDown(HeldKey&)
 {
     return false;

@@ -17,8 +17,9 @@ namespace juce
     only).
 
     A mix-in of key-driven widgets: the owner derives from it, registers it on
-    itself with addKeyListener, calls releaseAllKeys from its focusLost and
-    overrides keyDown, keyUp and, where needed, isEventTarget. A key is held
+    itself with addKeyListener, calls releaseAllKeys from its focusLost (and
+    may call forgetAllKeys from its focusGained) and overrides keyDown, keyUp
+    and, where needed, isEventTarget. A key is held
     from its first press that keyDown consumes until JUCE reports it up or the
     owner releases all keys; a press keyDown does not consume is not kept, so
     its release sends nothing. The destructor forgets held keys without keyUp.
@@ -87,6 +88,13 @@ public:
     */
     void releaseAllKeys();
 
+    /**
+        Forgets every held key without keyUp, for an owner that takes the
+        focus afresh. Like releaseAllKeys, a press whose keyDown calls it is
+        not stored.
+    */
+    void forgetAllKeys() noexcept;
+
     /** True when the owner consumed the key; the base consumes nothing. */
     virtual bool keyDown(HeldKey& event);
 
@@ -104,7 +112,7 @@ protected:
     bool swallowRepeats = false;
 
 private:
-    /** Raised by releaseAllKeys, so that pressKey does not store a press whose keyDown released all keys. */
+    /** Raised by releaseAllKeys and forgetAllKeys, so that pressKey does not store a press whose keyDown released all keys. */
     bool keysReleased = false;
     std::map<int, HeldKey> heldKeys;
     WMKWallClock now;

@@ -277,6 +277,25 @@ TEST(ControlKeys, AHeldArrowIsOneGestureOfManySteps)
     EXPECT_EQ(rig.listener.ends, 2);
 }
 
+TEST(ControlKeys, GainingTheFocusForgetsHeldKeysWithoutKeyUps)
+{
+    ControlRig rig(frequency);
+    rig.show(1000.0f);
+    rig.focus();
+    rig.press(arrow(up));
+    ASSERT_EQ(rig.listener.begins, 1);
+    rig.clocks.advance(40);
+    rig.control->focusGained(juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ(rig.control->mFocusTime, rig.clocks.wallMs);
+    // The release reaches no keyUp, so the gesture the press opened is not ended by it.
+    EXPECT_FALSE(rig.release(up));
+    EXPECT_EQ(rig.listener.ends, 0);
+    // The next press is a fresh one: it steps again.
+    int const changes = rig.listener.changes;
+    EXPECT_TRUE(rig.press(arrow(up)));
+    EXPECT_EQ(rig.listener.changes, changes + 1);
+}
+
 TEST(ControlKeys, StepsFollowTheGranularityGrids)
 {
     struct Case

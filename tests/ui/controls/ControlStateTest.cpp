@@ -173,13 +173,17 @@ TEST(ControlState, TheTickEasesDimmingColoursTheRingAndTakesFinishedRuns)
     rig.control->updateAnimations(false);
     for (auto i = 0u; i < 7; ++i)
         rig.control->animation(i).advance();
+    auto& mover = rig.control->getPainter()->mDataMover;
+    auto const* const before = mover.read();
     {
         AllocationCounter::Scope scope;
         EXPECT_FALSE(rig.control->updateAnimations(false));
         EXPECT_EQ(scope.allocations(), 0);
     }
+    EXPECT_EQ(mover.read(), before) << "an idle tick publishes nothing";
 
     rig.control->updateAnimations(true); // takes the ended construction runs
+    EXPECT_NE(mover.read(), before) << "a forced tick publishes";
     int finished = 0;
     WMKSignals::Trackable receiver;
     rig.control->animation(juce::WMKControl::inactiveAnimation).finished.connect([&] { ++finished; }, &receiver);

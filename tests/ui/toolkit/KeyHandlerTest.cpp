@@ -25,6 +25,8 @@ struct Owner
     std::set<int> consumedUps;
     /** A key whose keyDown moves the focus away, so that the owner releases all keys. */
     int releasesAll = -1;
+    /** A key whose keyDown forgets all keys without keyUp. */
+    int forgetsAll = -1;
     /** A key whose keyDown throws. */
     int throws = -1;
 };
@@ -54,6 +56,13 @@ Owner releasingAllOn(int keyCode)
 {
     Owner owner;
     owner.releasesAll = keyCode;
+    return owner;
+}
+
+Owner forgettingAllOn(int keyCode)
+{
+    Owner owner;
+    owner.forgetsAll = keyCode;
     return owner;
 }
 
@@ -89,6 +98,8 @@ public:
             throw std::runtime_error("keyDown");
         if (keyCode == owner.releasesAll)
             releaseAllKeys();
+        if (keyCode == owner.forgetsAll)
+            forgetAllKeys();
         return owner.consumedDowns.count(keyCode) != 0;
     }
 
@@ -124,7 +135,7 @@ private:
     owner (and down from then on); "x65" the same on another component; "u65"
     key 65 is up from now on (nothing reported yet); "s" JUCE reports a key
     going up on the owner, "o" on another component, "S" a key going down on
-    the owner; "f" the owner loses the focus. Each reported event adds its
+    the owner; "f" the owner loses the focus; "g" the owner forgets all keys. Each reported event adds its
     result to the log: " p65=1", " s=0".
 */
 struct SequenceCase
@@ -187,6 +198,10 @@ TEST_P(KeyHandlerSequence, SendsThesePairedEvents)
             owner.releaseAllKeys();
             owner.log << " f";
             break;
+        case 'g':
+            owner.forgetAllKeys();
+            owner.log << " g";
+            break;
         default:
             FAIL() << "unknown step " << step;
         }
@@ -216,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Focus loss: keyUp for each held key in key-code order, at the time of release, with its last press time.
         SequenceCase{"FocusLoss", {}, "t100 p66 t110 p65 t120 p66 t200 f",
                      " down66@100/100 p66=1 down65@110/110 p65=1 down66@120/120r p66=1 up65@200/110 up66@200/120r f", ""},
+        // Forgotten keys get no keyUp, now or when JUCE reports them up; later presses are fresh.
+        SequenceCase{"ForgetKeys", {}, "t100 p65 p66 t200 g u65 s p66",
+                     " down65@100/100 p65=1 down66@100/100 p66=1 g s=0 down66@200/200 p66=1", "66@200"},
+        SequenceCase{"KeyDownForgetsAll", forgettingAllOn(66), "t100 p65 t110 p66",
+                     " down65@100/100 p65=1 down66@110/110 p66=1", ""},
         // A keyDown that moves the focus away leaves nothing held and still consumes the press.
         SequenceCase{"KeyDownReleasesAll", releasingAllOn(66), "t100 p65 t110 p66",
                      " down65@100/100 p65=1 down66@110/110 up65@110/100 p66=1", ""},
