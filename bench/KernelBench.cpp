@@ -1,21 +1,36 @@
 // Kernel throughput on L1-resident data, as ratios against a plain -O3 loop
 // for the same target and against memcpy of the output bytes; the biquad
-// cascade per sample and section against its feedback latency bound.
+// cascade per sample and section against its feedback latency bound. The
+// reference set's figures come from a QVLSSE41 object, whatever set the
+// processor selects. The kernel sets side by side: ns per element of each set
+// against QVLSSE41 and against a plain loop built with the set's own flags at
+// -O3, at several counts, the largest also against memcpy.
 
 #include "bench/BenchSupport.h"
 #include "bench/ReferenceLoops.h"
 
+#include "bench/PlainLoops.h"
+
+#include "vector/QVLAVX2FMA.h"
 #include "vector/QVLSIMD.h"
+#include "vector/QVLSSE41.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 
 constexpr unsigned int kL1Elements = 1024; // 4 KiB per float array: four arrays stay in L1
+
+QVLSSE41 const kReference;
 
 struct Arrays
 {
@@ -53,7 +68,7 @@ void BM_vMulAdd(benchmark::State& state)
     Arrays x;
     runWithReferences(
         state, x,
-        [&] { vQVL_currentSIMD->vMulAdd(x.a.data(), x.b.data(), x.c.data(), x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); },
+        [&] { kReference.vMulAdd(x.a.data(), x.b.data(), x.c.data(), x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); },
         [&] { referenceloops::mulAdd(x.a.data(), x.b.data(), x.c.data(), x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); });
 }
 
@@ -62,7 +77,7 @@ void BM_vsMul(benchmark::State& state)
     Arrays x;
     runWithReferences(
         state, x,
-        [&] { vQVL_currentSIMD->vsMul(x.a.data(), 0.5f, x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); },
+        [&] { kReference.vsMul(x.a.data(), 0.5f, x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); },
         [&] { referenceloops::scalarMul(x.a.data(), 0.5f, x.out.data(), kL1Elements); benchsupport::keep(x.out[0]); });
 }
 
@@ -72,7 +87,7 @@ void BM_dotProduct(benchmark::State& state)
     float result = 0;
     runWithReferences(
         state, x,
-        [&] { vQVL_currentSIMD->dotProduct(x.a.data(), x.b.data(), &result, kL1Elements); benchsupport::keep(result); },
+        [&] { kReference.dotProduct(x.a.data(), x.b.data(), &result, kL1Elements); benchsupport::keep(result); },
         [&] { result = referenceloops::dotProduct(x.a.data(), x.b.data(), kL1Elements); benchsupport::keep(result); });
 }
 
@@ -82,7 +97,7 @@ void BM_sumSq(benchmark::State& state)
     float result = 0;
     runWithReferences(
         state, x,
-        [&] { vQVL_currentSIMD->sumSq(x.a.data(), &result, kL1Elements); benchsupport::keep(result); },
+        [&] { kReference.sumSq(x.a.data(), &result, kL1Elements); benchsupport::keep(result); },
         [&] { result = referenceloops::sumOfSquares(x.a.data(), kL1Elements); benchsupport::keep(result); });
 }
 
@@ -100,7 +115,7 @@ void BM_vBiquadProcess(benchmark::State& state)
     std::vector<float> data(samples, 0.25f);
 
     auto kernel = [&] {
-        vQVL_currentSIMD->vBiquadProcess(data.data(), samples, rows.data(), stateValues.data(), sections);
+        kReference.vBiquadProcess(data.data(), samples, rows.data(), stateValues.data(), sections);
         benchsupport::keep(data[0]);
     };
     for (auto _ : state)
@@ -116,6 +131,143 @@ void BM_vBiquadProcess(benchmark::State& state)
     state.counters["vs_latency_bound"] = (kernelNs / (samples * sections)) / (chainNs / samples);
     state.SetItemsProcessed(state.iterations() * samples * sections);
 }
+
+/** One operation of the side-by-side comparison on arrays of `count` elements. */
+struct SetOperation
+{
+    char const* name;
+    std::function<void(QVLSIMD const&, unsigned count)> kernel;
+    std::function<void(plainloops::Loops const&, unsigned count)> loop;
+};
+
+constexpr unsigned kTableEntries = 1024;
+constexpr unsigned kDownsampleTaps = 64;
+constexpr unsigned kSections = 4;
+
+/** Inputs and outputs for the largest count; every operation reads from the front. */
+struct SetData
+{
+    explicit SetData(unsigned count)
+        : a(2 * count + kDownsampleTaps, 0.75f), b(count, 1.25f), out(count), outIm(count), table(kTableEntries),
+          rows(6 * kSections), state(2 * kSections, 0.0f)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            positions.push_back(static_cast<float>((i * 37u) % (kTableEntries * 4)) * 0.25f);
+        for (unsigned k = 0; k < kTableEntries; ++k)
+            table[k] = std::sin(0.01f * static_cast<float>(k));
+        static constexpr float lowPass[6] {0.2f, 0.4f, 0.2f, 1.0f, -0.3f, 0.1f};
+        for (unsigned j = 0; j < kSections; ++j)
+            std::copy(lowPass, lowPass + 6, rows.begin() + 6 * j);
+        taps.assign(kDownsampleTaps, 1.0f / kDownsampleTaps);
+    }
+
+    std::vector<float> a, b, out, outIm, positions, table, rows, state, taps;
+};
+
+std::vector<SetOperation> setOperations(SetData& d)
+{
+    using L = plainloops::Loops const&;
+    return {
+        {"vAdd", [&](QVLSIMD const& k, unsigned n) { k.vAdd(d.a.data(), d.b.data(), d.out.data(), n); },
+         [&](L l, unsigned n) { l.add(d.a.data(), d.b.data(), d.out.data(), n); }},
+        {"vsMul", [&](QVLSIMD const& k, unsigned n) { k.vsMul(d.a.data(), 0.5f, d.out.data(), n); },
+         [&](L l, unsigned n) { l.scalarMul(d.a.data(), 0.5f, d.out.data(), n); }},
+        {"vClip", [&](QVLSIMD const& k, unsigned n) { k.vClip(d.a.data(), -0.5f, 0.5f, d.out.data(), n); },
+         [&](L l, unsigned n) { l.clip(d.a.data(), -0.5f, 0.5f, d.out.data(), n); }},
+        {"vDiv", [&](QVLSIMD const& k, unsigned n) { k.vDiv(d.a.data(), d.b.data(), d.out.data(), n); },
+         [&](L l, unsigned n) { l.divide(d.a.data(), d.b.data(), d.out.data(), n); }},
+        {"dotProduct",
+         [&](QVLSIMD const& k, unsigned n) {
+             float r = 0;
+             k.dotProduct(d.a.data(), d.b.data(), &r, n);
+             benchsupport::keep(r);
+         },
+         [&](L l, unsigned n) { benchsupport::keep(l.dotProduct(d.a.data(), d.b.data(), n)); }},
+        {"zvMul split in place",
+         [&](QVLSIMD const& k, unsigned n) {
+             QVLSplitComplex<float> x {d.out.data(), d.outIm.data()};
+             QVLSplitComplex<float> const y {d.a.data(), d.b.data()};
+             k.zvMul(&x, &y, n);
+         },
+         [&](L l, unsigned n) { l.complexMultiplyInPlace(d.out.data(), d.outIm.data(), d.a.data(), d.b.data(), n); }},
+        {"vTabi 1024 entries", [&](QVLSIMD const& k, unsigned n) { k.vTabi(d.positions.data(), 1.0f, 0.0f, d.table.data(), kTableEntries, d.out.data(), n); },
+         [&](L l, unsigned n) { l.tableLookup(d.positions.data(), d.table.data(), kTableEntries, d.out.data(), n); }},
+        {"vDownsample 64 taps by 2", [&](QVLSIMD const& k, unsigned n) { k.vDownsample(d.a.data(), 2, d.taps.data(), kDownsampleTaps, d.out.data(), n / 2); },
+         [&](L l, unsigned n) { l.downsample(d.a.data(), 2, d.taps.data(), kDownsampleTaps, d.out.data(), n / 2); }},
+        {"vBiquadProcess 4 sections", [&](QVLSIMD const& k, unsigned n) { k.vBiquadProcess(d.out.data(), n, d.rows.data(), d.state.data(), kSections); },
+         [&](L l, unsigned n) { l.biquad(d.out.data(), n, d.rows.data(), d.state.data(), kSections); }},
+    };
+}
+
+struct BenchSet
+{
+    char const* name;
+    std::function<std::unique_ptr<QVLSIMD>()> create;
+    bool (*available)();
+    plainloops::Loops const& (*loops)();
+};
+
+std::vector<BenchSet> const& benchSets()
+{
+    static std::vector<BenchSet> const sets {
+        {"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, [] { return true; }, plainloops::withReferenceFlags},
+        {"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); },
+         [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }, plainloops::withAvx2FmaFlags},
+    };
+    return sets;
+}
+
+void BM_KernelSet(benchmark::State& state, BenchSet const& set, unsigned opIndex, unsigned count)
+{
+    if (! set.available())
+    {
+        state.SkipWithError("not run: the processor lacks the set's features");
+        return;
+    }
+    SetData data(count);
+    auto const operations = setOperations(data);
+    auto const& op = operations[opIndex];
+    auto const kernels = set.create();
+    QVLSSE41 const reference;
+    // Enough calls for about 4M elements per round, at least two.
+    int const calls = static_cast<int>(std::max(2u, (4u << 20) / std::max(count, 1u)));
+
+    for (auto _ : state)
+    {
+        op.kernel(*kernels, count);
+        benchmark::ClobberMemory();
+    }
+    double const kernelNs = benchsupport::nanosecondsPerCall([&] { op.kernel(*kernels, count); }, calls, 3);
+    double const referenceNs = benchsupport::nanosecondsPerCall([&] { op.kernel(reference, count); }, calls, 3);
+    double const loopNs = benchsupport::nanosecondsPerCall([&] { op.loop(set.loops(), count); }, calls, 3);
+    state.counters["ns_per_element"] = kernelNs / count;
+    state.counters["vs_QVLSSE41"] = kernelNs / referenceNs;
+    state.counters["vs_O3_loop"] = kernelNs / loopNs;
+    if (count >= (4u << 20))
+    {
+        double const copyNs = benchsupport::nanosecondsPerCall(
+            [&] {
+                std::memcpy(data.out.data(), data.a.data(), count * sizeof(float));
+                benchsupport::keep(data.out[0]);
+            },
+            calls, 3);
+        state.counters["vs_memcpy"] = kernelNs / copyNs;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+[[maybe_unused]] bool const kSetBenchmarksRegistered = [] {
+    SetData names(1);
+    auto const operations = setOperations(names);
+    for (auto const& set : benchSets())
+        for (unsigned op = 0; op < operations.size(); ++op)
+            for (unsigned count : {31u, 256u, 4096u, 4u << 20})
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_KernelSet/") + set.name + "/" + operations[op].name + "/" + std::to_string(count)).c_str(),
+                    [&set, op, count](benchmark::State& state) { BM_KernelSet(state, set, op, count); })
+                    ->Iterations(1);
+    return true;
+}();
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "vector/QVLSelection.h"
 
+#include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
 #include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
 
@@ -23,13 +25,21 @@ void recordStartupFailure(char const* text)
     std::snprintf(gStartupFailure, sizeof gStartupFailure, "%s", text);
 }
 
-// Only the reference set exists so far: the wider choices get it too until
-// their own kernel sets are built.
+// Creating a set runs none of its kernels. The AVX and AVX-with-FMA choices
+// get the reference set until their own sets are built.
 std::unique_ptr<QVLSIMD> createKernel(QVLKernelChoice choice)
 {
-    if (choice == QVLKernelChoice::None)
+    switch (choice)
+    {
+    case QVLKernelChoice::None:
         return nullptr;
-    return std::make_unique<QVLSSE41>();
+    case QVLKernelChoice::AVX2FMA:
+        return std::make_unique<QVLAVX2FMA>();
+    case QVLKernelChoice::AVX512F:
+        return std::make_unique<QVLAVX512F>();
+    default:
+        return std::make_unique<QVLSSE41>();
+    }
 }
 
 // The earliest initialiser, not the last one: ELF gives no way to run after

@@ -318,6 +318,17 @@ TYPED_TEST(BiquadTyped, ClearRestartsTheFilter)
 TYPED_TEST(BiquadTyped, SamplePathEqualsBlockPathAndSharesItsState)
 {
     using T = TypeParam;
+    // The sample path has the reference set's unfused arithmetic; the block
+    // path runs through the reference set too, whatever this processor's choice.
+    QVLSSE41 reference;
+    QVLSIMD* const chosen = vQVL_currentSIMD;
+    vQVL_currentSIMD = &reference;
+    struct Restore
+    {
+        QVLSIMD* kernel;
+        ~Restore() { vQVL_currentSIMD = kernel; }
+    } const restore {chosen};
+
     auto const design = randomDesign(3, 20);
     auto const block = randomValues<T>(40, 21);
     vQVL_biquad::Vectorized<T> blockwise(3);

@@ -1,9 +1,13 @@
+#include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
+#include "vector/QVLArray.h"
 #include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
 #include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -365,6 +369,37 @@ TEST_F(SelectionTest, TestInitRefusesWhatTheProcessorLacks)
         {
             EXPECT_EQ(vQVL_currentSIMD, before);
         }
+    }
+}
+
+// Creating a set runs none of its kernels, so a fake processor can ask for any
+// set: the object and its alignment are checked, no kernel is called.
+TEST_F(SelectionTest, TestInitInstallsTheWideSetsOnFakeProcessorsWithFma3)
+{
+    struct Case
+    {
+        int level;
+        std::type_info const& set;
+        unsigned int alignment;
+    };
+    for (auto const& c : {Case {8, typeid(QVLAVX2FMA), 32}, Case {9, typeid(QVLAVX512F), 64}})
+    {
+        SCOPED_TRACE(c.level);
+        FakeProcessor const processor = withFMA3(processorAt(c.level));
+        use(processor);
+        ASSERT_TRUE(vQVL_vSSETestInit(c.level, true));
+        ASSERT_NE(vQVL_currentSIMD, nullptr);
+        EXPECT_EQ(typeid(*vQVL_currentSIMD), c.set);
+        EXPECT_EQ(vQVL_currentSIMD->getAlignment(), c.alignment);
+        QVLArray<float> floats(5, true);
+        QVLArray<double> doubles(3, true);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(floats.data()) % c.alignment, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(doubles.data()) % c.alignment, 0u);
+        EXPECT_EQ(typeid(*GetSIMDFor(c.level, true)), c.set);
+
+        FakeProcessor const withoutFma = processorAt(c.level);
+        use(withoutFma);
+        EXPECT_FALSE(vQVL_vSSETestInit(c.level, true));
     }
 }
 

@@ -85,7 +85,9 @@ TEST(ApiForwarders, QueriesFollowTheCurrentKernel)
             EXPECT_EQ(vQVL_isAligned(block + offset), offset % c.alignment == 0) << "offset " << offset;
     }
 
-    // The installed set itself: an address 16 bytes past a 32-byte boundary passes.
+    // The reference set itself, installed whatever this processor's choice:
+    // an address 16 bytes past a 32-byte boundary passes.
+    InstalledKernel installedReference(&reference);
     EXPECT_EQ(vQVL_alignment(), 16u);
     EXPECT_TRUE(vQVL_isAligned(block + 16));
     EXPECT_FALSE(vQVL_isAligned(block + 8));

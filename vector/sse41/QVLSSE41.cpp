@@ -1,32 +1,13 @@
 #include "vector/QVLSSE41.h"
+#include "vector/sse41/Sse41Slots.h"
 
-#include <cstdint>
+// The reference set: 128-bit vectors, 16-byte alignment; each kernel slot
+// calls the set's shared kernel body.
 
-// Query operations of the reference set: 128-bit vectors, 16-byte alignment.
-
-unsigned int QVLSSE41::getAlignment() const
-{
-    return 16;
-}
-
-bool QVLSSE41::getIsAligned(float const* p) const
-{
-    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
-}
-
-bool QVLSSE41::getIsAligned(double const* p) const
-{
-    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
-}
-
-unsigned int QVLSSE41::getNumParallel(float const*) const
-{
-    return 4;
-}
-
-unsigned int QVLSSE41::getNumParallel(double const*) const
-{
-    return 2;
-}
-
-QVLSSE41::~QVLSSE41() = default;
+#define VARN_KERNEL_SET sse41
+#define VARN_KERNEL_CLASS QVLSSE41
+#define VARN_KERNEL_ALIGNMENT 16
+#define VARN_KERNEL_FLOAT_LANES 4
+#define VARN_KERNEL_DOUBLE_LANES 2
+#include "vector/kernels/SetFrame.inc"
+#include "vector/kernels/KernelMembers.inc"

@@ -1,34 +1,22 @@
 #pragma once
 
-// Lane traits and the array walk shared by the SSE4.1 kernels (any thread).
-//
-// A kernel is written once as a generic step `fn(i, L)` that reads element i
-// onwards through L::load, computes with L's operations and writes through
-// L::store. The walk calls it with whole vectors over the body (aligned or
-// unaligned access) and with single broadcast elements over the tail, so both
-// parts evaluate exactly the same sequence of rounded operations.
+// The SSE4.1 lanes (any thread): 128-bit vectors for the reference set, over
+// which the shared kernel bodies in vector/kernels are compiled.
 
 #include <smmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sse41
 {
 
-/** How a step touches memory: whole aligned vectors, whole unaligned vectors,
-    or one element broadcast into every lane and stored from lane 0. */
-enum class Access
-{
-    aligned,
-    unaligned,
-    single
-};
+constexpr unsigned kVectorBits = 128;
 
-template <typename T, Access A>
-struct Lanes;
+#include "vector/kernels/KernelFrame.inc"
 
 template <Access A>
-struct Lanes<float, A>
+struct Lanes<float, A, 128>
 {
     using Vec = __m128;
     static constexpr unsigned width = A == Access::single ? 1 : 4;
@@ -77,12 +65,73 @@ struct Lanes<float, A>
     /** Per lane: ifSet where the mask lane is all ones, else ifClear. */
     static Vec select(Vec mask, Vec ifSet, Vec ifClear) { return _mm_blendv_ps(ifClear, ifSet, mask); }
 
+    /** Clears the sign bit alone, so NaN payloads survive. */
+    static Vec magnitude(Vec a) { return _mm_andnot_ps(signBit(), a); }
+
+    // Without FMA each fused step is a rounded product and a rounded sum.
+    /** a·b + c */
+    static Vec mulAdd(Vec a, Vec b, Vec c) { return add(mul(a, b), c); }
+    /** a·b − c */
+    static Vec mulSub(Vec a, Vec b, Vec c) { return sub(mul(a, b), c); }
+    /** c − a·b */
+    static Vec negMulAdd(Vec a, Vec b, Vec c) { return sub(c, mul(a, b)); }
+
     static Vec floor(Vec a) { return _mm_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static Vec trunc(Vec a) { return _mm_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    /** Round to nearest even, whatever rounding mode a caller has set. */
+    static Vec nearest(Vec a) { return _mm_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+
+    /** (v0 + v1) + (v2 + v3) */
+    static float sumLanes(Vec v)
+    {
+        alignas(16) float lane[4];
+        _mm_store_ps(lane, v);
+        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    }
+
+    /** Lane o: (s0 + s1) + (s2 + s3) of sums[o]'s lanes. */
+    static Vec sumLanesOf(Vec const (&sums)[4])
+    {
+        Vec r0 = sums[0], r1 = sums[1], r2 = sums[2], r3 = sums[3];
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        return add(add(r0, r1), add(r2, r3));
+    }
+
+    // Real parts (even positions) and imaginary parts (odd positions) of two
+    // consecutive interleaved vectors.
+    static Vec realParts(Vec first, Vec second) { return _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)); }
+    static Vec imagParts(Vec first, Vec second) { return _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)); }
+
+    /** Interleaved products: (aRe·bRe, aRe·bIm) minus/plus (aIm·bIm, aIm·bRe). */
+    static Vec interleavedProduct(Vec a, Vec b)
+    {
+        Vec const straight = _mm_mul_ps(_mm_moveldup_ps(a), b);
+        Vec const crossed = _mm_mul_ps(_mm_movehdup_ps(a), _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_addsub_ps(straight, crossed);
+    }
+
+    static Vec reversed(Vec v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+    /** Lanes k hold p[k · step]. */
+    static Vec gather(float const* p, std::ptrdiff_t step) { return _mm_setr_ps(p[0], p[step], p[2 * step], p[3 * step]); }
+
+    /** Truncation through the instruction: out of range and NaN give -2147483648. */
+    static int truncateToInt(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+
+    /** Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last, q = last where atLast is set. */
+    static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m128i const lastIndex = _mm_set1_epi32(static_cast<int>(last));
+        __m128i const q = _mm_blendv_epi8(_mm_cvttps_epi32(whole), lastIndex, _mm_castps_si128(atLast));
+        __m128i const next = _mm_min_epu32(_mm_add_epi32(q, _mm_set1_epi32(1)), lastIndex);
+        below = _mm_setr_ps(table[unsigned(_mm_extract_epi32(q, 0))], table[unsigned(_mm_extract_epi32(q, 1))],
+                            table[unsigned(_mm_extract_epi32(q, 2))], table[unsigned(_mm_extract_epi32(q, 3))]);
+        above = _mm_setr_ps(table[unsigned(_mm_extract_epi32(next, 0))], table[unsigned(_mm_extract_epi32(next, 1))],
+                            table[unsigned(_mm_extract_epi32(next, 2))], table[unsigned(_mm_extract_epi32(next, 3))]);
+    }
 };
 
 template <Access A>
-struct Lanes<double, A>
+struct Lanes<double, A, 128>
 {
     using Vec = __m128d;
     static constexpr unsigned width = A == Access::single ? 1 : 2;
@@ -127,13 +176,56 @@ struct Lanes<double, A>
     static Vec greaterEqual(Vec a, Vec b) { return _mm_cmpge_pd(a, b); }
     static Vec select(Vec mask, Vec ifSet, Vec ifClear) { return _mm_blendv_pd(ifClear, ifSet, mask); }
 
+    static Vec magnitude(Vec a) { return _mm_andnot_pd(signBit(), a); }
+
+    static Vec mulAdd(Vec a, Vec b, Vec c) { return add(mul(a, b), c); }
+    static Vec mulSub(Vec a, Vec b, Vec c) { return sub(mul(a, b), c); }
+    static Vec negMulAdd(Vec a, Vec b, Vec c) { return sub(c, mul(a, b)); }
+
     static Vec floor(Vec a) { return _mm_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static Vec trunc(Vec a) { return _mm_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static Vec nearest(Vec a) { return _mm_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+
+    /** v0 + v1 */
+    static double sumLanes(Vec v)
+    {
+        alignas(16) double lane[2];
+        _mm_store_pd(lane, v);
+        return lane[0] + lane[1];
+    }
+
+    /** Lane o: s0 + s1 of sums[o]'s lanes. */
+    static Vec sumLanesOf(Vec const (&sums)[2]) { return add(_mm_unpacklo_pd(sums[0], sums[1]), _mm_unpackhi_pd(sums[0], sums[1])); }
+
+    static Vec realParts(Vec first, Vec second) { return _mm_unpacklo_pd(first, second); }
+    static Vec imagParts(Vec first, Vec second) { return _mm_unpackhi_pd(first, second); }
+
+    static Vec interleavedProduct(Vec a, Vec b)
+    {
+        Vec const straight = _mm_mul_pd(_mm_movedup_pd(a), b);
+        Vec const crossed = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));
+        return _mm_addsub_pd(straight, crossed);
+    }
+
+    static Vec reversed(Vec v) { return _mm_shuffle_pd(v, v, 1); }
+    static Vec gather(double const* p, std::ptrdiff_t step) { return _mm_setr_pd(p[0], p[step]); }
+
+    static int truncateToInt(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
+
+    static void tableEntries(double const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m128i const lastIndex = _mm_set1_epi32(static_cast<int>(last));
+        __m128i const atLastLanes = _mm_shuffle_epi32(_mm_castpd_si128(atLast), _MM_SHUFFLE(3, 3, 2, 0));
+        __m128i const q = _mm_blendv_epi8(_mm_cvttpd_epi32(whole), lastIndex, atLastLanes);
+        __m128i const next = _mm_min_epu32(_mm_add_epi32(q, _mm_set1_epi32(1)), lastIndex);
+        below = _mm_setr_pd(table[unsigned(_mm_extract_epi32(q, 0))], table[unsigned(_mm_extract_epi32(q, 1))]);
+        above = _mm_setr_pd(table[unsigned(_mm_extract_epi32(next, 0))], table[unsigned(_mm_extract_epi32(next, 1))]);
+    }
 };
 
 /** 32-bit integer lanes (two's complement, wrapping). */
 template <Access A>
-struct Lanes<int, A>
+struct Lanes<int, A, 128>
 {
     using Vec = __m128i;
     static constexpr unsigned width = A == Access::single ? 1 : 4;
@@ -164,49 +256,21 @@ struct Lanes<int, A>
     static Vec mul(Vec a, Vec b) { return _mm_mullo_epi32(a, b); }
 };
 
-/** True when every pointer lies on a 16-byte boundary. */
-template <typename... P>
-inline bool allAligned(P const*... pointers)
+/** Scalar arithmetic of the tails and element loops. Without FMA each fused
+    step is a rounded product and a rounded sum. */
+template <typename T>
+struct Scalar
 {
-    return ((reinterpret_cast<std::uintptr_t>(pointers) | ...) & 15u) == 0;
-}
+    /** a·b + c */
+    static T mulAdd(T a, T b, T c) { return a * b + c; }
+    /** a·b − c */
+    static T mulSub(T a, T b, T c) { return a * b - c; }
+    /** c − a·b */
+    static T negMulAdd(T a, T b, T c) { return c - a * b; }
+};
 
-template <typename T, Access A, unsigned Block, typename Step>
-inline void walkBody(unsigned end, Step& step)
-{
-    using L = Lanes<T, A>;
-    for (unsigned i = 0; i < end; i += Block)
-        for (unsigned j = 0; j < Block; j += L::width)
-            step(i + j, L {});
-}
-
-/**
-    Runs `body` over elements 0 … B-1 (B = n rounded down to the block size,
-    FloatBlock for 4-byte and DoubleBlock for 8-byte elements), one vector per
-    call, then `tail` over B … n-1 one element per call. The aligned access is
-    used only when the caller found every array aligned.
-*/
-template <typename T, unsigned FloatBlock, unsigned DoubleBlock, typename Body, typename Tail>
-inline void walk(unsigned n, bool aligned, Body body, Tail tail)
-{
-    constexpr unsigned block = sizeof(T) == 8 ? DoubleBlock : FloatBlock;
-    static_assert(block % Lanes<T, Access::aligned>::width == 0);
-
-    unsigned const bodyEnd = n / block * block;
-    if (aligned)
-        walkBody<T, Access::aligned, block>(bodyEnd, body);
-    else
-        walkBody<T, Access::unaligned, block>(bodyEnd, body);
-
-    for (unsigned i = bodyEnd; i < n; ++i)
-        tail(i, Lanes<T, Access::single> {});
-}
-
-/** The common case: body and tail evaluate the same step. */
-template <typename T, unsigned FloatBlock, unsigned DoubleBlock, typename Step>
-inline void walk(unsigned n, bool aligned, Step step)
-{
-    walk<T, FloatBlock, DoubleBlock>(n, aligned, step, step);
-}
+/** Whether vTriNorm takes floor(x + 0.5) in its vector part (the wide sets) or
+    the nearest integer throughout (the reference). */
+constexpr bool kTriNormByFloor = false;
 
 } // namespace sse41

@@ -1,0 +1,163 @@
+#include "tests/vector/objects/DisassemblyGuard.h"
+#include "tests/vector/objects/KernelObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace disassembly_guard_test {
+
+using namespace kernel_objects;
+
+struct RuleCase
+{
+    KernelRow row;
+    char const* line;
+    /** A part of the reason the guard must give, or empty where the row may use the instruction. */
+    char const* reason;
+};
+
+// Lines as `objdump -d -w` prints them.
+std::vector<RuleCase> const ruleCases {
+    {KernelRow::reference, "   0:\t0f 28 06             \tmovaps (%rsi),%xmm0", ""},
+    {KernelRow::reference, "  e3:\t66 0f 38 14 d1       \tblendvps %xmm0,%xmm1,%xmm2", ""},
+    {KernelRow::reference, "   3:\tc5 f8 28 06          \tvmovaps (%rsi),%xmm0", "VEX"},
+    {KernelRow::reference, "  be:\tc5 f8 77             \tvzeroupper", "VEX"},
+    {KernelRow::reference, "  c1:\tc4 e2 60 f2 c8       \tandn   %eax,%ebx,%ecx", "VEX"},
+    {KernelRow::reference, "  10:\t62 f1 6c 48 58 d9    \tvaddps %zmm1,%zmm2,%zmm3", "EVEX"},
+    {KernelRow::reference, "   7:\t64 c5 f8 28 06       \tvmovaps %fs:(%rsi),%xmm0", "VEX"},
+
+    {KernelRow::avx2fma, "   b:\tc4 e2 6d b8 d9       \tvfmadd231ps %ymm1,%ymm2,%ymm3", ""},
+    {KernelRow::avx2fma, "  80:\tc4 e2 6d 92 04 88    \tvgatherdps %ymm2,(%rax,%ymm1,4),%ymm0", ""},
+    {KernelRow::avx2fma, "  c6:\tc4 e3 6d 4a d9 00    \tvblendvps %ymm0,%ymm1,%ymm2,%ymm3", ""},
+    {KernelRow::avx2fma, "  10:\t62 f1 6c 48 58 d9    \tvaddps %zmm1,%zmm2,%zmm3", "EVEX"},
+    {KernelRow::avx2fma, "  86:\tc5 f8 93 c1          \tkmovw  %k1,%eax", "opmask"},
+    {KernelRow::avx2fma, "  22:\t62 b1 6e 08 58 d9    \tvaddss %xmm17,%xmm2,%xmm3", "EVEX"},
+
+    {KernelRow::avx512f, "  10:\t62 f1 6c 48 58 d9    \tvaddps %zmm1,%zmm2,%zmm3", ""},
+    {KernelRow::avx512f, "  2e:\t62 f1 6c 18 58 d9    \tvaddps {rn-sae},%zmm1,%zmm2,%zmm3", ""},
+    {KernelRow::avx512f, "  34:\t62 f1 74 58 58 00    \tvaddps (%rax){1to16},%zmm1,%zmm0", ""},
+    {KernelRow::avx512f, "  3a:\t62 e1 fd 48 5a 00    \tvcvtpd2ps (%rax),%ymm16", ""},
+    {KernelRow::avx512f, "  22:\t62 b1 6e 08 58 d9    \tvaddss %xmm17,%xmm2,%xmm3", ""},
+    {KernelRow::avx512f, "  28:\t62 f1 6e 09 58 d9    \tvaddss %xmm1,%xmm2,%xmm3{%k1}", ""},
+    {KernelRow::avx512f, "  b2:\t62 e1 76 00 2a c8    \tvcvtsi2ss %eax,%xmm17,%xmm17", ""},
+    {KernelRow::avx512f, "  b8:\t62 e1 7d 08 7e c8    \tvmovd  %xmm17,%eax", ""},
+    {KernelRow::avx512f, "  d7:\t62 b1 7e 08 2c c0    \tvcvttss2si %xmm16,%eax", ""},
+    {KernelRow::avx512f, "  46:\t62 f1 6d 48 db d9    \tvpandd %zmm1,%zmm2,%zmm3", ""},
+    {KernelRow::avx512f, "  59:\t62 f3 fd 48 1b ca 01 \tvextractf64x4 $0x1,%zmm1,%ymm2", ""},
+    {KernelRow::avx512f, "  66:\t62 f2 6d 48 40 d9    \tvpmulld %zmm1,%zmm2,%zmm3", ""},
+    {KernelRow::avx512f, "  79:\t62 f2 7d 49 92 04 88 \tvgatherdps (%rax,%zmm1,4),%zmm0{%k1}", ""},
+    {KernelRow::avx512f, "  9e:\t62 f1 6c 48 c2 c9 01 \tvcmpltps %zmm1,%zmm2,%k1", ""},
+    {KernelRow::avx512f, "  86:\tc5 f8 93 c1          \tkmovw  %k1,%eax", ""},
+    {KernelRow::avx512f, "  8e:\tc5 f8 98 c9          \tkortestw %k1,%k1", ""},
+    {KernelRow::avx512f, "  d0:\t62 f3 7d 48 25 c0 ff \tvpternlogd $0xff,%zmm0,%zmm0,%zmm0", ""},
+    {KernelRow::avx512f, "  dd:\t62 f2 7d 48 7c c0    \tvpbroadcastd %eax,%zmm0", ""},
+    {KernelRow::avx512f, "  cc:\tc5 f0 57 c9          \tvxorps %xmm1,%xmm1,%xmm1", ""},
+    {KernelRow::avx512f, "  16:\t62 b1 6c 28 58 d9    \tvaddps %ymm17,%ymm2,%ymm3", "xmm16-ymm31"},
+    {KernelRow::avx512f, "  ac:\t62 e2 7d 28 18 c0    \tvbroadcastss %xmm0,%ymm16", "xmm16-ymm31"},
+    {KernelRow::avx512f, "  1c:\t62 f1 6c 29 58 d9    \tvaddps %ymm1,%ymm2,%ymm3{%k1}", "masked"},
+    {KernelRow::avx512f, "  a5:\t62 f1 6c 28 c2 c9 01 \tvcmpltps %ymm1,%ymm2,%k1", "masked"},
+    {KernelRow::avx512f, "  4c:\t62 f1 6d 08 db d9    \tvpandd %xmm1,%xmm2,%xmm3", "VL"},
+    {KernelRow::avx512f, "  40:\t62 f1 6c 48 54 d9    \tvandps %zmm1,%zmm2,%zmm3", "512-bit"},
+    {KernelRow::avx512f, "  92:\t62 f1 6d 48 fd d9    \tvpaddw %zmm1,%zmm2,%zmm3", "512-bit"},
+    {KernelRow::avx512f, "  52:\t62 f3 7d 48 1b ca 01 \tvextractf32x8 $0x1,%zmm1,%ymm2", "BW, DQ or CD"},
+    {KernelRow::avx512f, "  60:\t62 f2 ed 48 40 d9    \tvpmullq %zmm1,%zmm2,%zmm3", "BW, DQ or CD"},
+    {KernelRow::avx512f, "  6c:\t62 f2 7e 48 38 c1    \tvpmovm2d %k1,%zmm0", "BW, DQ or CD"},
+    {KernelRow::avx512f, "  72:\t62 f3 7d 48 66 c9 01 \tvfpclassps $0x1,%zmm1,%k1", "BW, DQ or CD"},
+    {KernelRow::avx512f, "  98:\t62 f2 7d 48 c4 d1    \tvpconflictd %zmm1,%zmm2", "BW, DQ or CD"},
+    {KernelRow::avx512f, "  8a:\tc5 f9 93 c1          \tkmovb  %k1,%eax", "opmask instruction"},
+};
+
+TEST(DisassemblyGuard, FindsEveryFormAboveTheRowsSetAndNothingElse)
+{
+    for (auto const& c : ruleCases)
+    {
+        SCOPED_TRACE(std::string(rowName(c.row)) + ": " + c.line);
+        auto const instruction = parseObjdumpLine(c.line);
+        ASSERT_TRUE(instruction.has_value());
+        auto const reason = aboveSet(c.row, *instruction);
+        if (std::string(c.reason).empty())
+            EXPECT_EQ(reason, "");
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(DisassemblyGuard, ReadsOnlyInstructionLines)
+{
+    for (char const* line : {"", "k.o:     file format elf64-x86-64", "Disassembly of section .text:",
+                             "0000000000000000 <_ZN6sse414walkEv>:", "  \t...", "  12:\t\t"})
+        EXPECT_FALSE(parseObjdumpLine(line).has_value()) << line;
+
+    auto const jump = parseObjdumpLine("  4f:\t3e ff e0             \tnotrack jmp *%rax");
+    ASSERT_TRUE(jump.has_value());
+    EXPECT_EQ(jump->mnemonic, "jmp");
+    EXPECT_FALSE(jump->vex);
+
+    // A symbol named in objdump's commentary is no register of the instruction.
+    auto const call = parseObjdumpLine("  20:\te8 00 00 00 00       \tcall   25 <f+0x25>  # <%zmm0>");
+    ASSERT_TRUE(call.has_value());
+    EXPECT_FALSE(call->zmm);
+}
+
+std::vector<std::string> disassemble(std::string const& object)
+{
+    return runTool(objdumpTool(), "-d -w", object);
+}
+
+std::size_t instructionCount(std::vector<std::string> const& disassembly)
+{
+    std::size_t count = 0;
+    for (auto const& line : disassembly)
+        count += parseObjdumpLine(line).has_value() ? 1 : 0;
+    return count;
+}
+
+TEST(DisassemblyGuard, FindsTheWideFixturesFormsInEveryNarrowerRow)
+{
+    auto const wide = disassemble(fixtureWideObject());
+    ASSERT_GT(instructionCount(wide), 0u);
+
+    auto joined = [](std::vector<std::string> const& lines) {
+        std::string all;
+        for (auto const& line : lines)
+            all += line + "\n";
+        return all;
+    };
+    auto const asAvx512F = joined(instructionsAboveSet(KernelRow::avx512f, wide));
+    EXPECT_NE(asAvx512F.find("512-bit form of AVX-512BW or DQ"), std::string::npos) << asAvx512F;
+    EXPECT_NE(asAvx512F.find("(AVX-512VL)"), std::string::npos) << asAvx512F;
+    EXPECT_NE(joined(instructionsAboveSet(KernelRow::avx2fma, wide)).find("in the AVX2 set"), std::string::npos);
+    EXPECT_NE(joined(instructionsAboveSet(KernelRow::reference, wide)).find("EVEX form"), std::string::npos);
+
+    auto const reference = disassemble(fixtureReferenceObject());
+    ASSERT_GT(instructionCount(reference), 0u);
+    EXPECT_TRUE(instructionsAboveSet(KernelRow::reference, reference).empty());
+}
+
+TEST(DisassemblyGuard, NoObjectOfTheVectorLibraryUsesAnInstructionAboveItsSet)
+{
+    auto const objects = vectorLibraryObjects();
+    ASSERT_FALSE(objects.empty());
+
+    std::map<KernelRow, int> objectsPerRow;
+    for (auto const& object : objects)
+    {
+        SCOPED_TRACE(object);
+        auto const row = rowOfObject(object);
+        ++objectsPerRow[row];
+        auto const disassembly = disassemble(object);
+        EXPECT_GT(instructionCount(disassembly), 0u) << "nothing disassembled";
+        auto const found = instructionsAboveSet(row, disassembly);
+        for (std::size_t k = 0; k < std::min<std::size_t>(found.size(), 10); ++k)
+            ADD_FAILURE() << rowName(row) << " object: " << found[k];
+        EXPECT_EQ(found.size(), 0u) << "instructions above the set";
+    }
+    for (auto const& info : kernelRows())
+        EXPECT_GT(objectsPerRow[info.row], 0) << "no objects in the row " << info.name;
+}
+
+} // namespace disassembly_guard_test

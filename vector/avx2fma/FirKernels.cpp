@@ -1,0 +1,3 @@
+#include "vector/avx2fma/Avx2FmaKernels.h"
+
+#include "vector/kernels/FirKernels.inc"

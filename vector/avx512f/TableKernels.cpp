@@ -1,0 +1,3 @@
+#include "vector/avx512f/Avx512fKernels.h"
+
+#include "vector/kernels/TableKernels.inc"
