@@ -12,6 +12,7 @@
 #include "bench/PlainLoops.h"
 
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
 #include "vector/QVLSIMD.h"
 #include "vector/QVLSSE41.h"
 
@@ -213,6 +214,8 @@ std::vector<BenchSet> const& benchSets()
         {"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, [] { return true; }, plainloops::withReferenceFlags},
         {"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); },
          [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }, plainloops::withAvx2FmaFlags},
+        {"QVLAVX512F", [] { return std::make_unique<QVLAVX512F>(); },
+         [] { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma"); }, plainloops::withAvx512fFlags},
     };
     return sets;
 }

@@ -23,5 +23,6 @@ struct Loops
 
 Loops const& withReferenceFlags();
 Loops const& withAvx2FmaFlags();
+Loops const& withAvx512fFlags();
 
 } // namespace plainloops
