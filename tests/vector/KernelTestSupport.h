@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -124,6 +125,18 @@ template <typename T>
     if (sameBits(expected, actual))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << describe(expected) << ", got " << describe(actual);
+}
+
+/** Values over many binades, so that a change in the order of the additions shows in a rounded sum. */
+template <typename T>
+std::vector<T> spreadValues(unsigned int n, unsigned int seed)
+{
+    auto v = randomValues<T>(n, seed, T(-1), T(1));
+    std::mt19937 engine(seed + 1000);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    for (auto& x : v)
+        x = std::ldexp(x, exponent(engine));
+    return v;
 }
 
 } // namespace kerneltest

@@ -1,4 +1,5 @@
 #include "tests/vector/sets/KernelSetFixture.h"
+#include "tests/vector/sets/KernelSetNoise.h"
 #include "tests/vector/sets/KernelSetSweep.h"
 
 #include "vector/QVLSSE41.h"
@@ -15,17 +16,6 @@ using namespace kernelsets;
 
 namespace
 {
-
-template <typename T>
-std::vector<T> noise(size_t n, unsigned seed, double low = -1.0, double high = 1.0)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> values(low, high);
-    std::vector<T> v(n);
-    for (auto& x : v)
-        x = static_cast<T>(values(random));
-    return v;
-}
 
 template <typename T>
 ::testing::AssertionResult sameBits(std::vector<T> const& a, std::vector<T> const& b)
@@ -86,61 +76,6 @@ protected:
             EXPECT_TRUE(sweep::agrees(sum / static_cast<T>(n), meanSquare)) << n;
         }
     }
-
-    /** |set − reference| ≤ 2·γ(k + 1)·S + 2·(k + 1)·λ per element. */
-    template <typename T>
-    static double bound(unsigned k, double magnitudes)
-    {
-        double const u = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
-        double const m = (k + 1) * u;
-        return 2.0 * (m / (1.0 - m)) * magnitudes + 2.0 * (k + 1) * std::numeric_limits<T>::min();
-    }
-
-    template <typename T>
-    void modelClassStaysWithinTheBoundOfTheReference()
-    {
-        QVLSSE41 const reference;
-        for (unsigned n : {1u, 9u, 33u, 70u, 1000u})
-        {
-            SCOPED_TRACE(n);
-            auto const a = noise<T>(n, 1), b = noise<T>(n, 2), c = noise<T>(n, 3), d = noise<T>(n, 4);
-            std::vector<T> mine(n), theirs(n);
-            auto elementwise = [&](char const* what, auto&& call, auto&& magnitude, unsigned k) {
-                call(kernels(), mine.data());
-                call(reference, theirs.data());
-                for (unsigned i = 0; i < n; ++i)
-                    EXPECT_LE(std::fabs(double(mine[i]) - double(theirs[i])), bound<T>(k, magnitude(i))) << what << " element " << i;
-            };
-            using std::fabs;
-            elementwise("vMulAdd", [&](QVLSIMD const& k, T* out) { k.vMulAdd(a.data(), b.data(), c.data(), out, n); },
-                        [&](unsigned i) { return fabs(a[i] * b[i]) + fabs(c[i]); }, 1);
-            elementwise("vMulMulSub", [&](QVLSIMD const& k, T* out) { k.vMulMulSub(a.data(), b.data(), c.data(), d.data(), out, n); },
-                        [&](unsigned i) { return fabs(a[i] * b[i]) + fabs(c[i] * d[i]); }, 1);
-            elementwise("vCrossfade", [&](QVLSIMD const& k, T* out) { k.vCrossfade(a.data(), b.data(), c.data(), out, n); },
-                        [&](unsigned i) { return fabs(a[i] * c[i]) + fabs(b[i]) + fabs(b[i] * c[i]); }, 2);
-
-            T sumMine = 0, sumTheirs = 0;
-            double magnitudes = 0;
-            for (unsigned i = 0; i < n; ++i)
-                magnitudes += std::fabs(double(a[i]) * double(b[i]));
-            kernels().dotProduct(a.data(), b.data(), &sumMine, n);
-            reference.dotProduct(a.data(), b.data(), &sumTheirs, n);
-            EXPECT_LE(std::fabs(double(sumMine) - double(sumTheirs)), bound<T>(n, magnitudes)) << "dotProduct";
-
-            unsigned const taps = 19;
-            auto const signal = noise<T>(2 * n + taps, 5), filter = noise<T>(taps, 6);
-            std::vector<T> y(n), z(n);
-            kernels().vDownsample(signal.data(), 2, filter.data(), taps, y.data(), n);
-            reference.vDownsample(signal.data(), 2, filter.data(), taps, z.data(), n);
-            for (unsigned i = 0; i < n; ++i)
-            {
-                double s = 0;
-                for (unsigned p = 0; p < taps; ++p)
-                    s += std::fabs(double(signal[2 * i + p]) * double(filter[p]));
-                EXPECT_LE(std::fabs(double(y[i]) - double(z[i])), bound<T>(taps, s)) << "vDownsample output " << i;
-            }
-        }
-    }
 };
 
 TEST_P(KernelSetIdentities, FiltersAgreeWithThemselves)
@@ -153,12 +88,6 @@ TEST_P(KernelSetIdentities, MeanSquareIsTheSumOfSquaresOverTheCount)
 {
     meanSquareIsTheSumOfSquaresOverTheCount<float>();
     meanSquareIsTheSumOfSquaresOverTheCount<double>();
-}
-
-TEST_P(KernelSetIdentities, ModelClassStaysWithinTheBoundOfTheReference)
-{
-    modelClassStaysWithinTheBoundOfTheReference<float>();
-    modelClassStaysWithinTheBoundOfTheReference<double>();
 }
 
 /** A cascade with a near-DC low-pass at 96 kHz over noise: the set's error energy against long double is at most twice the reference's. */

@@ -66,6 +66,9 @@ std::vector<Slot<T>> elementSlots()
         {"vSignedThreshold", 2, same, [=](K k, P a, unsigned n) { k.vSignedThreshold(a[0], T(0.25), a[1], n); }, {}, {}},
         {"vSignedThreshold negative", 2, same, [=](K k, P a, unsigned n) { k.vSignedThreshold(a[0], T(-0.25), a[1], n); }, {}, {}},
         {"vSignedThreshold -0", 2, same, [=](K k, P a, unsigned n) { k.vSignedThreshold(a[0], -T(0), a[1], n); }, {}, {}},
+        // No value is defined for a NaN threshold: its NaNs meet the reference's as "a NaN", never by bits.
+        {"vSignedThreshold NaN", 2, same,
+         [=](K k, P a, unsigned n) { k.vSignedThreshold(a[0], std::numeric_limits<T>::quiet_NaN(), a[1], n); }, {}, {}},
         {"vFloor", 2, same, [](K k, P a, unsigned n) { k.vFloor(a[0], a[1], n); }, {}, {}},
         {"vFrac", 2, same, [](K k, P a, unsigned n) { k.vFrac(a[0], a[1], n); }, {}, {}},
         {"vSignSplit", 3, same, [](K k, P a, unsigned n) { k.vSignSplit(a[0], a[1], a[2], n, true); }, {}, {}},

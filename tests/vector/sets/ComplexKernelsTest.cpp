@@ -1,4 +1,4 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 #include "tests/vector/KernelTestSupport.h"
 
 #include <algorithm>
@@ -16,17 +16,23 @@ namespace complex_kernels_test {
 
 using namespace kerneltest;
 
+using kernelsets::currentArithmetic;
+using kernelsets::currentIsReference;
+using kernelsets::currentKernels;
+using kernelsets::currentModel;
+using kernelsets::ModelParameters;
+
 namespace
 {
 
-/** Complex elements per whole block: body and tail of the multiply-accumulates group differently. */
+/** Whether element i of n lies in the whole steps, where the multiply-accumulates group differently from the tail. */
 template <typename T>
-constexpr unsigned int kBlock = sizeof(T) == 4 ? 4 : 2;
-
-template <typename T>
-bool inBody(unsigned int i, unsigned int n)
+bool inBody(kernelsets::Steps ModelParameters::*step, unsigned int i, unsigned int n)
 {
-    return i < n / kBlock<T> * kBlock<T>;
+    if (step == nullptr)
+        return false;
+    unsigned const s = (currentModel().*step).template of<T>();
+    return i < n / s * s;
 }
 
 template <typename T>
@@ -67,6 +73,38 @@ Product<T> multiplyAddInterleaved(T ar, T ai, T br, T bi, T cr, T ci, bool body)
     return {(ar * br + cr) - ai * bi, (ar * bi + ai * br) + ci};
 }
 
+// ---- The running set: the reference's literal models, the per-set model elsewhere
+
+template <typename T>
+Product<T> setMultiply(T ar, T ai, T br, T bi)
+{
+    if (currentIsReference())
+        return multiply(ar, ai, br, bi);
+    Product<T> p;
+    kernelsets::model::complexProduct(currentArithmetic<T>(), ar, ai, br, bi, p.re, p.im);
+    return p;
+}
+
+template <typename T>
+Product<T> setMultiplyAddSplit(T ar, T ai, T br, T bi, T cr, T ci, bool body)
+{
+    if (currentIsReference())
+        return multiplyAddSplit(ar, ai, br, bi, cr, ci, body);
+    kernelsets::model::accumulateSplit(currentArithmetic<T>(), body, ar, ai, br, bi, cr, ci);
+    return {cr, ci};
+}
+
+template <typename T>
+Product<T> setMultiplyAddInterleaved(T ar, T ai, T br, T bi, T cr, T ci, bool body)
+{
+    if (currentIsReference())
+        return multiplyAddInterleaved(ar, ai, br, bi, cr, ci, body);
+    if (! body)
+        return setMultiplyAddSplit(ar, ai, br, bi, cr, ci, false);
+    auto const p = setMultiply(ar, ai, br, bi);
+    return {p.re + cr, p.im + ci};
+}
+
 // ---- Operation table ------------------------------------------------------
 
 template <typename T>
@@ -76,8 +114,10 @@ struct Operation
     std::vector<unsigned int> inputWidths;  // values per element of each read-only array
     std::vector<unsigned int> outputWidths; // of each written array (accumulators are read too)
     std::vector<std::vector<std::pair<unsigned int, unsigned int>>> aliasings; // each: (output j, input q) pairs
-    std::function<void(QVLSSE41 const&, std::vector<T*> const&, unsigned int)> call;
+    std::function<void(QVLSIMD const&, std::vector<T*> const&, unsigned int)> call;
     std::function<void(std::vector<T> const& in, std::vector<T>& out, bool body)> model;
+    /** The set's step in complex elements where whole steps group differently from the tail. */
+    kernelsets::Steps ModelParameters::*step = nullptr;
 };
 
 template <typename T>
@@ -89,42 +129,45 @@ std::vector<Operation<T>> operations()
     auto store = [](V& out, Product<T> p, size_t at = 0) { out[at] = p.re; out[at + 1] = p.im; };
     return {
         {"vComplexToReal interleaved", {2}, {1, 1}, {apart, {{0, 0}}},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.vComplexToReal(static_cast<T const*>(p[0]), p[1], p[2], n); },
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.vComplexToReal(static_cast<T const*>(p[0]), p[1], p[2], n); },
          [](V const& in, V& out, bool) { out = {in[0], in[1]}; }},
         {"vComplexToReal QVLComplex", {2}, {1, 1}, {apart},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.vComplexToReal(complexes(p[0]), p[1], p[2], n); },
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.vComplexToReal(complexes(p[0]), p[1], p[2], n); },
          [](V const& in, V& out, bool) { out = {in[0], in[1]}; }},
         {"zvAdd", {1, 1, 1, 1}, {1, 1}, {apart, {{0, 0}, {1, 1}}, {{0, 2}, {1, 3}}},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.zvAdd(p[0], p[1], p[2], p[3], p[4], p[5], n); },
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.zvAdd(p[0], p[1], p[2], p[3], p[4], p[5], n); },
          [](V const& in, V& out, bool) { out = {in[0] + in[2], in[1] + in[3]}; }},
         {"zvMul QVLComplex", {2, 2}, {2}, {apart, {{0, 0}}, {{0, 1}}},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.zvMul(complexes(p[0]), complexes(p[1]), complexes(p[2]), n); },
-         [=](V const& in, V& out, bool) { store(out, multiply(in[0], in[1], in[2], in[3])); }},
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.zvMul(complexes(p[0]), complexes(p[1]), complexes(p[2]), n); },
+         [=](V const& in, V& out, bool) { store(out, setMultiply(in[0], in[1], in[2], in[3])); }},
         {"zvMul split", {1, 1, 1, 1}, {1, 1}, {apart, {{0, 0}, {1, 1}}, {{0, 2}, {1, 3}}},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) {
+         [](QVLSIMD const& k, P const& p, unsigned int n) {
              QVLSplitComplex<T> const a {p[0], p[1]}, b {p[2], p[3]}, c {p[4], p[5]};
              k.zvMul(&a, &b, &c, n);
          },
-         [=](V const& in, V& out, bool) { store(out, multiply(in[0], in[1], in[2], in[3])); }},
+         [=](V const& in, V& out, bool) { store(out, setMultiply(in[0], in[1], in[2], in[3])); }},
         {"zvMul split in place", {1, 1, 1, 1}, {1, 1}, {{{0, 0}, {1, 1}}},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) {
+         [](QVLSIMD const& k, P const& p, unsigned int n) {
              QVLSplitComplex<T> a {p[4], p[5]};
              QVLSplitComplex<T> const b {p[2], p[3]};
              k.zvMul(&a, &b, n);
          },
-         [=](V const& in, V& out, bool) { store(out, multiply(in[0], in[1], in[2], in[3])); }},
+         [=](V const& in, V& out, bool) { store(out, setMultiply(in[0], in[1], in[2], in[3])); }},
         {"zvMulAdd QVLComplex", {2, 2}, {2}, {apart},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.zvMulAdd(complexes(p[0]), complexes(p[1]), complexes(p[2]), n); },
-         [=](V const& in, V& out, bool body) { store(out, multiplyAddInterleaved(in[0], in[1], in[2], in[3], out[0], out[1], body)); }},
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.zvMulAdd(complexes(p[0]), complexes(p[1]), complexes(p[2]), n); },
+         [=](V const& in, V& out, bool body) { store(out, setMultiplyAddInterleaved(in[0], in[1], in[2], in[3], out[0], out[1], body)); },
+         &ModelParameters::zvMulAddStep},
         {"zvMulAdd split", {1, 1, 1, 1}, {1, 1}, {apart},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.zvMulAdd(p[0], p[1], p[2], p[3], p[4], p[5], n); },
-         [=](V const& in, V& out, bool body) { store(out, multiplyAddSplit(in[0], in[1], in[2], in[3], out[0], out[1], body)); }},
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.zvMulAdd(p[0], p[1], p[2], p[3], p[4], p[5], n); },
+         [=](V const& in, V& out, bool body) { store(out, setMultiplyAddSplit(in[0], in[1], in[2], in[3], out[0], out[1], body)); },
+         &ModelParameters::zvMulAddSplitStep},
         {"zvMulAdd2", {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1}, {apart},
-         [](QVLSSE41 const& k, P const& p, unsigned int n) { k.zvMulAdd2(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], n); },
+         [](QVLSIMD const& k, P const& p, unsigned int n) { k.zvMulAdd2(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], n); },
          [=](V const& in, V& out, bool body) {
-             store(out, multiplyAddSplit(in[0], in[1], in[4], in[5], out[0], out[1], body), 0);
-             store(out, multiplyAddSplit(in[2], in[3], in[4], in[5], out[2], out[3], body), 2);
-         }},
+             store(out, setMultiplyAddSplit(in[0], in[1], in[4], in[5], out[0], out[1], body), 0);
+             store(out, setMultiplyAddSplit(in[2], in[3], in[4], in[5], out[2], out[3], body), 2);
+         },
+         &ModelParameters::zvMulAdd2Step},
     };
 }
 
@@ -145,7 +188,7 @@ bool isOff(Placement p, size_t index, size_t lastIndex)
 }
 
 template <typename T>
-void sweep(QVLSSE41 const& kernels, Operation<T> const& op, unsigned int n, Placement placement,
+void sweep(QVLSIMD const& kernels, Operation<T> const& op, unsigned int n, Placement placement,
            std::vector<std::pair<unsigned int, unsigned int>> const& aliasing)
 {
     std::vector<unsigned int> widths = op.inputWidths;
@@ -181,7 +224,7 @@ void sweep(QVLSSE41 const& kernels, Operation<T> const& op, unsigned int n, Plac
         for (size_t a = 0; a < widths.size(); ++a)
             for (unsigned int w = 0; w < widths[a]; ++w)
                 (a < inputs ? in : out).push_back(before[source[a]][i * widths[a] + w]);
-        op.model(in, out, inBody<T>(i, n));
+        op.model(in, out, inBody<T>(op.step, i, n));
         for (size_t j = 0, at = 0; j < op.outputWidths.size(); at += op.outputWidths[j], ++j)
             for (unsigned int w = 0; w < op.outputWidths[j]; ++w)
                 expected[j].push_back(out[at + w]);
@@ -204,17 +247,11 @@ void sweep(QVLSSE41 const& kernels, Operation<T> const& op, unsigned int n, Plac
     }
 }
 
-template <typename T>
-class ComplexKernels : public ::testing::Test
+class ComplexKernels : public kernelsets::FoldedKernelTest
 {
-protected:
-    QVLSSE41 kernels;
 };
 
-using ElementTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(ComplexKernels, ElementTypes);
-
-TYPED_TEST(ComplexKernels, EveryOperationMatchesItsModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ComplexKernels, EveryOperationMatchesItsModel)
 {
     using T = TypeParam;
     for (auto const& op : operations<T>())
@@ -223,7 +260,7 @@ TYPED_TEST(ComplexKernels, EveryOperationMatchesItsModel)
                 for (Placement p : {Placement::allAligned, Placement::allOff, Placement::firstOff, Placement::lastOff})
                 {
                     SCOPED_TRACE(::testing::Message() << op.name << " aliasing=" << v << " n=" << n << " placement=" << int(p));
-                    sweep(this->kernels, op, n, p, op.aliasings[v]);
+                    sweep(currentKernels(), op, n, p, op.aliasings[v]);
                 }
 }
 
@@ -231,7 +268,7 @@ TYPED_TEST(ComplexKernels, EveryOperationMatchesItsModel)
 
 /** Runs every product form over five copies of a·b (a vector block and the tail). */
 template <typename T>
-void expectEveryProductForm(QVLSSE41 const& k, Product<T> a, Product<T> b, Product<T> expected)
+void expectEveryProductForm(QVLSIMD const& k, Product<T> a, Product<T> b, Product<T> expected)
 {
     unsigned int const n = 5;
     std::vector<T> ar(n, a.re), ai(n, a.im), br(n, b.re), bi(n, b.im), re(n), im(n);
@@ -267,21 +304,21 @@ void expectEveryProductForm(QVLSSE41 const& k, Product<T> a, Product<T> b, Produ
     expectAll("zvMulAdd QVLComplex");
 }
 
-TYPED_TEST(ComplexKernels, ProductIsNeverConjugated)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ComplexKernels, ProductIsNeverConjugated)
 {
     using T = TypeParam;
-    expectEveryProductForm<T>(this->kernels, {1, 2}, {3, 4}, {-5, 10});
+    expectEveryProductForm<T>(currentKernels(), {1, 2}, {3, 4}, {-5, 10});
     // Multiplying by −i turns by −90°: 1 + 2i → 2 − i.
-    expectEveryProductForm<T>(this->kernels, {1, 2}, {0, -1}, {2, -1});
+    expectEveryProductForm<T>(currentKernels(), {1, 2}, {0, -1}, {2, -1});
 }
 
-TYPED_TEST(ComplexKernels, MultiplyAddTwiceSharesTheThirdOperand)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ComplexKernels, MultiplyAddTwiceSharesTheThirdOperand)
 {
     using T = TypeParam;
     unsigned int const n = 5;
     std::vector<T> aRe(n, 1), aIm(n, 1), bRe(n, 2), bIm(n, 0), cRe(n, 0), cIm(n, 1);
     std::vector<T> o1Re(n, 0), o1Im(n, 0), o2Re(n, 0), o2Im(n, 0);
-    this->kernels.zvMulAdd2(aRe.data(), aIm.data(), bRe.data(), bIm.data(), cRe.data(), cIm.data(),
+    currentKernels().zvMulAdd2(aRe.data(), aIm.data(), bRe.data(), bIm.data(), cRe.data(), cIm.data(),
                             o1Re.data(), o1Im.data(), o2Re.data(), o2Im.data(), n);
     EXPECT_TRUE(bitsEqual(std::vector<T>(n, -1), o1Re));
     EXPECT_TRUE(bitsEqual(std::vector<T>(n, 1), o1Im));
@@ -289,26 +326,42 @@ TYPED_TEST(ComplexKernels, MultiplyAddTwiceSharesTheThirdOperand)
     EXPECT_TRUE(bitsEqual(std::vector<T>(n, 2), o2Im));
 }
 
-TYPED_TEST(ComplexKernels, SplitsInterleavedValues)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ComplexKernels, SplitsInterleavedValues)
 {
     using T = TypeParam;
     std::vector<T> const z {1, 2, 3, 4};
     std::vector<T> re(2), im(2);
-    this->kernels.vComplexToReal(z.data(), re.data(), im.data(), 2);
+    currentKernels().vComplexToReal(z.data(), re.data(), im.data(), 2);
     EXPECT_EQ(re, (std::vector<T> {1, 3}));
     EXPECT_EQ(im, (std::vector<T> {2, 4}));
 }
 
 // With five float elements the first four form a block and the fifth is the
 // tail; for these values the two groupings round to different results.
-TEST(ComplexKernelsFloat, MultiplyAddBodyAndTailGroupDifferently)
+TEST_P(ComplexKernels, MultiplyAddBodyAndTailGroupDifferently)
 {
-    QVLSSE41 kernels;
     unsigned int const n = 5;
+    if (! currentIsReference())
+    {
+        std::vector<float> aRe(n, 1e4f), aIm(n, 1), bRe(n, 1e4f), bIm(n, 3), cRe(n, 5), cIm(n, 0);
+        auto eRe = cRe, eIm = cIm;
+        kernelsets::model::multiplyAddSplit(currentModel(), currentModel().zvMulAddSplitStep, aRe.data(), aIm.data(), bRe.data(),
+                                            bIm.data(), eRe.data(), eIm.data(), n);
+        currentKernels().zvMulAdd(aRe.data(), aIm.data(), bRe.data(), bIm.data(), cRe.data(), cIm.data(), n);
+        EXPECT_TRUE(bitsEqual(eRe, cRe) && bitsEqual(eIm, cIm));
+
+        std::vector<QVLComplex<float>> a(n, {1, 1}), b(n, {1, 1}), c(n, {1e-8f, 0});
+        auto e = c;
+        kernelsets::model::multiplyAddInterleaved(currentModel(), &a[0].real, &b[0].real, &e[0].real, n);
+        currentKernels().zvMulAdd(a.data(), b.data(), c.data(), n);
+        for (unsigned i = 0; i < n; ++i)
+            EXPECT_TRUE(sameBits(e[i].real, c[i].real) && sameBits(e[i].imag, c[i].imag)) << i;
+        return;
+    }
     {
         // Split: 1e8 + (5 − 3) stays 1e8; (1e8 + 5) − 3 rounds up to 100000008.
         std::vector<float> aRe(n, 1e4f), aIm(n, 1), bRe(n, 1e4f), bIm(n, 3), cRe(n, 5), cIm(n, 0);
-        kernels.zvMulAdd(aRe.data(), aIm.data(), bRe.data(), bIm.data(), cRe.data(), cIm.data(), n);
+        currentKernels().zvMulAdd(aRe.data(), aIm.data(), bRe.data(), bIm.data(), cRe.data(), cIm.data(), n);
         EXPECT_EQ(cRe[0], 1e8f);
         EXPECT_EQ(cRe[3], 1e8f);
         EXPECT_EQ(cRe[4], 100000008.0f);
@@ -316,12 +369,14 @@ TEST(ComplexKernelsFloat, MultiplyAddBodyAndTailGroupDifferently)
     {
         // Interleaved: 1e-8 + (1 − 1) keeps 1e-8; (1 + 1e-8) − 1 loses it.
         std::vector<QVLComplex<float>> a(n, {1, 1}), b(n, {1, 1}), c(n, {1e-8f, 0});
-        kernels.zvMulAdd(a.data(), b.data(), c.data(), n);
+        currentKernels().zvMulAdd(a.data(), b.data(), c.data(), n);
         EXPECT_EQ(c[0].real, 1e-8f);
         EXPECT_EQ(c[3].real, 1e-8f);
         EXPECT_EQ(c[4].real, 0.0f);
     }
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(ComplexKernels);
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // copies: whole blocks for every block size) and through the scalar tail (a
 // single element), since the two are separate code paths that must agree.
 
-#include "tests/vector/ElementwiseSweep.h"
+#include "tests/vector/sets/ElementwiseSweep.h"
 
 #include <array>
 #include <functional>

@@ -8,6 +8,8 @@
 #include "tests/vector/KernelTestSupport.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +19,21 @@
 
 namespace kerneltest
 {
+
+/** The bit pattern of a float or double. */
+template <typename T>
+using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+/** The sign bit alone. */
+template <typename T>
+constexpr Bits<T> kSignBit = Bits<T>(1) << (sizeof(T) * 8 - 1);
+
+/** |x| by clearing the sign bit, NaN payloads kept. */
+template <typename T>
+T clearSign(T x)
+{
+    return std::bit_cast<T>(std::bit_cast<Bits<T>>(x) & ~kSignBit<T>);
+}
 
 /** A quiet NaN with the given sign and payload bits. */
 template <typename T>
@@ -95,7 +112,22 @@ struct SweepCase
     bool inPlace = true;
     std::function<Result(Values const&)> tailModel = {};
     unsigned block = 1;
+    /** Compare a NaN output only as "a NaN": which operand's NaN a fused step passes on is not part of its model. */
+    bool anyNaN = false;
 };
+
+/** Bit for bit, or with anyNaN any NaN against any NaN. */
+template <typename T>
+::testing::AssertionResult outputsMatch(std::vector<T> const& expected, std::vector<T> const& actual, bool anyNaN)
+{
+    if (! anyNaN || expected.size() != actual.size())
+        return bitsEqual(expected, actual);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (! (std::isnan(expected[i]) ? std::isnan(actual[i]) : sameBits(expected[i], actual[i])))
+            return ::testing::AssertionFailure() << "element " << i << ": expected " << describe(expected[i]) << ", got "
+                                                 << describe(actual[i]);
+    return ::testing::AssertionSuccess();
+}
 
 namespace sweepdetail
 {
@@ -165,7 +197,7 @@ void checkSeparate(SweepCase<T, In, Out> const& c, std::array<std::vector<T>, In
 
     for (size_t o = 0; o < Out; ++o)
     {
-        EXPECT_TRUE(bitsEqual(expected[o], out[o].values())) << "output " << o;
+        EXPECT_TRUE(outputsMatch(expected[o], out[o].values(), c.anyNaN)) << "output " << o;
         EXPECT_TRUE(out[o].guardsIntact()) << "output " << o;
     }
     for (size_t j = 0; j < In; ++j)
@@ -192,7 +224,7 @@ void checkInPlace(SweepCase<T, In, Out> const& c, std::array<std::vector<T>, In>
 
     for (size_t o = 0; o < Out; ++o)
     {
-        EXPECT_TRUE(bitsEqual(expected[o], in[alias[o]].values())) << "output " << o << " over input " << alias[o];
+        EXPECT_TRUE(outputsMatch(expected[o], in[alias[o]].values(), c.anyNaN)) << "output " << o << " over input " << alias[o];
         EXPECT_TRUE(in[alias[o]].guardsIntact());
     }
 }

@@ -1,4 +1,4 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 
 #include "tests/vector/KernelTestSupport.h"
 
@@ -11,6 +11,10 @@
 namespace fir_kernels_test {
 
 using namespace kerneltest;
+
+using kernelsets::currentIsReference;
+using kernelsets::currentKernels;
+using kernelsets::currentModel;
 
 namespace
 {
@@ -56,22 +60,22 @@ std::vector<T> modelFir(std::vector<T> const& x, unsigned int step, std::functio
     return y;
 }
 
-/** Values over many binades so that a change in the order of the additions shows. */
-template <typename T>
-std::vector<T> spreadValues(unsigned int n, unsigned int seed)
-{
-    auto v = randomValues<T>(n, seed, T(-1), T(1));
-    std::mt19937 engine(seed + 1000);
-    std::uniform_int_distribution<int> exponent(-12, 12);
-    for (auto& x : v)
-        x = std::ldexp(x, exponent(engine));
-    return v;
-}
-
 /** Values the kernel reads for count outputs of taps taps, one output every step inputs. */
 unsigned int inputLength(unsigned int count, unsigned int step, unsigned int taps)
 {
     return count > 0 && taps > 0 ? (count - 1) * step + taps : 0;
+}
+
+/** The running set's model of count outputs: the reference's literal model, or the per-set model over `width` lanes. */
+template <typename T>
+std::vector<T> setFir(std::vector<T> const& x, unsigned int step, T const* filter, long filterStride, unsigned int taps,
+                      unsigned int count, kernelsets::Steps kernelsets::ModelParameters::*width)
+{
+    if (currentIsReference())
+        return modelFir<T>(x, step, [&](unsigned int p) { return filter[static_cast<std::ptrdiff_t>(p) * filterStride]; }, taps, count);
+    std::vector<T> y(count);
+    kernelsets::model::fir(currentModel(), (currentModel().*width).template of<T>(), x.data(), step, filter, filterStride, taps, y.data(), count);
+    return y;
 }
 
 /** An output buffer pre-filled with a stale value, so that every unwritten element shows. */
@@ -81,19 +85,13 @@ GuardedBuffer<T> staleOutput(unsigned int count, bool offByOne)
     return GuardedBuffer<T>(std::vector<T>(count, T(777)), offByOne);
 }
 
-template <typename T>
-class FirKernels : public ::testing::Test
+class FirKernels : public kernelsets::FoldedKernelTest
 {
-protected:
-    QVLSSE41 kernels;
 };
-
-using ElementTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(FirKernels, ElementTypes);
 
 // Filter strides: +1 correlates, −1 (pointing at the last tap) convolves, and
 // any other stride picks every |stride|-th value of the tap array.
-TYPED_TEST(FirKernels, ConvMatchesTheModelForEveryFilterStride)
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvMatchesTheModelForEveryFilterStride)
 {
     using T = TypeParam;
     for (int filterStride : {1, -1, 3, -2})
@@ -114,17 +112,17 @@ TYPED_TEST(FirKernels, ConvMatchesTheModelForEveryFilterStride)
                         GuardedBuffer<T> signal(signalValues, offByOne);
                         auto out = staleOutput<T>(count, offByOne);
 
-                        this->kernels.vConv(signal.data(), ioStride, filter, filterStride, out.data(), ioStride, count, taps);
+                        currentKernels().vConv(signal.data(), ioStride, filter, filterStride, out.data(), ioStride, count, taps);
 
-                        auto const tap = [&](unsigned int p) { return filter[static_cast<std::ptrdiff_t>(p) * filterStride]; };
-                        EXPECT_TRUE(bitsEqual(modelFir<T>(signalValues, 1, tap, taps, count), out.values()));
+                        auto const expected = setFir<T>(signalValues, 1, filter, filterStride, taps, count, &kernelsets::ModelParameters::convWidth);
+                        EXPECT_TRUE(bitsEqual(expected, out.values()));
                         EXPECT_TRUE(out.guardsIntact());
                         EXPECT_TRUE(signal.guardsIntact());
                         EXPECT_TRUE(tapArray.guardsIntact());
                     }
 }
 
-TYPED_TEST(FirKernels, DownsampleOneAndTwoChannelsMatchTheModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, DownsampleOneAndTwoChannelsMatchTheModel)
 {
     using T = TypeParam;
     for (unsigned int factor : {1u, 2u, 3u})
@@ -145,22 +143,27 @@ TYPED_TEST(FirKernels, DownsampleOneAndTwoChannelsMatchTheModel)
                     auto y2 = staleOutput<T>(count, offByOne);
 
                     auto const d = static_cast<int>(factor);
-                    this->kernels.vDownsample(x1.data(), d, h.data(), taps, single.data(), count);
-                    this->kernels.vDownsample2(x1.data(), x2.data(), d, h.data(), taps, y1.data(), y2.data(), count);
+                    currentKernels().vDownsample(x1.data(), d, h.data(), taps, single.data(), count);
+                    currentKernels().vDownsample2(x1.data(), x2.data(), d, h.data(), taps, y1.data(), y2.data(), count);
 
-                    auto const tap = [&](unsigned int p) { return hValues[p]; };
-                    auto const expected1 = modelFir<T>(x1Values, factor, tap, taps, count);
-                    EXPECT_TRUE(bitsEqual(expected1, single.values()));
-                    EXPECT_TRUE(bitsEqual(expected1, y1.values()));
-                    EXPECT_TRUE(bitsEqual(modelFir<T>(x2Values, factor, tap, taps, count), y2.values()));
+                    using kernelsets::ModelParameters;
+                    EXPECT_TRUE(bitsEqual(setFir<T>(x1Values, factor, hValues.data(), 1, taps, count, &ModelParameters::downsampleWidth),
+                                          single.values()));
+                    EXPECT_TRUE(bitsEqual(setFir<T>(x1Values, factor, hValues.data(), 1, taps, count, &ModelParameters::downsample2Width),
+                                          y1.values()));
+                    EXPECT_TRUE(bitsEqual(setFir<T>(x2Values, factor, hValues.data(), 1, taps, count, &ModelParameters::downsample2Width),
+                                          y2.values()));
                     for (auto const* b : {&h, &x1, &x2, &single, &y1, &y2})
                         EXPECT_TRUE(b->guardsIntact());
                 }
 }
 
-TYPED_TEST(FirKernels, DownsampleByOneEqualsCorrelation)
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, DownsampleByOneEqualsCorrelation)
 {
     using T = TypeParam;
+    // Only a set whose decimator sums over as many lanes as its correlation.
+    if (currentModel().downsampleWidth.template of<T>() != currentModel().convWidth.template of<T>())
+        return;
     unsigned int const taps = 9;
     for (unsigned int count : kCounts)
     {
@@ -168,11 +171,13 @@ TYPED_TEST(FirKernels, DownsampleByOneEqualsCorrelation)
         auto const h = spreadValues<T>(taps, 1);
         auto const x = spreadValues<T>(inputLength(count, 1, taps), count);
         std::vector<T> decimated(count), correlated(count);
-        this->kernels.vDownsample(x.data(), 1, h.data(), taps, decimated.data(), count);
-        this->kernels.vConv(x.data(), 1, h.data(), 1, correlated.data(), 1, count, taps);
+        currentKernels().vDownsample(x.data(), 1, h.data(), taps, decimated.data(), count);
+        currentKernels().vConv(x.data(), 1, h.data(), 1, correlated.data(), 1, count, taps);
         EXPECT_TRUE(bitsEqual(correlated, decimated));
     }
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(FirKernels);
 
 } // namespace
 

@@ -1,7 +1,7 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 
-#include "tests/vector/ElementwiseCases.h"
-#include "tests/vector/ElementwiseSweep.h"
+#include "tests/vector/sets/ElementwiseCases.h"
+#include "tests/vector/sets/ElementwiseSweep.h"
 #include "tests/vector/KernelTestSupport.h"
 
 #include <bit>
@@ -13,22 +13,10 @@ namespace clip_round_sign_kernels_test {
 
 using namespace kerneltest;
 
+using kernelsets::currentKernels;
+
 namespace
 {
-
-QVLSSE41 const kernels;
-
-template <typename T>
-using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-
-template <typename T>
-constexpr Bits<T> kSignBit = Bits<T>(1) << (sizeof(T) * 8 - 1);
-
-template <typename T>
-T clearSign(T x)
-{
-    return std::bit_cast<T>(std::bit_cast<Bits<T>>(x) & ~kSignBit<T>);
-}
 
 template <typename T>
 T flipSign(T x)
@@ -72,7 +60,7 @@ template <typename T>
 SweepCase<T, 1, 1> clipCase(T lo, T hi)
 {
     return sweepCase<T, 1>(
-        "vClip", [lo, hi](auto in, auto out, unsigned n) { kernels.vClip(in[0], lo, hi, out[0], n); },
+        "vClip", [lo, hi](auto in, auto out, unsigned n) { currentKernels().vClip(in[0], lo, hi, out[0], n); },
         [lo, hi](auto x) { return minOf(maxOf(x[0], lo), hi); });
 }
 
@@ -80,7 +68,7 @@ template <typename T>
 SweepCase<T, 1, 1> thresholdCase(T t)
 {
     return sweepCase<T, 1>(
-        "vThreshold", [t](auto in, auto out, unsigned n) { kernels.vThreshold(in[0], t, out[0], n); },
+        "vThreshold", [t](auto in, auto out, unsigned n) { currentKernels().vThreshold(in[0], t, out[0], n); },
         [t](auto x) { return (t <= x[0]) ? x[0] : t; });
 }
 
@@ -88,7 +76,7 @@ template <typename T>
 SweepCase<T, 1, 1> floorCase()
 {
     return sweepCase<T, 1>(
-        "vFloor", [](auto in, auto out, unsigned n) { kernels.vFloor(in[0], out[0], n); },
+        "vFloor", [](auto in, auto out, unsigned n) { currentKernels().vFloor(in[0], out[0], n); },
         [](auto x) { return std::floor(x[0]); });
 }
 
@@ -96,7 +84,7 @@ template <typename T>
 SweepCase<T, 1, 1> fracCase()
 {
     return sweepCase<T, 1>(
-        "vFrac", [](auto in, auto out, unsigned n) { kernels.vFrac(in[0], out[0], n); },
+        "vFrac", [](auto in, auto out, unsigned n) { currentKernels().vFrac(in[0], out[0], n); },
         [](auto x) { return x[0] - std::trunc(x[0]); });
 }
 
@@ -104,7 +92,7 @@ template <typename T>
 SweepCase<T, 2, 1> maxCase()
 {
     return sweepCase<T, 2>(
-        "vMax", [](auto in, auto out, unsigned n) { kernels.vMax(in[0], in[1], out[0], n); },
+        "vMax", [](auto in, auto out, unsigned n) { currentKernels().vMax(in[0], in[1], out[0], n); },
         [](auto x) { return maxOf(x[0], x[1]); });
 }
 
@@ -112,7 +100,7 @@ template <typename T>
 SweepCase<T, 2, 1> maxMagCase()
 {
     return sweepCase<T, 2>(
-        "vMaxMag", [](auto in, auto out, unsigned n) { kernels.vMaxMag(in[0], in[1], out[0], n); },
+        "vMaxMag", [](auto in, auto out, unsigned n) { currentKernels().vMaxMag(in[0], in[1], out[0], n); },
         [](auto x) { return maxOf(clearSign(x[0]), clearSign(x[1])); });
 }
 
@@ -120,7 +108,7 @@ template <typename T>
 SweepCase<T, 2, 1> copySignCase()
 {
     return sweepCase<T, 2>(
-        "vCopySign", [](auto in, auto out, unsigned n) { kernels.vCopySign(in[0], in[1], out[0], n); },
+        "vCopySign", [](auto in, auto out, unsigned n) { currentKernels().vCopySign(in[0], in[1], out[0], n); },
         [](auto x) { return magnitudeWithSignOf(x[0], x[1]); });
 }
 
@@ -130,7 +118,7 @@ SweepCase<T, 1, 2> signSplitCase(bool magnitude)
 {
     SweepCase<T, 1, 2> c;
     c.name = magnitude ? "vSignSplit magnitude" : "vSignSplit";
-    c.kernel = [magnitude](auto in, auto out, unsigned n) { kernels.vSignSplit(in[0], out[0], out[1], n, magnitude); };
+    c.kernel = [magnitude](auto in, auto out, unsigned n) { currentKernels().vSignSplit(in[0], out[0], out[1], n, magnitude); };
     c.model = [magnitude](auto x) {
         if (x[0] >= T(0))
             return std::array<T, 2> {x[0], T(0)};
@@ -140,15 +128,11 @@ SweepCase<T, 1, 2> signSplitCase(bool magnitude)
     return c;
 }
 
-template <typename T>
-class SSE41ClipRoundSign : public ::testing::Test
+class ClipRoundSignKernels : public kernelsets::FoldedKernelTest
 {
 };
 
-using FloatTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(SSE41ClipRoundSign, FloatTypes);
-
-TYPED_TEST(SSE41ClipRoundSign, ComparisonsKeepTheOperandOrder)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, ComparisonsKeepTheOperandOrder)
 {
     using T = TypeParam;
     runSweep(clipCase(T(-1.5), T(2.5)));
@@ -157,7 +141,7 @@ TYPED_TEST(SSE41ClipRoundSign, ComparisonsKeepTheOperandOrder)
     runSweep(maxMagCase<T>());
 }
 
-TYPED_TEST(SSE41ClipRoundSign, RoundingAndSignOperationsMatchTheirFormulas)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, RoundingAndSignOperationsMatchTheirFormulas)
 {
     using T = TypeParam;
     runSweep(floorCase<T>());
@@ -167,7 +151,7 @@ TYPED_TEST(SSE41ClipRoundSign, RoundingAndSignOperationsMatchTheirFormulas)
     runSweep(signSplitCase<T>(false));
 }
 
-TYPED_TEST(SSE41ClipRoundSign, ClipRaisesThenLowers)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, ClipRaisesThenLowers)
 {
     using T = TypeParam;
     T const q = nan<T>();
@@ -183,7 +167,7 @@ TYPED_TEST(SSE41ClipRoundSign, ClipRaisesThenLowers)
     checkExamples(clipCase(T(-1), hiNaN), {{{T(-2)}, hiNaN}, {{T(0.5)}, hiNaN}});
 }
 
-TYPED_TEST(SSE41ClipRoundSign, MaxAndThresholdOnTiesAndNaN)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, MaxAndThresholdOnTiesAndNaN)
 {
     using T = TypeParam;
     T const bNaN = nanWithPayload<T>(false, 0x2a), aNaN = nanWithPayload<T>(true, 0x15);
@@ -195,7 +179,7 @@ TYPED_TEST(SSE41ClipRoundSign, MaxAndThresholdOnTiesAndNaN)
     checkExamples(thresholdCase(bNaN), {{{T(1)}, bNaN}, {{T(-1)}, bNaN}});
 }
 
-TYPED_TEST(SSE41ClipRoundSign, FloorAndFractionEdgeValues)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, FloorAndFractionEdgeValues)
 {
     using T = TypeParam;
     T const inf = std::numeric_limits<T>::infinity();
@@ -208,7 +192,7 @@ TYPED_TEST(SSE41ClipRoundSign, FloorAndFractionEdgeValues)
                                   {{-inf}, defaultNaN<T>()}, {{q}, q}, {{-beyondFraction}, T(0)}});
 }
 
-TYPED_TEST(SSE41ClipRoundSign, CopySignTakesOnlyTheSignBit)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, CopySignTakesOnlyTheSignBit)
 {
     using T = TypeParam;
     T const q = nanWithPayload<T>(false, 0x2a);
@@ -216,7 +200,7 @@ TYPED_TEST(SSE41ClipRoundSign, CopySignTakesOnlyTheSignBit)
                                       {{T(3), flipSign(q)}, T(-3)}});
 }
 
-TYPED_TEST(SSE41ClipRoundSign, SignSplitSeparatesNonNegativeFromNegative)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ClipRoundSignKernels, SignSplitSeparatesNonNegativeFromNegative)
 {
     using T = TypeParam;
     T const inf = std::numeric_limits<T>::infinity();
@@ -228,6 +212,8 @@ TYPED_TEST(SSE41ClipRoundSign, SignSplitSeparatesNonNegativeFromNegative)
                                             {{T(-0.0)}, {T(-0.0), T(0)}}, {{inf}, {inf, T(0)}},
                                             {{q}, {T(0), q}}});
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(ClipRoundSignKernels);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 #include "tests/vector/KernelTestSupport.h"
 
 #include <algorithm>
@@ -13,6 +13,10 @@ namespace threshold_wave_sort_kernels_test {
 // models. These element-wise kernels evaluate one form in body and tail.
 
 using namespace kerneltest;
+
+using kernelsets::currentIsReference;
+using kernelsets::currentKernels;
+using kernelsets::currentModel;
 
 namespace
 {
@@ -45,9 +49,9 @@ std::vector<T> inputs(unsigned int n, unsigned int seed)
     return x;
 }
 
-/** call(in, out, n) over every count, placement and in place, against model(x) bit for bit. */
-template <typename T, typename Call, typename Model>
-void sweep(Call call, Model model)
+/** call(in, out, n) over every count, placement and in place, against expectedOf(inputs) bit for bit. */
+template <typename T, typename Call, typename Expected>
+void sweepArrays(Call call, Expected expectedOf)
 {
     for (unsigned int n : kCounts)
         for (Placement p : kPlacements)
@@ -59,11 +63,20 @@ void sweep(Call call, Model model)
                 GuardedBuffer<T> out(n, p.outputOff);
                 call(in.data(), inPlace ? in.data() : out.data(), n);
 
-                std::vector<T> expected(n);
-                std::transform(x.begin(), x.end(), expected.begin(), model);
-                EXPECT_TRUE(bitsEqual(expected, inPlace ? in.values() : out.values()));
+                EXPECT_TRUE(bitsEqual(expectedOf(x), inPlace ? in.values() : out.values()));
                 EXPECT_TRUE(in.guardsIntact() && out.guardsIntact());
             }
+}
+
+/** sweepArrays against model(x) element by element. */
+template <typename T, typename Call, typename Model>
+void sweep(Call call, Model model)
+{
+    sweepArrays<T>(call, [&](std::vector<T> const& x) {
+        std::vector<T> expected(x.size());
+        std::transform(x.begin(), x.end(), expected.begin(), model);
+        return expected;
+    });
 }
 
 /** Each value run as five copies, so it passes through a vector of the body and through the tail. */
@@ -79,34 +92,28 @@ void expectMapping(std::vector<T> const& xs, std::vector<T> const& expected, Cal
     }
 }
 
-template <typename T>
-class ThresholdWaveSortKernels : public ::testing::Test
+class ThresholdWaveSortKernels : public kernelsets::FoldedKernelTest
 {
-protected:
-    QVLSSE41 kernels;
 };
-
-using ElementTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(ThresholdWaveSortKernels, ElementTypes);
 
 // ---- vSignedThreshold -----------------------------------------------------
 
-TYPED_TEST(ThresholdWaveSortKernels, SignedThresholdMatchesModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, SignedThresholdMatchesModel)
 {
     using T = TypeParam;
     for (T t : {T(0.1), T(0), T(-0.0), T(-1), T(1e30), std::numeric_limits<T>::infinity()})
     {
         SCOPED_TRACE(::testing::Message() << "threshold=" << t);
-        sweep<T>([&](T const* x, T* out, unsigned int n) { this->kernels.vSignedThreshold(x, t, out, n); },
+        sweep<T>([&](T const* x, T* out, unsigned int n) { currentKernels().vSignedThreshold(x, t, out, n); },
                  [t](T x) { return std::copysign(std::fabs(x) > t ? std::fabs(x) : t, x); });
     }
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, SignedThresholdKeepsTheSignBit)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, SignedThresholdKeepsTheSignBit)
 {
     using T = TypeParam;
     T const nan = std::numeric_limits<T>::quiet_NaN();
-    auto with = [&](T t) { return [&, t](T const* x, T* out, unsigned int n) { this->kernels.vSignedThreshold(x, t, out, n); }; };
+    auto with = [&](T t) { return [&, t](T const* x, T* out, unsigned int n) { currentKernels().vSignedThreshold(x, t, out, n); }; };
     expectMapping<T>({T(0.05), T(-0.05), T(0.5), T(0), T(-0.0), nan, -nan}, {T(0.1), T(-0.1), T(0.5), T(0.1), T(-0.1), T(0.1), T(-0.1)}, with(T(0.1)));
     expectMapping<T>({T(-0.0), T(0), T(-2)}, {T(-0.0), T(0), T(-2)}, with(T(0)));
     // A negative threshold lets every number through, -0 included.
@@ -115,23 +122,23 @@ TYPED_TEST(ThresholdWaveSortKernels, SignedThresholdKeepsTheSignBit)
 
 // ---- vThreshSignedConst ---------------------------------------------------
 
-TYPED_TEST(ThresholdWaveSortKernels, ThresholdSignedConstantMatchesModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, ThresholdSignedConstantMatchesModel)
 {
     using T = TypeParam;
     struct Case { T threshold, c; };
     for (auto const k : {Case {T(0), T(2)}, Case {T(0.1), T(-1.5)}, Case {T(-0.0), T(0)}, Case {std::numeric_limits<T>::infinity(), T(3)}})
     {
         SCOPED_TRACE(::testing::Message() << "threshold=" << k.threshold << " c=" << k.c);
-        sweep<T>([&](T const* x, T* out, unsigned int n) { this->kernels.vThreshSignedConst(x, k.threshold, k.c, out, n); },
+        sweep<T>([&](T const* x, T* out, unsigned int n) { currentKernels().vThreshSignedConst(x, k.threshold, k.c, out, n); },
                  [k](T x) { return x >= k.threshold ? k.c : -k.c; });
     }
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, ThresholdSignedConstantAtAndBelowTheThreshold)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, ThresholdSignedConstantAtAndBelowTheThreshold)
 {
     using T = TypeParam;
     T const nan = std::numeric_limits<T>::quiet_NaN();
-    auto with = [&](T c) { return [&, c](T const* x, T* out, unsigned int n) { this->kernels.vThreshSignedConst(x, T(0), c, out, n); }; };
+    auto with = [&](T c) { return [&, c](T const* x, T* out, unsigned int n) { currentKernels().vThreshSignedConst(x, T(0), c, out, n); }; };
     expectMapping<T>({T(-1), T(0), T(3), nan, T(-0.0)}, {T(-2), T(2), T(2), T(-2), T(2)}, with(T(2)));
     expectMapping<T>({T(-1), T(1)}, {T(-0.0), T(0)}, with(T(0)));
 }
@@ -151,31 +158,38 @@ T triNormModel(T x)
     return std::fabs(T(2) * (x - std::nearbyint(x)));
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, TriangleMatchesModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, TriangleMatchesModel)
 {
     using T = TypeParam;
     struct Case { T peak, rate; };
     for (auto const k : {Case {T(1), T(0.25)}, Case {T(-0.7), T(3.3)}, Case {T(2.5), T(-1)}, Case {T(1e-3), T(1e7)}})
     {
         SCOPED_TRACE(::testing::Message() << "peak=" << k.peak << " rate=" << k.rate);
-        sweep<T>([&](T const* x, T* out, unsigned int n) { this->kernels.vTri(x, k.peak, k.rate, out, n); },
+        sweep<T>([&](T const* x, T* out, unsigned int n) { currentKernels().vTri(x, k.peak, k.rate, out, n); },
                  [k](T x) { return triModel(x, k.peak, k.rate); });
     }
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, NormalisedTriangleMatchesModel)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, NormalisedTriangleMatchesModel)
 {
     using T = TypeParam;
-    sweep<T>([&](T const* x, T* out, unsigned int n) { this->kernels.vTriNorm(x, out, n); }, triNormModel<T>);
+    auto const call = [&](T const* x, T* out, unsigned int n) { currentKernels().vTriNorm(x, out, n); };
+    if (currentIsReference())
+        sweep<T>(call, triNormModel<T>);
+    sweepArrays<T>(call, [](std::vector<T> const& x) {
+        std::vector<T> expected(x.size());
+        kernelsets::model::triangleNormalised(currentModel(), x.data(), expected.data(), static_cast<unsigned>(x.size()));
+        return expected;
+    });
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, TriangleWorkedExamples)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, TriangleWorkedExamples)
 {
     using T = TypeParam;
     expectMapping<T>({0, 1, 2, 3, 4, 6}, {0, 0.5, 1, 0.5, 0, 1},
-                     [&](T const* x, T* out, unsigned int n) { this->kernels.vTri(x, T(1), T(0.25), out, n); });
+                     [&](T const* x, T* out, unsigned int n) { currentKernels().vTri(x, T(1), T(0.25), out, n); });
     expectMapping<T>({-0.25, 0, 0.25, 0.5, 1.75, 2.5, -1.5}, {0.5, 0, 0.5, 1, 0.5, 1, 1},
-                     [&](T const* x, T* out, unsigned int n) { this->kernels.vTriNorm(x, out, n); });
+                     [&](T const* x, T* out, unsigned int n) { currentKernels().vTriNorm(x, out, n); });
 }
 
 // ---- vSortIndex -----------------------------------------------------------
@@ -202,7 +216,7 @@ bool isOrdered(std::vector<T> const& values, std::vector<int> const& indices, bo
     return true;
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, SortIndexOrdersEveryCount)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, SortIndexOrdersEveryCount)
 {
     using T = TypeParam;
     for (unsigned int n : kCounts)
@@ -216,7 +230,7 @@ TYPED_TEST(ThresholdWaveSortKernels, SortIndexOrdersEveryCount)
                         v = std::round(v / T(20)) * T(0.5);
                 GuardedBuffer<T> in(values, true);
                 GuardedBuffer<int> indices(n, false);
-                this->kernels.vSortIndex(in.data(), indices.data(), n, ascending);
+                currentKernels().vSortIndex(in.data(), indices.data(), n, ascending);
 
                 auto const order = indices.values();
                 EXPECT_TRUE(isPermutation(order));
@@ -226,24 +240,24 @@ TYPED_TEST(ThresholdWaveSortKernels, SortIndexOrdersEveryCount)
             }
 }
 
-TYPED_TEST(ThresholdWaveSortKernels, SortIndexWorkedExampleIgnoresPreviousIndices)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, SortIndexWorkedExampleIgnoresPreviousIndices)
 {
     using T = TypeParam;
     std::vector<T> const values {3, 1, 2};
     std::vector<int> indices {7, -4, 99};
-    this->kernels.vSortIndex(values.data(), indices.data(), 3, true);
+    currentKernels().vSortIndex(values.data(), indices.data(), 3, true);
     EXPECT_EQ(indices, (std::vector<int> {1, 2, 0}));
     indices = {0, 0, 0};
-    this->kernels.vSortIndex(values.data(), indices.data(), 3, false);
+    currentKernels().vSortIndex(values.data(), indices.data(), 3, false);
     EXPECT_EQ(indices, (std::vector<int> {0, 2, 1}));
     indices = {42};
-    this->kernels.vSortIndex(values.data(), indices.data(), 1, false);
+    currentKernels().vSortIndex(values.data(), indices.data(), 1, false);
     EXPECT_EQ(indices, (std::vector<int> {0}));
 }
 
 // NaN breaks the ordering the sort relies on; the result order is open, but
 // the call must still produce a permutation and stay inside the index array.
-TYPED_TEST(ThresholdWaveSortKernels, SortIndexWithNaNStaysInsideTheArrays)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ThresholdWaveSortKernels, SortIndexWithNaNStaysInsideTheArrays)
 {
     using T = TypeParam;
     unsigned int const n = 200;
@@ -253,11 +267,13 @@ TYPED_TEST(ThresholdWaveSortKernels, SortIndexWithNaNStaysInsideTheArrays)
     for (bool ascending : {true, false})
     {
         GuardedBuffer<int> indices(n, false);
-        this->kernels.vSortIndex(values.data(), indices.data(), n, ascending);
+        currentKernels().vSortIndex(values.data(), indices.data(), n, ascending);
         EXPECT_TRUE(isPermutation(indices.values()));
         EXPECT_TRUE(indices.guardsIntact());
     }
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(ThresholdWaveSortKernels);
 
 } // namespace
 

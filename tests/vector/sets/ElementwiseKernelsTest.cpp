@@ -1,7 +1,7 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 
-#include "tests/vector/ElementwiseCases.h"
-#include "tests/vector/ElementwiseSweep.h"
+#include "tests/vector/sets/ElementwiseCases.h"
+#include "tests/vector/sets/ElementwiseSweep.h"
 #include "tests/vector/KernelTestSupport.h"
 
 #include <algorithm>
@@ -14,28 +14,16 @@
 namespace elementwise_kernels_test {
 
 using namespace kerneltest;
+using kernelsets::currentArithmetic;
+using kernelsets::currentKernels;
 
 namespace
 {
-
-QVLSSE41 const kernels;
-
-template <typename T>
-using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-
-template <typename T>
-constexpr Bits<T> kSignBit = Bits<T>(1) << (sizeof(T) * 8 - 1);
 
 template <typename T>
 T flipSign(T x)
 {
     return std::bit_cast<T>(std::bit_cast<Bits<T>>(x) ^ kSignBit<T>);
-}
-
-template <typename T>
-T clearSign(T x)
-{
-    return std::bit_cast<T>(std::bit_cast<Bits<T>>(x) & ~kSignBit<T>);
 }
 
 /** The value SSE arithmetic produces for an invalid operation such as 0/0. */
@@ -61,29 +49,37 @@ constexpr T kS1 = T(0.3);
 template <typename T>
 constexpr T kS2 = T(-1.1);
 
+/** A kernel of the model class: a fusing set passes on a NaN of its own choice among the operands'. */
+template <typename T, size_t In>
+SweepCase<T, In, 1> modelClass(SweepCase<T, In, 1> c)
+{
+    c.anyNaN = ! kernelsets::currentIsReference();
+    return c;
+}
+
 template <typename T>
 std::vector<TwoArrays<T>> twoArrayCases()
 {
     return {
-        sweepCase<T, 2>("vAdd", [](auto in, auto out, unsigned n) { kernels.vAdd(in[0], in[1], out[0], n); },
+        sweepCase<T, 2>("vAdd", [](auto in, auto out, unsigned n) { currentKernels().vAdd(in[0], in[1], out[0], n); },
          [](auto x) { return x[0] + x[1]; }),
-        sweepCase<T, 2>("vSub", [](auto in, auto out, unsigned n) { kernels.vSub(in[0], in[1], out[0], n); },
+        sweepCase<T, 2>("vSub", [](auto in, auto out, unsigned n) { currentKernels().vSub(in[0], in[1], out[0], n); },
          [](auto x) { return x[0] - x[1]; }),
-        sweepCase<T, 2>("vMul", [](auto in, auto out, unsigned n) { kernels.vMul(in[0], in[1], out[0], n); },
+        sweepCase<T, 2>("vMul", [](auto in, auto out, unsigned n) { currentKernels().vMul(in[0], in[1], out[0], n); },
          [](auto x) { return x[0] * x[1]; }),
-        sweepCase<T, 2>("vDiv", [](auto in, auto out, unsigned n) { kernels.vDiv(in[0], in[1], out[0], n); },
+        sweepCase<T, 2>("vDiv", [](auto in, auto out, unsigned n) { currentKernels().vDiv(in[0], in[1], out[0], n); },
          [](auto x) { return x[0] / x[1]; }),
         // The io forms run in place by construction: the io array starts as b.
         sweepCase<T, 2>("vAdd(a, io)",
          [](auto in, auto out, unsigned n) {
              std::copy_n(in[1], n, out[0]);
-             kernels.vAdd(in[0], out[0], n);
+             currentKernels().vAdd(in[0], out[0], n);
          },
          [](auto x) { return x[0] + x[1]; }, false),
         sweepCase<T, 2>("vMul(a, io)",
          [](auto in, auto out, unsigned n) {
              std::copy_n(in[1], n, out[0]);
-             kernels.vMul(in[0], out[0], n);
+             currentKernels().vMul(in[0], out[0], n);
          },
          [](auto x) { return x[0] * x[1]; }, false),
     };
@@ -93,18 +89,18 @@ template <typename T>
 std::vector<OneArray<T>> scalarCases()
 {
     return {
-        sweepCase<T, 1>("svDiv", [](auto in, auto out, unsigned n) { kernels.svDiv(T(10), in[0], out[0], n); },
+        sweepCase<T, 1>("svDiv", [](auto in, auto out, unsigned n) { currentKernels().svDiv(T(10), in[0], out[0], n); },
          [](auto x) { return T(10) / x[0]; }),
-        sweepCase<T, 1>("vsDiv", [](auto in, auto out, unsigned n) { kernels.vsDiv(in[0], T(3), out[0], n); },
+        sweepCase<T, 1>("vsDiv", [](auto in, auto out, unsigned n) { currentKernels().vsDiv(in[0], T(3), out[0], n); },
          [](auto x) { return x[0] / T(3); }),
-        sweepCase<T, 1>("vRec", [](auto in, auto out, unsigned n) { kernels.vRec(in[0], out[0], n); },
+        sweepCase<T, 1>("vRec", [](auto in, auto out, unsigned n) { currentKernels().vRec(in[0], out[0], n); },
          [](auto x) { return T(1) / x[0]; }),
-        sweepCase<T, 1>("vsAdd", [](auto in, auto out, unsigned n) { kernels.vsAdd(in[0], kS1<T>, out[0], n); },
+        sweepCase<T, 1>("vsAdd", [](auto in, auto out, unsigned n) { currentKernels().vsAdd(in[0], kS1<T>, out[0], n); },
          [](auto x) { return x[0] + kS1<T>; }),
-        sweepCase<T, 1>("vsMul", [](auto in, auto out, unsigned n) { kernels.vsMul(in[0], kS2<T>, out[0], n); },
+        sweepCase<T, 1>("vsMul", [](auto in, auto out, unsigned n) { currentKernels().vsMul(in[0], kS2<T>, out[0], n); },
          [](auto x) { return x[0] * kS2<T>; }),
-        sweepCase<T, 1>("vsMulsAdd", [](auto in, auto out, unsigned n) { kernels.vsMulsAdd(in[0], kS1<T>, kS2<T>, out[0], n); },
-         [](auto x) { return (x[0] * kS1<T>) + kS2<T>; }),
+        modelClass(sweepCase<T, 1>("vsMulsAdd", [](auto in, auto out, unsigned n) { currentKernels().vsMulsAdd(in[0], kS1<T>, kS2<T>, out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulAdd(x[0], kS1<T>, kS2<T>); })),
     };
 }
 
@@ -112,13 +108,13 @@ template <typename T>
 std::vector<TwoArrays<T>> scaledPairCases()
 {
     return {
-        sweepCase<T, 2>("vSubsMul", [](auto in, auto out, unsigned n) { kernels.vSubsMul(in[0], in[1], kS1<T>, out[0], n); },
+        sweepCase<T, 2>("vSubsMul", [](auto in, auto out, unsigned n) { currentKernels().vSubsMul(in[0], in[1], kS1<T>, out[0], n); },
          [](auto x) { return (x[0] - x[1]) * kS1<T>; }),
-        sweepCase<T, 2>("vsMulAdd", [](auto in, auto out, unsigned n) { kernels.vsMulAdd(in[0], kS1<T>, in[1], out[0], n); },
-         [](auto x) { return (x[0] * kS1<T>) + x[1]; }),
-        sweepCase<T, 2>("vsMulsMulAdd",
-         [](auto in, auto out, unsigned n) { kernels.vsMulsMulAdd(in[0], kS1<T>, in[1], kS2<T>, out[0], n); },
-         [](auto x) { return (x[0] * kS1<T>) + (x[1] * kS2<T>); }),
+        modelClass(sweepCase<T, 2>("vsMulAdd", [](auto in, auto out, unsigned n) { currentKernels().vsMulAdd(in[0], kS1<T>, in[1], out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulAdd(x[0], kS1<T>, x[1]); })),
+        modelClass(sweepCase<T, 2>("vsMulsMulAdd",
+         [](auto in, auto out, unsigned n) { currentKernels().vsMulsMulAdd(in[0], kS1<T>, in[1], kS2<T>, out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulAdd(x[0], kS1<T>, x[1] * kS2<T>); })),
     };
 }
 
@@ -126,16 +122,16 @@ template <typename T>
 std::vector<ThreeArrays<T>> threeArrayCases()
 {
     return {
-        sweepCase<T, 3>("vMulAdd", [](auto in, auto out, unsigned n) { kernels.vMulAdd(in[0], in[1], in[2], out[0], n); },
-         [](auto x) { return (x[0] * x[1]) + x[2]; }),
-        sweepCase<T, 3>("vAddMul", [](auto in, auto out, unsigned n) { kernels.vAddMul(in[0], in[1], in[2], out[0], n); },
+        modelClass(sweepCase<T, 3>("vMulAdd", [](auto in, auto out, unsigned n) { currentKernels().vMulAdd(in[0], in[1], in[2], out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulAdd(x[0], x[1], x[2]); })),
+        sweepCase<T, 3>("vAddMul", [](auto in, auto out, unsigned n) { currentKernels().vAddMul(in[0], in[1], in[2], out[0], n); },
          [](auto x) { return (x[0] + x[1]) * x[2]; }),
-        sweepCase<T, 3>("vSubMul", [](auto in, auto out, unsigned n) { kernels.vSubMul(in[0], in[1], in[2], out[0], n); },
+        sweepCase<T, 3>("vSubMul", [](auto in, auto out, unsigned n) { currentKernels().vSubMul(in[0], in[1], in[2], out[0], n); },
          [](auto x) { return (x[0] - x[1]) * x[2]; }),
-        sweepCase<T, 3>("vMulMul", [](auto in, auto out, unsigned n) { kernels.vMulMul(in[0], in[1], in[2], out[0], n); },
+        sweepCase<T, 3>("vMulMul", [](auto in, auto out, unsigned n) { currentKernels().vMulMul(in[0], in[1], in[2], out[0], n); },
          [](auto x) { return (x[0] * x[1]) * x[2]; }),
-        sweepCase<T, 3>("vMulSub", [](auto in, auto out, unsigned n) { kernels.vMulSub(in[0], in[1], in[2], out[0], n); },
-         [](auto x) { return (x[0] * x[1]) - x[2]; }),
+        modelClass(sweepCase<T, 3>("vMulSub", [](auto in, auto out, unsigned n) { currentKernels().vMulSub(in[0], in[1], in[2], out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulSub(x[0], x[1], x[2]); })),
     };
 }
 
@@ -143,24 +139,24 @@ template <typename T>
 std::vector<FourArrays<T>> fourArrayCases()
 {
     return {
-        sweepCase<T, 4>("vMulMulAdd", [](auto in, auto out, unsigned n) { kernels.vMulMulAdd(in[0], in[1], in[2], in[3], out[0], n); },
-         [](auto x) { return (x[0] * x[1]) + (x[2] * x[3]); }),
-        sweepCase<T, 4>("vMulMulSub", [](auto in, auto out, unsigned n) { kernels.vMulMulSub(in[0], in[1], in[2], in[3], out[0], n); },
-         [](auto x) { return (x[0] * x[1]) - (x[2] * x[3]); }),
+        modelClass(sweepCase<T, 4>("vMulMulAdd", [](auto in, auto out, unsigned n) { currentKernels().vMulMulAdd(in[0], in[1], in[2], in[3], out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulAdd(x[0], x[1], x[2] * x[3]); })),
+        modelClass(sweepCase<T, 4>("vMulMulSub", [](auto in, auto out, unsigned n) { currentKernels().vMulMulSub(in[0], in[1], in[2], in[3], out[0], n); },
+         [](auto x) { return currentArithmetic<T>().mulSub(x[0], x[1], x[2] * x[3]); })),
     };
 }
 
 template <typename T>
 OneArray<T> negCase()
 {
-    return sweepCase<T, 1>("vNeg", [](auto in, auto out, unsigned n) { kernels.vNeg(in[0], out[0], n); },
+    return sweepCase<T, 1>("vNeg", [](auto in, auto out, unsigned n) { currentKernels().vNeg(in[0], out[0], n); },
             [](auto x) { return flipSign(x[0]); });
 }
 
 template <typename T>
 OneArray<T> absCase()
 {
-    return sweepCase<T, 1>("vAbs", [](auto in, auto out, unsigned n) { kernels.vAbs(in[0], out[0], n); },
+    return sweepCase<T, 1>("vAbs", [](auto in, auto out, unsigned n) { currentKernels().vAbs(in[0], out[0], n); },
             [](auto x) { return clearSign(x[0]); });
 }
 
@@ -170,48 +166,44 @@ std::vector<OneArray<T>> signAndSquareCases()
     return {
         negCase<T>(),
         absCase<T>(),
-        sweepCase<T, 1>("vSq", [](auto in, auto out, unsigned n) { kernels.vSq(in[0], out[0], n); },
+        sweepCase<T, 1>("vSq", [](auto in, auto out, unsigned n) { currentKernels().vSq(in[0], out[0], n); },
          [](auto x) { return x[0] * x[0]; }),
         sweepCase<T, 1>("vSq(io)",
          [](auto in, auto out, unsigned n) {
              std::copy_n(in[0], n, out[0]);
-             kernels.vSq(out[0], n);
+             currentKernels().vSq(out[0], n);
          },
          [](auto x) { return x[0] * x[0]; }, false),
     };
 }
 
-template <typename T>
-class SSE41Elementwise : public ::testing::Test
+class ElementwiseKernels : public kernelsets::FoldedKernelTest
 {
 };
 
-using FloatTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(SSE41Elementwise, FloatTypes);
-
-TYPED_TEST(SSE41Elementwise, ArrayOperationsMatchTheirFormulas)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, ArrayOperationsMatchTheirFormulas)
 {
     runSweeps(twoArrayCases<TypeParam>());
 }
 
-TYPED_TEST(SSE41Elementwise, ScalarOperandsAreUsedAsGiven)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, ScalarOperandsAreUsedAsGiven)
 {
     runSweeps(scalarCases<TypeParam>());
     runSweeps(scaledPairCases<TypeParam>());
 }
 
-TYPED_TEST(SSE41Elementwise, CombinationsRoundEachStepInOrder)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, CombinationsRoundEachStepInOrder)
 {
     runSweeps(threeArrayCases<TypeParam>());
     runSweeps(fourArrayCases<TypeParam>());
 }
 
-TYPED_TEST(SSE41Elementwise, SignOperationsAndSquaresMatchTheirFormulas)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, SignOperationsAndSquaresMatchTheirFormulas)
 {
     runSweeps(signAndSquareCases<TypeParam>());
 }
 
-TYPED_TEST(SSE41Elementwise, DivisionFollowsIeee)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, DivisionFollowsIeee)
 {
     using T = TypeParam;
     T const inf = std::numeric_limits<T>::infinity();
@@ -224,23 +216,25 @@ TYPED_TEST(SSE41Elementwise, DivisionFollowsIeee)
     checkExamples(scalar[2], {{{T(0)}, inf}, {{T(-0.0)}, -inf}, {{T(4)}, T(0.25)}}); // vRec
 }
 
-TEST(SSE41Elementwise, ScalarDivisionIsExactNotByReciprocal)
+TEST_P(ElementwiseKernels, ScalarDivisionIsExactNotByReciprocal)
 {
     // 10 × rounded(1/3) would give 3.33333349f and 3.333333333333333037 instead.
     checkExamples(scalarCases<float>()[1], {{{10.0f}, 3.33333325f}});
     checkExamples(scalarCases<double>()[1], {{{10.0}, 3.3333333333333335}});
 }
 
-TEST(SSE41Elementwise, MultiplyAddRoundsTheProductFirst)
+TEST_P(ElementwiseKernels, MultiplyAddRoundsTheProductFirst)
 {
-    // A fused multiply-add would keep the 2^-24 (2^-54) of the exact product.
-    float const af = 1.0f + std::ldexp(1.0f, -12);
-    checkExamples(threeArrayCases<float>()[0], {{{af, af, -(1.0f + std::ldexp(1.0f, -11))}, 0.0f}});
-    double const ad = 1.0 + std::ldexp(1.0, -27);
-    checkExamples(threeArrayCases<double>()[0], {{{ad, ad, -(1.0 + std::ldexp(1.0, -26))}, 0.0}});
+    // A fused multiply-add keeps the 2^-24 (2^-54) of the exact product; the reference rounds it away.
+    float const af = 1.0f + std::ldexp(1.0f, -12), cf = -(1.0f + std::ldexp(1.0f, -11));
+    float const expectedFloat = kernelsets::currentIsReference() ? 0.0f : currentArithmetic<float>().mulAdd(af, af, cf);
+    checkExamples(threeArrayCases<float>()[0], {{{af, af, cf}, expectedFloat}});
+    double const ad = 1.0 + std::ldexp(1.0, -27), cd = -(1.0 + std::ldexp(1.0, -26));
+    double const expectedDouble = kernelsets::currentIsReference() ? 0.0 : currentArithmetic<double>().mulAdd(ad, ad, cd);
+    checkExamples(threeArrayCases<double>()[0], {{{ad, ad, cd}, expectedDouble}});
 }
 
-TYPED_TEST(SSE41Elementwise, SignOperationsTouchOnlyTheSignBit)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, SignOperationsTouchOnlyTheSignBit)
 {
     using T = TypeParam;
     T const negativeNaN = nanWithPayload<T>(true, 0x15);
@@ -255,7 +249,7 @@ T signallingNaN()
     return std::bit_cast<T>(std::bit_cast<Bits<T>>(std::numeric_limits<T>::infinity()) | 1u);
 }
 
-TYPED_TEST(SSE41Elementwise, FillAndClearWriteExactlyNElements)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, FillAndClearWriteExactlyNElements)
 {
     using T = TypeParam;
     for (unsigned n : kCounts)
@@ -265,18 +259,18 @@ TYPED_TEST(SSE41Elementwise, FillAndClearWriteExactlyNElements)
             for (T v : {T(-0.0), T(1.5), signallingNaN<T>()})
             {
                 GuardedBuffer<T> filled(n, off);
-                kernels.vFill(filled.data(), v, n);
+                currentKernels().vFill(filled.data(), v, n);
                 EXPECT_TRUE(bitsEqual(std::vector<T>(n, v), filled.values()));
                 EXPECT_TRUE(filled.guardsIntact());
             }
             GuardedBuffer<T> cleared(n, off);
-            kernels.vClr(cleared.data(), n);
+            currentKernels().vClr(cleared.data(), n);
             EXPECT_TRUE(bitsEqual(std::vector<T>(n, T(0)), cleared.values()));
             EXPECT_TRUE(cleared.guardsIntact());
         }
 }
 
-TYPED_TEST(SSE41Elementwise, SwapExchangesSeparateArrays)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, SwapExchangesSeparateArrays)
 {
     using T = TypeParam;
     for (unsigned n : kCounts)
@@ -285,18 +279,18 @@ TYPED_TEST(SSE41Elementwise, SwapExchangesSeparateArrays)
             SCOPED_TRACE("n = " + std::to_string(n));
             auto const xs = sweepValues<T>(n, 0), ys = sweepValues<T>(n, 1);
             GuardedBuffer<T> x(xs, off[0]), y(ys, off[1]);
-            kernels.vSwap(x.data(), y.data(), n);
+            currentKernels().vSwap(x.data(), y.data(), n);
             EXPECT_TRUE(bitsEqual(ys, x.values()));
             EXPECT_TRUE(bitsEqual(xs, y.values()));
             EXPECT_TRUE(x.guardsIntact() && y.guardsIntact());
         }
 }
 
-TYPED_TEST(SSE41Elementwise, SwapOfOverlappingArraysIsTheSequentialExchange)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, SwapOfOverlappingArraysIsTheSequentialExchange)
 {
     using T = TypeParam;
     std::vector<T> four {1, 2, 3, 4};
-    kernels.vSwap(four.data(), four.data() + 1, 3);
+    currentKernels().vSwap(four.data(), four.data() + 1, 3);
     EXPECT_TRUE(bitsEqual(std::vector<T> {2, 3, 4, 1}, four));
 
     for (int shift : {0, 1, 2, 3, 5, -1, -4})
@@ -309,7 +303,7 @@ TYPED_TEST(SSE41Elementwise, SwapOfOverlappingArraysIsTheSequentialExchange)
             size_t const x = 8, y = size_t(8 + shift);
             for (unsigned i = 0; i < n; ++i)
                 std::swap(expected[x + i], expected[y + i]);
-            kernels.vSwap(actual.data() + x, actual.data() + y, n);
+            currentKernels().vSwap(actual.data() + x, actual.data() + y, n);
             EXPECT_TRUE(bitsEqual(expected, actual));
         }
 }
@@ -328,17 +322,17 @@ int wrappedProduct(int a, int s)
 
 SweepCase<int, 1, 1> intAddCase(int s)
 {
-    return sweepCase<int, 1>("vsAdd int", [s](auto in, auto out, unsigned n) { kernels.vsAdd(in[0], s, out[0], n); },
+    return sweepCase<int, 1>("vsAdd int", [s](auto in, auto out, unsigned n) { currentKernels().vsAdd(in[0], s, out[0], n); },
             [s](auto x) { return wrappedSum(x[0], s); });
 }
 
 SweepCase<int, 1, 1> intMulCase(int s)
 {
-    return sweepCase<int, 1>("vsMul int", [s](auto in, auto out, unsigned n) { kernels.vsMul(in[0], s, out[0], n); },
+    return sweepCase<int, 1>("vsMul int", [s](auto in, auto out, unsigned n) { currentKernels().vsMul(in[0], s, out[0], n); },
             [s](auto x) { return wrappedProduct(x[0], s); });
 }
 
-TEST(SSE41ElementwiseInt, ScalarAddAndMultiplyWrap)
+TEST_P(ElementwiseKernels, ScalarAddAndMultiplyWrap)
 {
     runSweeps(std::vector {intAddCase(1234567891), intMulCase(-7919)});
     checkExamples(intAddCase(1), {{{INT_MAX}, INT_MIN}, {{-1}, 0}});
@@ -356,14 +350,8 @@ int truncatedProduct(int a, T b)
     return INT_MIN;
 }
 
-template <typename T>
-class SSE41ElementwiseIntTimesReal : public ::testing::Test
-{
-};
 
-TYPED_TEST_SUITE(SSE41ElementwiseIntTimesReal, FloatTypes);
-
-TYPED_TEST(SSE41ElementwiseIntTimesReal, ConvertsMultipliesAndTruncates)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ElementwiseKernels, IntByRealConvertsMultipliesAndTruncates)
 {
     using T = TypeParam;
     for (unsigned n : kCounts)
@@ -383,15 +371,15 @@ TYPED_TEST(SSE41ElementwiseIntTimesReal, ConvertsMultipliesAndTruncates)
 
             GuardedBuffer<int> a(as, off[0]), out(n, off[2]), inPlace(as, off[0]);
             GuardedBuffer<T> b(bs, off[1]);
-            kernels.vMul(a.data(), b.data(), out.data(), n);
-            kernels.vMul(inPlace.data(), b.data(), inPlace.data(), n);
+            currentKernels().vMul(a.data(), b.data(), out.data(), n);
+            currentKernels().vMul(inPlace.data(), b.data(), inPlace.data(), n);
             EXPECT_TRUE(bitsEqual(expected, out.values()));
             EXPECT_TRUE(bitsEqual(expected, inPlace.values()));
             EXPECT_TRUE(out.guardsIntact() && inPlace.guardsIntact());
         }
 }
 
-TEST(SSE41ElementwiseIntTimesReal, WorkedExamples)
+TEST_P(ElementwiseKernels, IntByRealWorkedExamples)
 {
     struct Row
     {
@@ -412,12 +400,14 @@ TEST(SSE41ElementwiseIntTimesReal, WorkedExamples)
         SCOPED_TRACE(std::to_string(row.a) + " * " + std::to_string(row.b));
         int outFloat = 0, outDouble = 0;
         float const bf = static_cast<float>(row.b);
-        kernels.vMul(&row.a, &bf, &outFloat, 1);
-        kernels.vMul(&row.a, &row.b, &outDouble, 1);
+        currentKernels().vMul(&row.a, &bf, &outFloat, 1);
+        currentKernels().vMul(&row.a, &row.b, &outDouble, 1);
         EXPECT_EQ(row.fromFloat, outFloat);
         EXPECT_EQ(row.fromDouble, outDouble);
     }
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(ElementwiseKernels);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "vector/QVLSSE41.h"
+#include "tests/vector/sets/FoldedKernelTest.h"
 
 #include "tests/vector/KernelTestSupport.h"
 
@@ -9,6 +9,10 @@
 namespace reduction_kernels_test {
 
 using namespace kerneltest;
+
+using kernelsets::currentIsReference;
+using kernelsets::currentKernels;
+using kernelsets::currentModel;
 
 namespace
 {
@@ -97,23 +101,16 @@ T modelSumSq(std::vector<T> const& x)
     return modelSeparateTailSum(products(x, x), sumSqShape<T>());
 }
 
-/**
-    Values spread over many binades so that any change in the order of the
-    additions shows up in the rounded sum.
-*/
-template <typename T>
-std::vector<T> spreadValues(unsigned int n, unsigned int seed)
-{
-    auto v = randomValues<T>(n, seed, T(-1), T(1));
-    std::mt19937 engine(seed + 1000);
-    std::uniform_int_distribution<int> exponent(-12, 12);
-    for (auto& x : v)
-        x = std::ldexp(x, exponent(engine));
-    return v;
-}
-
 template <typename T>
 using Inputs = std::vector<std::vector<T>>;
+
+template <typename T>
+unsigned size(std::vector<T> const& v)
+{
+    return static_cast<unsigned>(v.size());
+}
+
+namespace model = kernelsets::model;
 
 /** One reduction: how to call it and what the literal model says it stores. */
 template <typename T>
@@ -122,8 +119,10 @@ struct ReductionCase
     char const* name;
     unsigned int numInputs;
     unsigned int numOutputs;
-    std::function<void(QVLSSE41 const&, std::vector<T const*> const&, T*, T*, unsigned int)> run;
+    std::function<void(QVLSIMD const&, std::vector<T const*> const&, T*, T*, unsigned int)> run;
     std::function<std::vector<T>(Inputs<T> const&)> model;
+    /** What the running set's model stores (its lanes, steps and fused steps). */
+    std::function<std::vector<T>(Inputs<T> const&)> setModel;
 };
 
 template <typename T>
@@ -131,43 +130,49 @@ std::vector<ReductionCase<T>> reductionCases()
 {
     return {
         {"mean", 1, 1,
-         [](QVLSSE41 const& k, auto const& in, T* out, T*, unsigned int n) { k.mean(in[0], out, n); },
-         [](Inputs<T> const& in) { return std::vector<T> {modelMean(in[0])}; }},
+         [](QVLSIMD const& k, auto const& in, T* out, T*, unsigned int n) { k.mean(in[0], out, n); },
+         [](Inputs<T> const& in) { return std::vector<T> {modelMean(in[0])}; },
+         [](Inputs<T> const& in) { return std::vector<T> {model::mean(currentModel(), in[0].data(), size(in[0]))}; }},
         {"meanSq", 1, 1,
-         [](QVLSSE41 const& k, auto const& in, T* out, T*, unsigned int n) { k.meanSq(in[0], out, n); },
+         [](QVLSIMD const& k, auto const& in, T* out, T*, unsigned int n) { k.meanSq(in[0], out, n); },
          [](Inputs<T> const& in) {
              return std::vector<T> {modelSumSq(in[0]) / static_cast<T>(in[0].size())};
+         },
+         [](Inputs<T> const& in) {
+             return std::vector<T> {model::sumSq(currentModel(), in[0].data(), size(in[0])) / static_cast<T>(in[0].size())};
          }},
         {"sumSq", 1, 1,
-         [](QVLSSE41 const& k, auto const& in, T* out, T*, unsigned int n) { k.sumSq(in[0], out, n); },
-         [](Inputs<T> const& in) { return std::vector<T> {modelSumSq(in[0])}; }},
+         [](QVLSIMD const& k, auto const& in, T* out, T*, unsigned int n) { k.sumSq(in[0], out, n); },
+         [](Inputs<T> const& in) { return std::vector<T> {modelSumSq(in[0])}; },
+         [](Inputs<T> const& in) { return std::vector<T> {model::sumSq(currentModel(), in[0].data(), size(in[0]))}; }},
         {"dotProduct", 2, 1,
-         [](QVLSSE41 const& k, auto const& in, T* out, T*, unsigned int n) { k.dotProduct(in[0], in[1], out, n); },
+         [](QVLSIMD const& k, auto const& in, T* out, T*, unsigned int n) { k.dotProduct(in[0], in[1], out, n); },
          [](Inputs<T> const& in) {
              return std::vector<T> {modelSeparateTailSum(products(in[0], in[1]), dotShape<T>())};
+         },
+         [](Inputs<T> const& in) {
+             return std::vector<T> {model::dotProduct(currentModel(), in[0].data(), in[1].data(), size(in[0]))};
          }},
         {"dotProduct2", 3, 2,
-         [](QVLSSE41 const& k, auto const& in, T* outA, T* outB, unsigned int n) {
+         [](QVLSIMD const& k, auto const& in, T* outA, T* outB, unsigned int n) {
              k.dotProduct2(in[0], in[1], in[2], outA, outB, n);
          },
          [](Inputs<T> const& in) {
              return std::vector<T> {modelSeparateTailSum(products(in[0], in[2]), dotShape<T>()),
                                     modelSeparateTailSum(products(in[1], in[2]), dotShape<T>())};
+         },
+         [](Inputs<T> const& in) {
+             return std::vector<T> {model::dotProduct2(currentModel(), in[0].data(), in[2].data(), size(in[0])),
+                                    model::dotProduct2(currentModel(), in[1].data(), in[2].data(), size(in[0]))};
          }},
     };
 }
 
-template <typename T>
-class ReductionKernels : public ::testing::Test
+class ReductionKernels : public kernelsets::FoldedKernelTest
 {
-protected:
-    QVLSSE41 kernels;
 };
 
-using ElementTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(ReductionKernels, ElementTypes);
-
-TYPED_TEST(ReductionKernels, MatchTheBlockedSummationOrderBitForBit)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ReductionKernels, MatchTheBlockedSummationOrderBitForBit)
 {
     using T = TypeParam;
     for (auto const& c : reductionCases<T>())
@@ -188,81 +193,79 @@ TYPED_TEST(ReductionKernels, MatchTheBlockedSummationOrderBitForBit)
 
                 // A stale value in the output must be overwritten, never accumulated.
                 std::vector<T> out {T(777), T(777)};
-                c.run(this->kernels, pointers, &out[0], &out[1], n);
+                c.run(currentKernels(), pointers, &out[0], &out[1], n);
                 out.resize(c.numOutputs);
 
-                EXPECT_TRUE(bitsEqual(c.model(values), out));
+                EXPECT_TRUE(bitsEqual(currentIsReference() ? c.model(values) : c.setModel(values), out));
                 for (auto const& b : buffers)
                     EXPECT_TRUE(b.guardsIntact());
             }
 }
 
-TYPED_TEST(ReductionKernels, EmptyInputStoresZeroSumsAndNaNMeans)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ReductionKernels, EmptyInputStoresZeroSumsAndNaNMeans)
 {
     using T = TypeParam;
     T const none[1] = {T(1)};
     T out[2] = {T(777), T(777)};
 
-    this->kernels.sumSq(none, out, 0);
+    currentKernels().sumSq(none, out, 0);
     EXPECT_TRUE(bitsEqual(T(0), out[0]));
     out[0] = T(777);
-    this->kernels.dotProduct(none, none, out, 0);
+    currentKernels().dotProduct(none, none, out, 0);
     EXPECT_TRUE(bitsEqual(T(0), out[0]));
     out[0] = T(777);
-    this->kernels.dotProduct2(none, none, none, &out[0], &out[1], 0);
+    currentKernels().dotProduct2(none, none, none, &out[0], &out[1], 0);
     EXPECT_TRUE(bitsEqual(T(0), out[0]));
     EXPECT_TRUE(bitsEqual(T(0), out[1]));
-    this->kernels.mean(none, out, 0);
+    currentKernels().mean(none, out, 0);
     EXPECT_TRUE(std::isnan(out[0]));
     out[0] = T(777);
-    this->kernels.meanSq(none, out, 0);
+    currentKernels().meanSq(none, out, 0);
     EXPECT_TRUE(std::isnan(out[0]));
 }
 
-TYPED_TEST(ReductionKernels, MeanOfNegativeZeroIsPositiveZero)
+VARN_TEST_P_OVER_ELEMENT_TYPES(ReductionKernels, MeanOfNegativeZeroIsPositiveZero)
 {
     using T = TypeParam;
     T const x[1] = {T(-0.0)};
     T out = T(777);
-    this->kernels.mean(x, &out, 1);
+    currentKernels().mean(x, &out, 1);
     EXPECT_TRUE(bitsEqual(T(0), out));
 }
 
 // Worked sums whose value exposes the order of the additions: a sequential sum
 // would lose the small terms against the large ones.
-TEST(ReductionKernelsExamples, FloatDotProductKeepsSmallTermsInSeparateLanes)
+TEST_P(ReductionKernels, FloatDotProductKeepsSmallTermsInSeparateLanes)
 {
-    QVLSSE41 kernels;
     float const big = 16777216.0f; // 2^24
     std::vector<float> const a {big, 1, 1, 1, -big, 1, 1, 1};
     std::vector<float> const ones(8, 1.0f);
     float out = 0;
-    kernels.dotProduct(a.data(), ones.data(), &out, 8);
-    EXPECT_EQ(out, 6.0f);
+    currentKernels().dotProduct(a.data(), ones.data(), &out, 8);
+    EXPECT_EQ(out, currentIsReference() ? 6.0f : model::dotProduct(currentModel(), a.data(), ones.data(), 8));
 
     float outA = 0, outB = 0;
-    kernels.dotProduct2(a.data(), ones.data(), ones.data(), &outA, &outB, 8);
-    EXPECT_EQ(outA, 6.0f);
+    currentKernels().dotProduct2(a.data(), ones.data(), ones.data(), &outA, &outB, 8);
+    EXPECT_EQ(outA, currentIsReference() ? 6.0f : model::dotProduct2(currentModel(), a.data(), ones.data(), 8));
     EXPECT_EQ(outB, 8.0f);
 }
 
-TEST(ReductionKernelsExamples, DoubleDotProductSumsEvenAndOddPositionsApart)
+TEST_P(ReductionKernels, DoubleDotProductSumsEvenAndOddPositionsApart)
 {
-    QVLSSE41 kernels;
     double const big = 9007199254740992.0; // 2^53
     std::vector<double> const a {big, 1, 1, 1, -big, 1, 1, 1};
     std::vector<double> const ones(8, 1.0);
     double out = 0;
-    kernels.dotProduct(a.data(), ones.data(), &out, 8);
-    EXPECT_EQ(out, 5.0);
+    currentKernels().dotProduct(a.data(), ones.data(), &out, 8);
+    EXPECT_EQ(out, currentIsReference() ? 5.0 : model::dotProduct(currentModel(), a.data(), ones.data(), 8));
 
     double outA = 0, outB = 0;
-    kernels.dotProduct2(ones.data(), a.data(), ones.data(), &outA, &outB, 8);
+    currentKernels().dotProduct2(ones.data(), a.data(), ones.data(), &outA, &outB, 8);
     EXPECT_EQ(outA, 8.0);
-    EXPECT_EQ(outB, 5.0);
+    EXPECT_EQ(outB, currentIsReference() ? 5.0 : model::dotProduct2(currentModel(), a.data(), ones.data(), 8));
 }
 
-TEST(ReductionKernelsExamples, FloatMeanAddsTheTailOntoTheBodySumOneByOne)
+TEST_P(ReductionKernels, FloatMeanAddsTheTailOntoTheBodySumOneByOne)
 {
     float const big = 16777216.0f; // 2^24
     struct Case
@@ -275,14 +278,16 @@ TEST(ReductionKernelsExamples, FloatMeanAddsTheTailOntoTheBodySumOneByOne)
         {{1, 1, 1, 1, big}, 3355444.0f},
         {{big, 0, 0, 0, 1, 1, 1}, big / 7.0f},
     };
-    QVLSSE41 kernels;
     for (auto const& c : cases)
     {
         float out = 0;
-        kernels.mean(c.x.data(), &out, static_cast<unsigned int>(c.x.size()));
-        EXPECT_EQ(out, c.mean) << "n=" << c.x.size();
+        currentKernels().mean(c.x.data(), &out, static_cast<unsigned int>(c.x.size()));
+        float const expected = currentIsReference() ? c.mean : model::mean(currentModel(), c.x.data(), size(c.x));
+        EXPECT_EQ(out, expected) << "n=" << c.x.size();
     }
 }
+
+VARN_INSTANTIATE_OVER_KERNEL_SETS(ReductionKernels);
 
 } // namespace
 
