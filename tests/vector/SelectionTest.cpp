@@ -1,4 +1,6 @@
 #include "vector/QVLCPUDetect.h"
+#include "vector/QVLAVX.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLSSE41.h"
 #include "vector/QVLSelection.h"
 
@@ -323,7 +325,9 @@ TEST(KernelFactory, CreatesAFreshObjectOrNullBelowLevel5)
     EXPECT_NE(dynamic_cast<QVLSSE41*>(sse.get()), nullptr);
     EXPECT_NE(sse.get(), current);
 
-    EXPECT_NE(GetSIMDFor(9, false), nullptr);
+    auto const withoutFma = GetSIMDFor(9, false);
+    EXPECT_NE(dynamic_cast<QVLAVX*>(withoutFma.get()), nullptr);
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(GetSIMDFor(7, true).get()), nullptr);
     EXPECT_EQ(GetSIMDFor(4, true), nullptr);
     EXPECT_EQ(GetSIMDFor(-1, false), nullptr);
     EXPECT_EQ(vQVL_currentSIMD, current);
@@ -366,6 +370,38 @@ TEST_F(SelectionTest, TestInitRefusesWhatTheProcessorLacks)
             EXPECT_EQ(vQVL_currentSIMD, before);
         }
     }
+}
+
+// Making a set runs none of its kernels, so the fake processors may name sets
+// that the real one cannot run.
+TEST_F(SelectionTest, AvxProcessorsWithoutAvx2GetTheAvxSets)
+{
+    FakeProcessor withFma = withFMA3(processorAt(7));
+    use(withFma);
+    auto const fused = vQVL_selectSIMD();
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(fused.get()), nullptr);
+    EXPECT_EQ(fused->getAlignment(), 32u);
+
+    FakeProcessor withoutFma = processorAt(7);
+    use(withoutFma);
+    auto const plain = vQVL_selectSIMD();
+    EXPECT_NE(dynamic_cast<QVLAVX*>(plain.get()), nullptr);
+    EXPECT_EQ(plain->getAlignment(), 32u);
+}
+
+TEST_F(SelectionTest, TestInitInstallsTheAvxSetOnAnAvxProcessor)
+{
+    FakeProcessor avx = processorAt(7);
+    use(avx);
+    ASSERT_TRUE(vQVL_vSSETestInit(7, false));
+    EXPECT_NE(dynamic_cast<QVLAVX*>(vQVL_currentSIMD), nullptr);
+    EXPECT_EQ(vQVL_currentSIMD->getAlignment(), 32u);
+
+    EXPECT_FALSE(vQVL_vSSETestInit(7, true));
+    FakeProcessor avxWithFma = withFMA3(processorAt(7));
+    use(avxWithFma);
+    ASSERT_TRUE(vQVL_vSSETestInit(7, true));
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(vQVL_currentSIMD), nullptr);
 }
 
 TEST_F(SelectionTest, WrapperResetInstallsAFreshObjectOfTheStartUpClass)

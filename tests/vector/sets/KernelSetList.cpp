@@ -1,6 +1,8 @@
 #include "tests/vector/sets/KernelSetParameters.h"
 
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLSSE41.h"
 
 namespace kernel_set_list {
@@ -58,12 +60,23 @@ ModelParameters avx2FmaModel()
     return m;
 }
 
+/** QVLAVX walks QVLAVX2FMA's steps with every fused step rounded twice. */
+ModelParameters avxModel()
+{
+    ModelParameters m = avx2FmaModel();
+    m.fused = false;
+    return m;
+}
+
 std::vector<KernelSet> makeSets()
 {
     std::vector<KernelSet> sets;
     sets.push_back({"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, {}, referenceModel(), 16, {4, 2}, 5, false});
     sets.push_back({"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); }, {Feature::avx2, Feature::fma3},
                     avx2FmaModel(), 32, {8, 4}, 8, true});
+    sets.push_back({"QVLAVX", [] { return std::make_unique<QVLAVX>(); }, {Feature::avx}, avxModel(), 32, {8, 4}, 7, false});
+    sets.push_back({"QVLAVXFMA", [] { return std::make_unique<QVLAVXFMA>(); }, {Feature::avx, Feature::fma3},
+                    avx2FmaModel(), 32, {8, 4}, 7, true});
     return sets;
 }
 
@@ -78,6 +91,8 @@ char const* featureName(Feature feature)
 {
     switch (feature)
     {
+    case Feature::avx:
+        return "AVX";
     case Feature::avx2:
         return "AVX2";
     case Feature::fma3:
@@ -93,6 +108,8 @@ bool processorHas(Feature feature)
     __builtin_cpu_init();
     switch (feature)
     {
+    case Feature::avx:
+        return __builtin_cpu_supports("avx");
     case Feature::avx2:
         return __builtin_cpu_supports("avx2");
     case Feature::fma3:
