@@ -1,11 +1,14 @@
-#include "vector/QVLCPUDetect.h"
 #include "vector/QVLAVX.h"
+#include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVXFMA.h"
+#include "vector/QVLArray.h"
+#include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
 #include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -402,6 +405,21 @@ TEST_F(SelectionTest, TestInitInstallsTheAvxSetOnAnAvxProcessor)
     use(avxWithFma);
     ASSERT_TRUE(vQVL_vSSETestInit(7, true));
     EXPECT_NE(dynamic_cast<QVLAVXFMA*>(vQVL_currentSIMD), nullptr);
+}
+
+// Creating a set runs none of its kernels, so a fake processor can ask for any
+// set: the object and its alignment are checked, no kernel is called.
+TEST_F(SelectionTest, TestInitInstallsTheAvx2FmaSetOnALevelEightProcessorWithFma3)
+{
+    FakeProcessor const processor = withFMA3(processorAt(8));
+    use(processor);
+    ASSERT_TRUE(vQVL_vSSETestInit(8, true));
+    ASSERT_NE(vQVL_currentSIMD, nullptr);
+    EXPECT_EQ(typeid(*vQVL_currentSIMD), typeid(QVLAVX2FMA));
+    EXPECT_EQ(vQVL_currentSIMD->getAlignment(), 32u);
+    QVLArray<float> storage(5, true);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(storage.data()) % 32, 0u);
+    EXPECT_EQ(typeid(*GetSIMDFor(8, true)), typeid(QVLAVX2FMA));
 }
 
 TEST_F(SelectionTest, WrapperResetInstallsAFreshObjectOfTheStartUpClass)

@@ -126,6 +126,20 @@ struct Lanes<float, A, 256>
     }
 
     static int truncateToInt(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+
+    /** Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last, q = last where atLast is set. */
+    static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m256i const lastIndex = _mm256_set1_epi32(static_cast<int>(last));
+        __m256i const q = _mm256_blendv_epi8(_mm256_cvttps_epi32(whole), lastIndex, _mm256_castps_si256(atLast));
+        __m256i const next = _mm256_min_epu32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), lastIndex);
+        alignas(32) unsigned at[8], after[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), q);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(after), next);
+        below = _mm256_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]], table[at[6]], table[at[7]]);
+        above = _mm256_setr_ps(table[after[0]], table[after[1]], table[after[2]], table[after[3]], table[after[4]], table[after[5]],
+                               table[after[6]], table[after[7]]);
+    }
 };
 
 template <Access A>
@@ -219,6 +233,20 @@ struct Lanes<double, A, 256>
     static Vec gather(double const* p, std::ptrdiff_t step) { return _mm256_setr_pd(p[0], p[step], p[2 * step], p[3 * step]); }
 
     static int truncateToInt(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
+
+    static void tableEntries(double const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m128i const lastIndex = _mm_set1_epi32(static_cast<int>(last));
+        // The four 64-bit mask lanes narrowed to 32 bits: their low halves.
+        __m256i const narrowed = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(atLast), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        __m128i const q = _mm_blendv_epi8(_mm256_cvttpd_epi32(whole), lastIndex, _mm256_castsi256_si128(narrowed));
+        __m128i const next = _mm_min_epu32(_mm_add_epi32(q, _mm_set1_epi32(1)), lastIndex);
+        alignas(16) unsigned at[4], after[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
+        below = _mm256_setr_pd(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+        above = _mm256_setr_pd(table[after[0]], table[after[1]], table[after[2]], table[after[3]]);
+    }
 };
 
 /** 32-bit integer lanes (two's complement, wrapping). */

@@ -116,6 +116,18 @@ struct Lanes<float, A, 128>
 
     /** Truncation through the instruction: out of range and NaN give -2147483648. */
     static int truncateToInt(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+
+    /** Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last, q = last where atLast is set. */
+    static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m128i const lastIndex = _mm_set1_epi32(static_cast<int>(last));
+        __m128i const q = _mm_blendv_epi8(_mm_cvttps_epi32(whole), lastIndex, _mm_castps_si128(atLast));
+        __m128i const next = _mm_min_epu32(_mm_add_epi32(q, _mm_set1_epi32(1)), lastIndex);
+        below = _mm_setr_ps(table[unsigned(_mm_extract_epi32(q, 0))], table[unsigned(_mm_extract_epi32(q, 1))],
+                            table[unsigned(_mm_extract_epi32(q, 2))], table[unsigned(_mm_extract_epi32(q, 3))]);
+        above = _mm_setr_ps(table[unsigned(_mm_extract_epi32(next, 0))], table[unsigned(_mm_extract_epi32(next, 1))],
+                            table[unsigned(_mm_extract_epi32(next, 2))], table[unsigned(_mm_extract_epi32(next, 3))]);
+    }
 };
 
 template <Access A>
@@ -199,6 +211,16 @@ struct Lanes<double, A, 128>
     static Vec gather(double const* p, std::ptrdiff_t step) { return _mm_setr_pd(p[0], p[step]); }
 
     static int truncateToInt(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
+
+    static void tableEntries(double const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m128i const lastIndex = _mm_set1_epi32(static_cast<int>(last));
+        __m128i const atLastLanes = _mm_shuffle_epi32(_mm_castpd_si128(atLast), _MM_SHUFFLE(3, 3, 2, 0));
+        __m128i const q = _mm_blendv_epi8(_mm_cvttpd_epi32(whole), lastIndex, atLastLanes);
+        __m128i const next = _mm_min_epu32(_mm_add_epi32(q, _mm_set1_epi32(1)), lastIndex);
+        below = _mm_setr_pd(table[unsigned(_mm_extract_epi32(q, 0))], table[unsigned(_mm_extract_epi32(q, 1))]);
+        above = _mm_setr_pd(table[unsigned(_mm_extract_epi32(next, 0))], table[unsigned(_mm_extract_epi32(next, 1))]);
+    }
 };
 
 /** 32-bit integer lanes (two's complement, wrapping). */

@@ -5,7 +5,10 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -113,6 +116,53 @@ TEST_P(KernelSetFrame, SelectionMakesThisClassAndAlignsArraysToIt)
     EXPECT_TRUE(vQVL_wrapperReset());
     EXPECT_NE(vQVL_currentSIMD, nullptr);
     (void) previous;
+}
+
+template <typename T>
+void expectBiquadFrame(QVLSIMD const& k)
+{
+    std::vector<T> rows {T(0.3), T(-0.2), T(0.1), T(1), T(-0.5), T(0.25), T(0.7), T(0.1), T(-0.05), T(1), T(0.2), T(0.1)};
+    std::vector<T> data {T(1), T(-0.5), T(0.25), T(2), T(-1), T(0.125), T(0.5), T(-0.75), T(0.3)};
+
+    // Nothing is touched without samples or sections.
+    std::vector<T> untouched = data, state {T(0.5), T(-0.5), T(0.25), T(0.125)};
+    std::vector<T> const stateBefore = state;
+    k.vBiquadProcess(untouched.data(), 0, rows.data(), state.data(), 2);
+    k.vBiquadProcess(untouched.data(), 9, rows.data(), state.data(), 0);
+    EXPECT_EQ(untouched, data);
+    EXPECT_EQ(state, stateBefore);
+
+    // An identity section leaves finite data and a zero state alone, whatever a0 holds.
+    for (T a0 : {T(1), T(0), std::numeric_limits<T>::quiet_NaN()})
+    {
+        std::vector<T> identity {T(1), T(0), T(0), a0, T(0), T(0)}, passed = data, zero(2, T(0));
+        k.vBiquadProcess(passed.data(), 9, identity.data(), zero.data(), 1);
+        EXPECT_EQ(passed, data);
+        EXPECT_EQ(zero, std::vector<T>(2, T(0)));
+    }
+
+    // A block in two calls equals one call.
+    std::vector<T> whole = data, split = data, wholeState(4, T(0)), splitState(4, T(0));
+    k.vBiquadProcess(whole.data(), 9, rows.data(), wholeState.data(), 2);
+    k.vBiquadProcess(split.data(), 4, rows.data(), splitState.data(), 2);
+    k.vBiquadProcess(split.data() + 4, 5, rows.data(), splitState.data(), 2);
+    EXPECT_EQ(0, std::memcmp(whole.data(), split.data(), whole.size() * sizeof(T)));
+    EXPECT_EQ(0, std::memcmp(wholeState.data(), splitState.data(), wholeState.size() * sizeof(T)));
+
+    // A NaN latches into the data and the state.
+    std::vector<T> poisoned = data, poisonedState(4, T(0));
+    poisoned[3] = std::numeric_limits<T>::quiet_NaN();
+    k.vBiquadProcess(poisoned.data(), 9, rows.data(), poisonedState.data(), 2);
+    for (size_t i = 0; i < poisoned.size(); ++i)
+        EXPECT_EQ(std::isnan(poisoned[i]), i >= 3) << i;
+    for (T s : poisonedState)
+        EXPECT_TRUE(std::isnan(s));
+}
+
+TEST_P(KernelSetFrame, BiquadCascadeTouchesNothingWhenEmptyAndLatchesNaN)
+{
+    expectBiquadFrame<float>(kernels());
+    expectBiquadFrame<double>(kernels());
 }
 
 VARN_INSTANTIATE_OVER_KERNEL_SETS(KernelSetFrame);
