@@ -1,5 +1,6 @@
 #include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVX512F.h"
 #include "vector/QVLAVXFMA.h"
 #include "vector/QVLArray.h"
 #include "vector/QVLCPUDetect.h"
@@ -409,17 +410,33 @@ TEST_F(SelectionTest, TestInitInstallsTheAvxSetOnAnAvxProcessor)
 
 // Creating a set runs none of its kernels, so a fake processor can ask for any
 // set: the object and its alignment are checked, no kernel is called.
-TEST_F(SelectionTest, TestInitInstallsTheAvx2FmaSetOnALevelEightProcessorWithFma3)
+TEST_F(SelectionTest, TestInitInstallsTheWideSetsOnFakeProcessorsWithFma3)
 {
-    FakeProcessor const processor = withFMA3(processorAt(8));
-    use(processor);
-    ASSERT_TRUE(vQVL_vSSETestInit(8, true));
-    ASSERT_NE(vQVL_currentSIMD, nullptr);
-    EXPECT_EQ(typeid(*vQVL_currentSIMD), typeid(QVLAVX2FMA));
-    EXPECT_EQ(vQVL_currentSIMD->getAlignment(), 32u);
-    QVLArray<float> storage(5, true);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(storage.data()) % 32, 0u);
-    EXPECT_EQ(typeid(*GetSIMDFor(8, true)), typeid(QVLAVX2FMA));
+    struct Case
+    {
+        int level;
+        std::type_info const& set;
+        unsigned int alignment;
+    };
+    for (auto const& c : {Case {7, typeid(QVLAVXFMA), 32}, Case {8, typeid(QVLAVX2FMA), 32}, Case {9, typeid(QVLAVX512F), 64}})
+    {
+        SCOPED_TRACE(c.level);
+        FakeProcessor const processor = withFMA3(processorAt(c.level));
+        use(processor);
+        ASSERT_TRUE(vQVL_vSSETestInit(c.level, true));
+        ASSERT_NE(vQVL_currentSIMD, nullptr);
+        EXPECT_EQ(typeid(*vQVL_currentSIMD), c.set);
+        EXPECT_EQ(vQVL_currentSIMD->getAlignment(), c.alignment);
+        QVLArray<float> floats(5, true);
+        QVLArray<double> doubles(3, true);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(floats.data()) % c.alignment, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(doubles.data()) % c.alignment, 0u);
+        EXPECT_EQ(typeid(*GetSIMDFor(c.level, true)), c.set);
+
+        FakeProcessor const withoutFma = processorAt(c.level);
+        use(withoutFma);
+        EXPECT_FALSE(vQVL_vSSETestInit(c.level, true));
+    }
 }
 
 TEST_F(SelectionTest, WrapperResetInstallsAFreshObjectOfTheStartUpClass)

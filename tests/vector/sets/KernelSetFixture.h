@@ -8,10 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <string>
 
 namespace kernelsets
 {
+
+/** Restores the thread's MXCSR when the test ends. */
+class ControlRegisterGuard
+{
+public:
+    ControlRegisterGuard() : mSaved(_mm_getcsr()) {}
+    ~ControlRegisterGuard() { _mm_setcsr(mSaved); }
+
+private:
+    unsigned int mSaved;
+};
 
 class KernelSetTest : public ::testing::TestWithParam<KernelSet>
 {

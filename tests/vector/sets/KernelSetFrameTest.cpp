@@ -19,17 +19,6 @@ using namespace kernelsets;
 namespace
 {
 
-/** Restores the thread's MXCSR when the test ends. */
-class ControlRegisterGuard
-{
-public:
-    ControlRegisterGuard() : mSaved(_mm_getcsr()) {}
-    ~ControlRegisterGuard() { _mm_setcsr(mSaved); }
-
-private:
-    unsigned int mSaved;
-};
-
 class KernelSetFrame : public KernelSetTest
 {
 };

@@ -1,0 +1,3 @@
+#include "tests/vector/emu/EmuAvx2FmaKernels.h"
+
+#include "vector/kernels/ClipRoundSignKernels.inc"

@@ -1,0 +1,3 @@
+#include "tests/vector/emu/EmuAvx512fKernels.h"
+
+#include "vector/kernels/ElementwiseKernels.inc"
