@@ -17,15 +17,14 @@ namespace
 {
 
 /**
-    A set and the set whose bits it shares: on every slot (QVLAVXFMA and
-    QVLAVX2FMA), or by the classes of slots that QVLAVX shares with the
-    reference, which rounds every product on its own as QVLAVX does.
+    A set and the set whose bits it shares by the classes of slots: QVLAVX and
+    the reference, which rounds every product on its own as QVLAVX does.
+    (QVLAVXFMA shares every slot with QVLAVX2FMA: SetAgreementTest.)
 */
 struct Twins
 {
     std::string set;
     std::string twin;
-    bool everySlot;
 };
 
 void PrintTo(Twins const& twins, std::ostream* out)
@@ -110,7 +109,7 @@ protected:
             SCOPED_TRACE(slot.name);
             bool const modelClass = static_cast<bool>(slot.model);
             slot.model = nullptr;
-            if (GetParam().everySlot || ! modelClass || sharesEveryCount(slot.name))
+            if (! modelClass || sharesEveryCount(slot.name))
             {
                 sweepSlot(slot, *set, *twin, mSet->model, defaultOptions());
             }
@@ -147,7 +146,7 @@ TEST_P(KernelSetTwins, TableReductionFilterAndBiquadSlots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KernelSetTwins,
-                         ::testing::Values(Twins {"QVLAVXFMA", "QVLAVX2FMA", true}, Twins {"QVLAVX", "QVLSSE41", false}),
+                         ::testing::Values(Twins {"QVLAVX", "QVLSSE41"}, Twins {"EmulatedAVX", "QVLSSE41"}),
                          [](::testing::TestParamInfo<Twins> const& info) { return info.param.set + "_and_" + info.param.twin; });
 
 } // namespace
