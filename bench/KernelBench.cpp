@@ -11,7 +11,9 @@
 
 #include "bench/PlainLoops.h"
 
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLSIMD.h"
 #include "vector/QVLSSE41.h"
 
@@ -213,6 +215,9 @@ std::vector<BenchSet> const& benchSets()
         {"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, [] { return true; }, plainloops::withReferenceFlags},
         {"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); },
          [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }, plainloops::withAvx2FmaFlags},
+        {"QVLAVX", [] { return std::make_unique<QVLAVX>(); }, [] { return __builtin_cpu_supports("avx") != 0; }, plainloops::withAvxFlags},
+        {"QVLAVXFMA", [] { return std::make_unique<QVLAVXFMA>(); },
+         [] { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"); }, plainloops::withAvxFmaFlags},
     };
     return sets;
 }
@@ -243,6 +248,19 @@ void BM_KernelSet(benchmark::State& state, BenchSet const& set, unsigned opIndex
     state.counters["ns_per_element"] = kernelNs / count;
     state.counters["vs_QVLSSE41"] = kernelNs / referenceNs;
     state.counters["vs_O3_loop"] = kernelNs / loopNs;
+    // The AVX sets against the set chosen on newer processors, and with FMA3 against without.
+    auto compareWith = [&](char const* counter, auto make, bool available) {
+        if (! available)
+            return;
+        auto const other = make();
+        state.counters[counter] = kernelNs / benchsupport::nanosecondsPerCall([&] { op.kernel(*other, count); }, calls, 3);
+    };
+    std::string const name = set.name;
+    if (name == "QVLAVX" || name == "QVLAVXFMA")
+        compareWith("vs_QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); },
+                    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    if (name == "QVLAVXFMA")
+        compareWith("vs_QVLAVX", [] { return std::make_unique<QVLAVX>(); }, true);
     if (count >= (4u << 20))
     {
         double const copyNs = benchsupport::nanosecondsPerCall(

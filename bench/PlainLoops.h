@@ -23,5 +23,7 @@ struct Loops
 
 Loops const& withReferenceFlags();
 Loops const& withAvx2FmaFlags();
+Loops const& withAvxFlags();
+Loops const& withAvxFmaFlags();
 
 } // namespace plainloops
