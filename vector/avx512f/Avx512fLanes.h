@@ -120,6 +120,24 @@ struct Lanes<float, A, 512>
         return _mm512_load_ps(lane);
     }
 
+    /**
+        Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last,
+        q = last where atLast is set. The entries at q are one gather with 32-bit
+        indices; those after them two 8-lane gathers with the indices widened to
+        64 bits.
+    */
+    static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
+    {
+        __m512i const lastIndex = _mm512_set1_epi32(static_cast<int>(last));
+        __mmask16 const atEnd = _mm512_cmplt_epi32_mask(bits(atLast), _mm512_setzero_si512());
+        __m512i const q = _mm512_mask_blend_epi32(atEnd, _mm512_cvttps_epi32(whole), lastIndex);
+        __m512i const next = _mm512_min_epu32(_mm512_add_epi32(q, _mm512_set1_epi32(1)), lastIndex);
+        below = _mm512_i32gather_ps(q, table, 4);
+        __m256 const low = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(next)), table, 4);
+        __m256 const high = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(next, 1)), table, 4);
+        above = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)), _mm256_castps_pd(high), 1));
+    }
+
 private:
     static __m512i bits(Vec v) { return _mm512_castps_si512(v); }
     static Vec bits(__m512i v) { return _mm512_castsi512_ps(v); }

@@ -107,10 +107,25 @@ struct Lanes
             return map([&](unsigned k) { return T(a.lane[k] * b.lane[k]); });
     }
     static Vec div(Vec const& a, Vec const& b) { return map([&](unsigned k) { return T(a.lane[k] / b.lane[k]); }); }
-    /** (a > b) ? a : b: b on equality and on NaN. */
-    static Vec max(Vec const& a, Vec const& b) { return map([&](unsigned k) { return a.lane[k] > b.lane[k] ? a.lane[k] : b.lane[k]; }); }
-    /** (a < b) ? a : b: b on equality and on NaN. */
-    static Vec min(Vec const& a, Vec const& b) { return map([&](unsigned k) { return a.lane[k] < b.lane[k] ? a.lane[k] : b.lane[k]; }); }
+    // The scalar instructions themselves: (a > b) ? a : b and (a < b) ? a : b,
+    // b on equality and on NaN, and under DAZ a denormal operand chosen comes
+    // back as zero, which a compare-and-select in C++ would not give.
+    static T maxOf(T a, T b)
+    {
+        if constexpr (sizeof(T) == 4)
+            return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b)));
+        else
+            return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+    }
+    static T minOf(T a, T b)
+    {
+        if constexpr (sizeof(T) == 4)
+            return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+        else
+            return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
+    }
+    static Vec max(Vec const& a, Vec const& b) { return map([&](unsigned k) { return maxOf(a.lane[k], b.lane[k]); }); }
+    static Vec min(Vec const& a, Vec const& b) { return map([&](unsigned k) { return minOf(a.lane[k], b.lane[k]); }); }
 
     static Bits_t bitsOf(T v)
     {

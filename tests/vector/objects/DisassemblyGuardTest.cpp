@@ -204,17 +204,20 @@ TEST(DisassemblyGuard, FindsTheWideFixturesFormsInEveryNarrowerRow)
     EXPECT_TRUE(instructionsAboveSet(KernelRow::reference, reference).empty());
 }
 
-TEST(DisassemblyGuard, NoObjectOfTheVectorLibraryUsesAnInstructionAboveItsSet)
+class RowObjects : public ::testing::TestWithParam<KernelRowInfo>
 {
-    auto const objects = vectorLibraryObjects();
-    ASSERT_FALSE(objects.empty());
+};
 
-    std::map<KernelRow, int> objectsPerRow;
-    for (auto const& object : objects)
+TEST_P(RowObjects, UseNoInstructionAboveTheRowsSet)
+{
+    auto const row = GetParam().row;
+    int objectsInRow = 0;
+    for (auto const& object : vectorLibraryObjects())
     {
+        if (rowOfObject(object) != row)
+            continue;
         SCOPED_TRACE(object);
-        auto const row = rowOfObject(object);
-        ++objectsPerRow[row];
+        ++objectsInRow;
         auto const disassembly = disassemble(object);
         EXPECT_GT(instructionCount(disassembly), 0u) << "nothing disassembled";
         auto const found = instructionsAboveSet(row, disassembly);
@@ -222,8 +225,10 @@ TEST(DisassemblyGuard, NoObjectOfTheVectorLibraryUsesAnInstructionAboveItsSet)
             ADD_FAILURE() << rowName(row) << " object: " << found[k];
         EXPECT_EQ(found.size(), 0u) << "instructions above the set";
     }
-    for (auto const& info : kernelRows())
-        EXPECT_GT(objectsPerRow[info.row], 0) << "no objects in the row " << info.name;
+    EXPECT_GT(objectsInRow, 0) << "no objects in the row " << GetParam().name;
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorLibrary, RowObjects, ::testing::ValuesIn(kernelRows()),
+                         [](::testing::TestParamInfo<KernelRowInfo> const& info) { return std::string(info.param.name); });
 
 } // namespace disassembly_guard_test
