@@ -11,8 +11,10 @@
 
 #include "bench/PlainLoops.h"
 
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVX512F.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLSIMD.h"
 #include "vector/QVLSSE41.h"
 
@@ -216,6 +218,9 @@ std::vector<BenchSet> const& benchSets()
          [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }, plainloops::withAvx2FmaFlags},
         {"QVLAVX512F", [] { return std::make_unique<QVLAVX512F>(); },
          [] { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma"); }, plainloops::withAvx512fFlags},
+        {"QVLAVX", [] { return std::make_unique<QVLAVX>(); }, [] { return __builtin_cpu_supports("avx") != 0; }, plainloops::withAvxFlags},
+        {"QVLAVXFMA", [] { return std::make_unique<QVLAVXFMA>(); },
+         [] { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"); }, plainloops::withAvxFmaFlags},
     };
     return sets;
 }
@@ -246,6 +251,19 @@ void BM_KernelSet(benchmark::State& state, BenchSet const& set, unsigned opIndex
     state.counters["ns_per_element"] = kernelNs / count;
     state.counters["vs_QVLSSE41"] = kernelNs / referenceNs;
     state.counters["vs_O3_loop"] = kernelNs / loopNs;
+    // The AVX sets against the set chosen on newer processors, and with FMA3 against without.
+    auto compareWith = [&](char const* counter, auto make, bool available) {
+        if (! available)
+            return;
+        auto const other = make();
+        state.counters[counter] = kernelNs / benchsupport::nanosecondsPerCall([&] { op.kernel(*other, count); }, calls, 3);
+    };
+    std::string const name = set.name;
+    if (name == "QVLAVX" || name == "QVLAVXFMA")
+        compareWith("vs_QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); },
+                    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    if (name == "QVLAVXFMA")
+        compareWith("vs_QVLAVX", [] { return std::make_unique<QVLAVX>(); }, true);
     if (count >= (4u << 20))
     {
         double const copyNs = benchsupport::nanosecondsPerCall(

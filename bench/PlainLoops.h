@@ -24,5 +24,7 @@ struct Loops
 Loops const& withReferenceFlags();
 Loops const& withAvx2FmaFlags();
 Loops const& withAvx512fFlags();
+Loops const& withAvxFlags();
+Loops const& withAvxFmaFlags();
 
 } // namespace plainloops

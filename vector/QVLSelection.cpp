@@ -1,7 +1,9 @@
 #include "vector/QVLSelection.h"
 
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVX512F.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
 
@@ -25,21 +27,25 @@ void recordStartupFailure(char const* text)
     std::snprintf(gStartupFailure, sizeof gStartupFailure, "%s", text);
 }
 
-// Creating a set runs none of its kernels. The AVX and AVX-with-FMA choices
-// get the reference set until their own sets are built.
+// Creating a set runs none of its kernels.
 std::unique_ptr<QVLSIMD> createKernel(QVLKernelChoice choice)
 {
     switch (choice)
     {
     case QVLKernelChoice::None:
         return nullptr;
+    case QVLKernelChoice::SSE41:
+        return std::make_unique<QVLSSE41>();
+    case QVLKernelChoice::AVX:
+        return std::make_unique<QVLAVX>();
+    case QVLKernelChoice::AVXFMA:
+        return std::make_unique<QVLAVXFMA>();
     case QVLKernelChoice::AVX2FMA:
         return std::make_unique<QVLAVX2FMA>();
     case QVLKernelChoice::AVX512F:
         return std::make_unique<QVLAVX512F>();
-    default:
-        return std::make_unique<QVLSSE41>();
     }
+    return nullptr;
 }
 
 // The earliest initialiser, not the last one: ELF gives no way to run after

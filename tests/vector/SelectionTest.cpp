@@ -1,5 +1,7 @@
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVX512F.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLArray.h"
 #include "vector/QVLCPUDetect.h"
 #include "vector/QVLSSE41.h"
@@ -327,7 +329,9 @@ TEST(KernelFactory, CreatesAFreshObjectOrNullBelowLevel5)
     EXPECT_NE(dynamic_cast<QVLSSE41*>(sse.get()), nullptr);
     EXPECT_NE(sse.get(), current);
 
-    EXPECT_NE(GetSIMDFor(9, false), nullptr);
+    auto const withoutFma = GetSIMDFor(9, false);
+    EXPECT_NE(dynamic_cast<QVLAVX*>(withoutFma.get()), nullptr);
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(GetSIMDFor(7, true).get()), nullptr);
     EXPECT_EQ(GetSIMDFor(4, true), nullptr);
     EXPECT_EQ(GetSIMDFor(-1, false), nullptr);
     EXPECT_EQ(vQVL_currentSIMD, current);
@@ -372,6 +376,38 @@ TEST_F(SelectionTest, TestInitRefusesWhatTheProcessorLacks)
     }
 }
 
+// Making a set runs none of its kernels, so the fake processors may name sets
+// that the real one cannot run.
+TEST_F(SelectionTest, AvxProcessorsWithoutAvx2GetTheAvxSets)
+{
+    FakeProcessor withFma = withFMA3(processorAt(7));
+    use(withFma);
+    auto const fused = vQVL_selectSIMD();
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(fused.get()), nullptr);
+    EXPECT_EQ(fused->getAlignment(), 32u);
+
+    FakeProcessor withoutFma = processorAt(7);
+    use(withoutFma);
+    auto const plain = vQVL_selectSIMD();
+    EXPECT_NE(dynamic_cast<QVLAVX*>(plain.get()), nullptr);
+    EXPECT_EQ(plain->getAlignment(), 32u);
+}
+
+TEST_F(SelectionTest, TestInitInstallsTheAvxSetOnAnAvxProcessor)
+{
+    FakeProcessor avx = processorAt(7);
+    use(avx);
+    ASSERT_TRUE(vQVL_vSSETestInit(7, false));
+    EXPECT_NE(dynamic_cast<QVLAVX*>(vQVL_currentSIMD), nullptr);
+    EXPECT_EQ(vQVL_currentSIMD->getAlignment(), 32u);
+
+    EXPECT_FALSE(vQVL_vSSETestInit(7, true));
+    FakeProcessor avxWithFma = withFMA3(processorAt(7));
+    use(avxWithFma);
+    ASSERT_TRUE(vQVL_vSSETestInit(7, true));
+    EXPECT_NE(dynamic_cast<QVLAVXFMA*>(vQVL_currentSIMD), nullptr);
+}
+
 // Creating a set runs none of its kernels, so a fake processor can ask for any
 // set: the object and its alignment are checked, no kernel is called.
 TEST_F(SelectionTest, TestInitInstallsTheWideSetsOnFakeProcessorsWithFma3)
@@ -382,7 +418,7 @@ TEST_F(SelectionTest, TestInitInstallsTheWideSetsOnFakeProcessorsWithFma3)
         std::type_info const& set;
         unsigned int alignment;
     };
-    for (auto const& c : {Case {8, typeid(QVLAVX2FMA), 32}, Case {9, typeid(QVLAVX512F), 64}})
+    for (auto const& c : {Case {7, typeid(QVLAVXFMA), 32}, Case {8, typeid(QVLAVX2FMA), 32}, Case {9, typeid(QVLAVX512F), 64}})
     {
         SCOPED_TRACE(c.level);
         FakeProcessor const processor = withFMA3(processorAt(c.level));

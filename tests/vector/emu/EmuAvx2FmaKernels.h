@@ -11,6 +11,7 @@ namespace emu::avx2fma
 {
 
 constexpr unsigned kVectorBits = 256;
+constexpr bool kFusedSteps = true;
 
 #include "vector/kernels/KernelFrame.inc"
 #include "tests/vector/emu/EmuLanes.h"

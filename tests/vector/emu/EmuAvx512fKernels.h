@@ -13,6 +13,7 @@ namespace emu::avx512f
 {
 
 constexpr unsigned kVectorBits = 512;
+constexpr bool kFusedSteps = true;
 
 #include "vector/kernels/KernelFrame.inc"
 #include "tests/vector/emu/EmuLanes.h"

@@ -5,10 +5,22 @@
 // same name issues, in the same order, on a plain 64-byte-aligned array of
 // lanes. Built with the reference flags and -ffp-contract=off, so each lane's
 // scalar arithmetic follows the MXCSR modes as the packed forms do; the fused
-// steps go through emu::fusedMultiplyAdd, which applies DAZ and FTZ itself.
+// steps go through emu::fusedMultiplyAdd, which applies DAZ and FTZ itself,
+// where the set's `kFusedSteps` is true, and are a rounded product and a
+// rounded sum where it is false (the emulated QVLAVX).
 //
 // Included inside an emulated set's namespace after KernelFrame.inc, which
 // declares Lanes and Access there; this defines Lanes for every type and width.
+
+/** Scalar arithmetic of the tails, the element loops and each lane: the fused
+    steps round once where the set fuses, else the product rounds first. */
+template <typename T>
+struct Scalar
+{
+    static T mulAdd(T a, T b, T c) { return kFusedSteps ? fusedMultiplyAdd(a, b, c) : T(a * b) + c; }
+    static T mulSub(T a, T b, T c) { return kFusedSteps ? fusedMultiplyAdd(a, b, -c) : T(a * b) - c; }
+    static T negMulAdd(T a, T b, T c) { return kFusedSteps ? fusedMultiplyAdd(-a, b, c) : c - T(a * b); }
+};
 
 /** One emulated vector: the same type for every access, as a register is. */
 template <typename T, unsigned Count>
@@ -151,15 +163,15 @@ struct Lanes
 
     static Vec mulAdd(Vec const& a, Vec const& b, Vec const& c)
     {
-        return map([&](unsigned k) { return fusedMultiplyAdd(a.lane[k], b.lane[k], c.lane[k]); });
+        return map([&](unsigned k) { return Scalar<T>::mulAdd(a.lane[k], b.lane[k], c.lane[k]); });
     }
     static Vec mulSub(Vec const& a, Vec const& b, Vec const& c)
     {
-        return map([&](unsigned k) { return fusedMultiplyAdd(a.lane[k], b.lane[k], -c.lane[k]); });
+        return map([&](unsigned k) { return Scalar<T>::mulSub(a.lane[k], b.lane[k], c.lane[k]); });
     }
     static Vec negMulAdd(Vec const& a, Vec const& b, Vec const& c)
     {
-        return map([&](unsigned k) { return fusedMultiplyAdd(-a.lane[k], b.lane[k], c.lane[k]); });
+        return map([&](unsigned k) { return Scalar<T>::negMulAdd(a.lane[k], b.lane[k], c.lane[k]); });
     }
 
     template <int Mode>
@@ -207,13 +219,13 @@ struct Lanes
         return map([&](unsigned k) { return k < count / 2 ? first.lane[2 * k + 1] : second.lane[2 * k + 1 - count]; });
     }
 
-    /** (aRe·bRe − aIm⊗bIm, aRe·bIm + aIm⊗bRe) per pair: the aIm products rounded, then fmaddsub. */
+    /** (aRe·bRe − aIm⊗bIm, aRe·bIm + aIm⊗bRe) per pair: the aIm products rounded, then fmaddsub (addsub of rounded products unfused). */
     static Vec interleavedProduct(Vec const& a, Vec const& b)
     {
         Vec const crossed = map([&](unsigned k) { return T(a.lane[k | 1] * b.lane[k ^ 1]); });
         return map([&](unsigned k) {
             T const re = a.lane[k & ~1u];
-            return k % 2 == 0 ? fusedMultiplyAdd(re, b.lane[k], -crossed.lane[k]) : fusedMultiplyAdd(re, b.lane[k], crossed.lane[k]);
+            return k % 2 == 0 ? Scalar<T>::mulSub(re, b.lane[k], crossed.lane[k]) : Scalar<T>::mulAdd(re, b.lane[k], crossed.lane[k]);
         });
     }
 
@@ -229,15 +241,6 @@ struct Lanes
         else
             return _mm_cvttsd_si32(_mm_set_sd(v));
     }
-};
-
-/** Scalar arithmetic of the tails and element loops: the fused steps round once. */
-template <typename T>
-struct Scalar
-{
-    static T mulAdd(T a, T b, T c) { return fusedMultiplyAdd(a, b, c); }
-    static T mulSub(T a, T b, T c) { return fusedMultiplyAdd(a, b, -c); }
-    static T negMulAdd(T a, T b, T c) { return fusedMultiplyAdd(-a, b, c); }
 };
 
 constexpr bool kTriNormByFloor = true;

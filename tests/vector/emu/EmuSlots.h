@@ -13,3 +13,13 @@ namespace emu::avx512f
 {
 #include "vector/kernels/KernelSlots.inc"
 } // namespace emu::avx512f
+
+namespace emu::avx
+{
+#include "vector/kernels/KernelSlots.inc"
+} // namespace emu::avx
+
+namespace emu::avxfma
+{
+#include "vector/kernels/KernelSlots.inc"
+} // namespace emu::avxfma

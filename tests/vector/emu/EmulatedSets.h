@@ -1,7 +1,7 @@
 #pragma once
 
 // The emulated kernel sets (test code, never selected): QVLSIMD objects laid
-// out like QVLAVX2FMA and QVLAVX512F, whose kernels are the shared bodies over
+// out like QVLAVX2FMA, QVLAVX512F, QVLAVX and QVLAVXFMA, whose kernels are the shared bodies over
 // the emulated lanes, so they run on any processor and give the real sets'
 // bits wherever those run.
 
@@ -21,4 +21,20 @@ public:
 #include "vector/kernels/KernelOverrides.inc"
 
     ~EmulatedAVX512F() override;
+};
+
+class EmulatedAVX final : public QVLSIMD
+{
+public:
+#include "vector/kernels/KernelOverrides.inc"
+
+    ~EmulatedAVX() override;
+};
+
+class EmulatedAVXFMA final : public QVLSIMD
+{
+public:
+#include "vector/kernels/KernelOverrides.inc"
+
+    ~EmulatedAVXFMA() override;
 };

@@ -175,6 +175,64 @@ std::string aboveAvx2Fma(Instruction const& instruction)
     return {};
 }
 
+bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+// AVX2's integer and whole-vector forms: any vp… form on ymm registers but
+// AVX's own permutes and test, register-source broadcasts, the lane-crossing
+// permutes, the integer inserts, extracts, blends and masked moves, the
+// variable shifts and the gathers.
+bool isAvx2Instruction(Instruction const& instruction)
+{
+    std::string_view const m = instruction.mnemonic;
+    std::string_view const text = instruction.text;
+    std::string_view const operands = text.substr(0, text.find_first_of("#<"));
+    bool const onYmm = operands.find("%ymm") != std::string_view::npos;
+    static std::set<std::string_view> const avxOwnOnYmm {"vpermilps", "vpermilpd", "vperm2f128", "vptest"};
+    if (startsWith(m, "vp") && onYmm && avxOwnOnYmm.count(m) == 0)
+        return true;
+    if (startsWith(m, "vpbroadcast"))
+        return true;
+    if ((m == "vbroadcastss" || m == "vbroadcastsd") && operands.find("%xmm") < operands.find('('))
+        return true;
+    static std::set<std::string_view> const avx2Only {"vperm2i128", "vpermq", "vpermd", "vpermps", "vpermpd",
+                                                       "vinserti128", "vextracti128", "vpblendd"};
+    if (avx2Only.count(m) != 0)
+        return true;
+    for (auto stem : {"vpmaskmov", "vpsllv", "vpsrlv", "vpsrav", "vgather", "vpgather"})
+        if (startsWith(m, stem))
+            return true;
+    return false;
+}
+
+bool isFma3Instruction(std::string_view m)
+{
+    for (auto stem : {"vfmadd", "vfmsub", "vfnmadd", "vfnmsub"})
+        if (startsWith(m, stem))
+            return true;
+    return false;
+}
+
+std::string aboveAvx(Instruction const& instruction, bool withFma)
+{
+    char const* const set = withFma ? "the AVX-with-FMA set" : "the AVX set";
+    if (instruction.evex)
+        return std::string("EVEX form in ") + set;
+    if (instruction.zmm)
+        return std::string("zmm register in ") + set;
+    if (instruction.opmask)
+        return std::string("opmask register in ") + set;
+    if (instruction.upperBankXmmYmm)
+        return std::string("xmm16-ymm31 register in ") + set;
+    if (isAvx2Instruction(instruction))
+        return std::string("AVX2 instruction in ") + set;
+    if (! withFma && isFma3Instruction(instruction.mnemonic))
+        return std::string("FMA3 instruction in ") + set;
+    return {};
+}
+
 std::string aboveAvx512F(Instruction const& instruction)
 {
     std::string_view const m = instruction.mnemonic;
@@ -234,6 +292,8 @@ std::string aboveSet(KernelRow row, Instruction const& instruction)
     switch (row)
     {
         case KernelRow::reference: return aboveReference(instruction);
+        case KernelRow::avx: return aboveAvx(instruction, false);
+        case KernelRow::avxfma: return aboveAvx(instruction, true);
         case KernelRow::avx2fma: return aboveAvx2Fma(instruction);
         case KernelRow::avx512f: return aboveAvx512F(instruction);
     }

@@ -13,6 +13,8 @@ std::vector<KernelRowInfo> const& kernelRows()
 {
     static std::vector<KernelRowInfo> const rows {
         {KernelRow::reference, "reference", "sse41"},
+        {KernelRow::avx, "avx", "avx"},
+        {KernelRow::avxfma, "avxfma", "avxfma"},
         {KernelRow::avx2fma, "avx2fma", "avx2fma"},
         {KernelRow::avx512f, "avx512f", "avx512f"},
     };

@@ -13,6 +13,8 @@ namespace kernel_objects
 enum class KernelRow
 {
     reference, // generic code and the SSE4.1 set: nothing VEX-encoded
+    avx,       // AVX alone: no AVX2, FMA3 or AVX-512
+    avxfma,    // AVX and FMA3: no AVX2 or AVX-512
     avx2fma,   // AVX2 and FMA3: nothing that needs AVX-512
     avx512f    // AVX-512F, AVX2 and FMA3: no VL, BW, DQ or CD form
 };

@@ -1,8 +1,10 @@
 #include "tests/vector/sets/KernelSetParameters.h"
 
 #include "tests/vector/emu/EmulatedSets.h"
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVX512F.h"
+#include "vector/QVLAVXFMA.h"
 #include "vector/QVLSSE41.h"
 
 namespace kernel_set_list {
@@ -60,6 +62,14 @@ ModelParameters avx2FmaModel()
     return m;
 }
 
+/** QVLAVX walks QVLAVX2FMA's steps with every fused step rounded twice. */
+ModelParameters avxModel()
+{
+    ModelParameters m = avx2FmaModel();
+    m.fused = false;
+    return m;
+}
+
 ModelParameters avx512fModel()
 {
     ModelParameters m = avx2FmaModel();
@@ -81,11 +91,16 @@ std::vector<KernelSet> makeSets()
     sets.push_back({"QVLSSE41", [] { return std::make_unique<QVLSSE41>(); }, {}, referenceModel(), 16, {4, 2}, 5, false});
     sets.push_back({"QVLAVX2FMA", [] { return std::make_unique<QVLAVX2FMA>(); }, {Feature::avx2, Feature::fma3},
                     avx2FmaModel(), 32, {8, 4}, 8, true});
+    sets.push_back({"QVLAVX", [] { return std::make_unique<QVLAVX>(); }, {Feature::avx}, avxModel(), 32, {8, 4}, 7, false});
+    sets.push_back({"QVLAVXFMA", [] { return std::make_unique<QVLAVXFMA>(); }, {Feature::avx, Feature::fma3},
+                    avx2FmaModel(), 32, {8, 4}, 7, true});
     sets.push_back({"QVLAVX512F", [] { return std::make_unique<QVLAVX512F>(); }, {Feature::avx512f, Feature::fma3},
                     avx512fModel(), 64, {16, 8}, 9, true});
     // The shared bodies over emulated lanes: they run on any processor.
     sets.push_back({"EmulatedAVX2FMA", [] { return std::make_unique<EmulatedAVX2FMA>(); }, {}, avx2FmaModel(), 32, {8, 4}, 0, false});
     sets.push_back({"EmulatedAVX512F", [] { return std::make_unique<EmulatedAVX512F>(); }, {}, avx512fModel(), 64, {16, 8}, 0, false});
+    sets.push_back({"EmulatedAVX", [] { return std::make_unique<EmulatedAVX>(); }, {}, avxModel(), 32, {8, 4}, 0, false});
+    sets.push_back({"EmulatedAVXFMA", [] { return std::make_unique<EmulatedAVXFMA>(); }, {}, avx2FmaModel(), 32, {8, 4}, 0, false});
     return sets;
 }
 
@@ -100,6 +115,8 @@ char const* featureName(Feature feature)
 {
     switch (feature)
     {
+    case Feature::avx:
+        return "AVX";
     case Feature::avx2:
         return "AVX2";
     case Feature::fma3:
@@ -115,6 +132,8 @@ bool processorHas(Feature feature)
     __builtin_cpu_init();
     switch (feature)
     {
+    case Feature::avx:
+        return __builtin_cpu_supports("avx");
     case Feature::avx2:
         return __builtin_cpu_supports("avx2");
     case Feature::fma3:

@@ -17,12 +17,13 @@ namespace kernelsets
 
 enum class Feature
 {
+    avx,
     avx2,
     fma3,
     avx512f
 };
 
-/** The name a skipped test gives for a missing feature ("AVX2", "FMA3", "AVX-512F"). */
+/** The name a skipped test gives for a missing feature ("AVX", "AVX2", "FMA3", "AVX-512F"). */
 char const* featureName(Feature feature);
 
 /** Whether this processor (and its operating system) runs the feature's instructions. */

@@ -1,8 +1,10 @@
 #include "tests/vector/emu/EmulatedSets.h"
 #include "tests/vector/sets/KernelSetFixture.h"
 #include "tests/vector/sets/SlotSweep.h"
+#include "vector/QVLAVX.h"
 #include "vector/QVLAVX2FMA.h"
 #include "vector/QVLAVX512F.h"
+#include "vector/QVLAVXFMA.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,10 @@ std::vector<SetPair> const& setPairs()
         {"AVX2FMAAgainstEmulated", make<QVLAVX2FMA>, make<EmulatedAVX2FMA>, {Feature::avx2, Feature::fma3}, false},
         {"EmulatedAVX512FAgainstEmulatedAVX2FMA", make<EmulatedAVX512F>, make<EmulatedAVX2FMA>, {}, true},
         {"AVX512FAgainstAVX2FMA", make<QVLAVX512F>, make<QVLAVX2FMA>, {Feature::avx512f, Feature::avx2, Feature::fma3}, true},
+        {"AVXAgainstEmulated", make<QVLAVX>, make<EmulatedAVX>, {Feature::avx}, false},
+        {"AVXFMAAgainstEmulated", make<QVLAVXFMA>, make<EmulatedAVXFMA>, {Feature::avx, Feature::fma3}, false},
+        {"AVXFMAAgainstAVX2FMA", make<QVLAVXFMA>, make<QVLAVX2FMA>, {Feature::avx2, Feature::fma3}, false},
+        {"EmulatedAVXFMAAgainstEmulatedAVX2FMA", make<EmulatedAVXFMA>, make<EmulatedAVX2FMA>, {}, false},
     };
     return pairs;
 }

@@ -1,0 +1,3 @@
+#include "tests/vector/emu/EmuAvxKernels.h"
+
+#include "vector/kernels/ClipRoundSignKernels.inc"

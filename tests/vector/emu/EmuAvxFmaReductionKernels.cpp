@@ -1,0 +1,3 @@
+#include "tests/vector/emu/EmuAvxFmaKernels.h"
+
+#include "vector/kernels/ReductionKernels.inc"

@@ -1,0 +1,3 @@
+#include "vector/avx/AvxKernels.h"
+
+#include "vector/kernels/TableKernels.inc"

@@ -1,0 +1,3 @@
+#include "vector/avxfma/AvxFmaKernels.h"
+
+#include "vector/kernels/MixingKernels.inc"
