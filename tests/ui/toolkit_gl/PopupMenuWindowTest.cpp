@@ -3,6 +3,7 @@
 // set time after a press on it. Mouse events go through the menu window's
 // peer, with the X pointer moved to the same place.
 
+#include "tests/support/RunMessageLoop.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/toolkit/WMKLookAndFeel.h"
 #include "ui/toolkit/WMKPopupMenu.h"
@@ -14,30 +15,10 @@
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-// JUCE's own step of its Linux message loop; modal loops are off in this build.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace popup_menu_window_test {
 
 namespace
 {
-
-/** Runs the message loop until `done` or `timeoutMs`; true when done. */
-bool runUntil(std::function<bool()> const& done, double timeoutMs)
-{
-    double const end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
-}
 
 class PopupMenuWindowTest : public testing::Test
 {
@@ -66,7 +47,7 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runUntil([] { return false; }, 50);
+        runMessageLoopUntil([] { return false; }, 50);
         menu.clear();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         lnf.reset();
@@ -81,15 +62,15 @@ protected:
                                chosen = result;
                                closed = true;
                            });
-        ASSERT_TRUE(runUntil([this] { return row->isShowing() && header->isShowing(); }, 5000))
+        ASSERT_TRUE(runMessageLoopUntil([this] { return row->isShowing() && header->isShowing(); }, 5000))
             << "the menu did not open";
         // Without a window manager nothing gives the menu the input focus, and a menu whose
         // process has no focused window closes at the first mouse event.
         auto* const peer = row->getPeer();
         peer->grabFocus();
-        ASSERT_TRUE(runUntil([peer] { return peer->isFocused(); }, 2000)) << "the menu got no focus";
+        ASSERT_TRUE(runMessageLoopUntil([peer] { return peer->isFocused(); }, 2000)) << "the menu got no focus";
         // A menu ignores a click in its first 250 ms; wait past that so a click could choose.
-        runUntil([] { return false; }, 300);
+        runMessageLoopUntil([] { return false; }, 300);
     }
 
     /**
@@ -115,7 +96,7 @@ protected:
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, local, modifiers,
                                    juce::MouseInputSource::defaultPressure,
                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-            runUntil([] { return false; }, 150);
+            runMessageLoopUntil([] { return false; }, 150);
         };
         send(false);
         double const pressed = juce::Time::getMillisecondCounterHiRes();
@@ -137,7 +118,7 @@ TEST_F(PopupMenuWindowTest, ClickingAHeaderNeitherChoosesNorCloses)
 {
     show();
     click(*header);
-    runUntil([this] { return closed; }, 400);
+    runMessageLoopUntil([this] { return closed; }, 400);
     EXPECT_FALSE(closed) << "result " << chosen;
     EXPECT_TRUE(header->isShowing());
 }
@@ -147,7 +128,7 @@ TEST_F(PopupMenuWindowTest, PressOnAHostingRowClosesTheMenusAfterItsDelay)
     show();
     double const pressed = click(*row);
     // Timers fire late on a loaded machine: note when the menus close rather than look after a fixed wait.
-    ASSERT_TRUE(runUntil([this] { return closed; }, 3000)) << "the menus stayed open";
+    ASSERT_TRUE(runMessageLoopUntil([this] { return closed; }, 3000)) << "the menus stayed open";
     double const after = juce::Time::getMillisecondCounterHiRes() - pressed;
     EXPECT_GE(after, 800.0);
     EXPECT_LE(after, 1500.0);
