@@ -137,8 +137,17 @@ bool WMKRangeControl::keyDown(juce::WMKKeyHandler::HeldKey& key)
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey
         || code == juce::KeyPress::rightKey)
     {
-        mLower->beginKeyStep(key);
-        mUpper->beginKeyStep(key);
+        // A half whose change fails (a throwing listener) drops it; the other half still steps.
+        for (auto* half : {mLower.get(), mUpper.get()})
+        {
+            try
+            {
+                half->beginKeyStep(key);
+            }
+            catch (...)
+            {
+            }
+        }
         return true;
     }
     if (code == juce::KeyPress::tabKey)

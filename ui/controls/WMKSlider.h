@@ -138,7 +138,12 @@ public:
     float componentHeight() const;
 
     Geometry const* const mGeometry;
-    /** Written by the message thread, read by the render thread, each access whole. */
+    /**
+        Stored by the message thread, loaded by the render thread, each access
+        whole and sequentially consistent, so a frame never mixes two
+        rectangles. The 16-byte value goes through libatomic, which may take
+        a lock; neither side is the audio thread.
+    */
     std::atomic<Rect> mHandleRect;
     std::atomic<bool> mShowText{false};
 };

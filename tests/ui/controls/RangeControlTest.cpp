@@ -111,6 +111,17 @@ struct RangeRig
                                             juce::MouseInputSource::defaultOrientation, time);
     }
 
+    /** Presses and releases a key through the range control's key handler; whether the press was handled. */
+    bool tapKey(int keyCode)
+    {
+        juce::KeyPress const key(keyCode);
+        clocks.keysDown.insert(keyCode);
+        bool const handled = range->juce::WMKKeyHandler::keyPressed(key, range.get());
+        clocks.keysDown.erase(keyCode);
+        range->juce::WMKKeyHandler::keyStateChanged(false, range.get());
+        return handled;
+    }
+
     float lowerPlain() const { return lower->plainValue.load(); }
     float upperPlain() const { return upper->plainValue.load(); }
 
@@ -202,11 +213,7 @@ TEST(RangeControl, TheUpArrowStepsBothParametersTheLowerFirst)
     OrderListener listener;
     rig.lower->addListener(&listener);
     rig.upper->addListener(&listener);
-    juce::KeyPress const up(juce::KeyPress::upKey);
-    rig.clocks.keysDown.insert(up.getKeyCode());
-    EXPECT_TRUE(rig.range->juce::WMKKeyHandler::keyPressed(up, rig.range.get()));
-    rig.clocks.keysDown.erase(up.getKeyCode());
-    rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+    EXPECT_TRUE(rig.tapKey(juce::KeyPress::upKey));
     rig.lower->removeListener(&listener);
     rig.upper->removeListener(&listener);
     EXPECT_GT(rig.lowerPlain(), 20.0f);
@@ -214,6 +221,20 @@ TEST(RangeControl, TheUpArrowStepsBothParametersTheLowerFirst)
     ASSERT_EQ(listener.order.size(), 2u);
     EXPECT_EQ(listener.order[0], rig.lower->getParameterIndex());
     EXPECT_EQ(listener.order[1], rig.upper->getParameterIndex());
+    EXPECT_EQ(rig.lower->gestureCounts[1], 0);
+    EXPECT_EQ(rig.upper->gestureCounts[1], 0);
+}
+
+TEST(RangeControl, AFailingChangeOfOneHalfLeavesTheOtherStepping)
+{
+    RangeRig rig;
+    rig.show(20.0f, 60.0f);
+    GestureListener failing;
+    failing.throwOnChange = true;
+    rig.lower->addListener(&failing);
+    EXPECT_TRUE(rig.tapKey(juce::KeyPress::upKey));
+    rig.lower->removeListener(&failing);
+    EXPECT_GT(rig.upperPlain(), 60.0f);
     EXPECT_EQ(rig.lower->gestureCounts[1], 0);
     EXPECT_EQ(rig.upper->gestureCounts[1], 0);
 }
@@ -237,6 +258,41 @@ TEST(RangeControl, DisablingOneHalfMakesEverythingIgnoreClicksUntilBothAreEnable
     EXPECT_EQ(rig.lowerPlain(), 20.0f);
     rig.range->getUpper().setEnabled(true);
     EXPECT_TRUE(takesClicks());
+}
+
+TEST(RangeControl, EscapeReturnsTheFocusToTheEditorAndTabMovesOn)
+{
+    RangeRig rig;
+    juce::Component sibling;
+    sibling.setWantsKeyboardFocus(true);
+    rig.editor->addAndMakeVisible(sibling);
+    sibling.setBounds(200, 10, 20, 20);
+    auto const press = [&](juce::KeyPress const& key) {
+        bool const handled = rig.range->juce::WMKKeyHandler::keyPressed(key, rig.range.get());
+        rig.range->juce::WMKKeyHandler::keyStateChanged(false, rig.range.get());
+        return handled;
+    };
+    // Focus handed over directly is passed on; a click in the gap keeps it.
+    rig.range->grabKeyboardFocus();
+    EXPECT_TRUE(rig.editor->hasKeyboardFocus(false));
+    auto const clickInTheGap = [&] {
+        rig.mouse(rig.at(40.0f, 31.5f), 0, 600);
+        rig.mouse(rig.at(40.0f, 31.5f), left);
+        rig.mouse(rig.at(40.0f, 31.5f), 0);
+    };
+    clickInTheGap();
+    ASSERT_TRUE(rig.range->hasKeyboardFocus(false));
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(rig.editor->hasKeyboardFocus(false));
+
+    clickInTheGap();
+    ASSERT_TRUE(rig.range->hasKeyboardFocus(false));
+    // JUCE moves to the sibling through the range control's own traverser, which offers the second half next.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_FALSE(rig.range->hasKeyboardFocus(false));
+    EXPECT_TRUE(rig.range->getUpper().hasKeyboardFocus(false));
+    EXPECT_FALSE(press(juce::KeyPress('a', {}, 'a')));
+    rig.editor->removeChildComponent(&sibling);
 }
 
 } // namespace range_control_test

@@ -310,6 +310,33 @@ TEST(Slider, ShiftPressExpandsTheSmallHandleAtOnceAndFocusLossCollapsesIt)
     EXPECT_FALSE(rig.slider->getSliderPainter()->mShowText.load());
 }
 
+TEST(Slider, AKeyStepWhileFocusedExpandsTheSmallHandle)
+{
+    SliderRig rig(parameterNamed("Tube Amount"));
+    rig.show(100.0f);
+    rig.slider->grabKeyboardFocus();
+    juce::KeyPress const up(juce::KeyPress::upKey);
+    rig.clocks.keysDown.insert(up.getKeyCode());
+    rig.slider->juce::WMKKeyHandler::keyPressed(up, rig.slider.get());
+    rig.clocks.keysDown.erase(up.getKeyCode());
+    rig.slider->juce::WMKKeyHandler::keyStateChanged(false, rig.slider.get());
+    EXPECT_TRUE(rig.slider->isExpanded());
+    EXPECT_GT(rig.plain(), 100.0f);
+    EXPECT_EQ(rig.parameter->gestureCounts[1], 0);
+}
+
+TEST(Slider, InDoubleClickFocusModeTheReleaseCollapsesAnUnfocusedHandle)
+{
+    SliderRig rig(parameterNamed("Tube Amount"));
+    rig.slider->mKeyFocusMode = 1;
+    // As the editor sets it up in this mode: a click leaves the focus with the editor.
+    rig.slider->setMouseClickGrabsKeyboardFocus(false);
+    rig.press(129.0f, 31.5f, shift);
+    EXPECT_TRUE(rig.slider->isExpanded());
+    rig.release(shift);
+    EXPECT_FALSE(rig.slider->isExpanded());
+}
+
 TEST(Slider, TypedTextKeepsTheSmallHandleLarge)
 {
     SliderRig rig(parameterNamed("Tube Amount"));
