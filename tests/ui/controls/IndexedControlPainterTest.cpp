@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace indexed_control_painter_test {
 
@@ -200,10 +201,11 @@ TEST_F(IndexedControlPainterTest, TheProductsStageSwitchIsFilledOnlyWhenOn)
 
 TEST_F(IndexedControlPainterTest, HoveringThePreviousArrowFadesItInAndGrowsItOver250Ms)
 {
-    auto const& record = parameterDefinitions[tapeMode];
-    for (int const scale : {1, 2})
+    for (auto const [index, scale] : {std::pair{tapeMode, 1}, std::pair{tapeMode, 2}, std::pair{tubeMode, 1},
+                                      std::pair{tubeMode, 2}})
     {
-        auto const painter = makePainter(record, 0.0f);
+        SCOPED_TRACE(::testing::Message() << parameterDefinitions[index].name << ", " << scale << "x");
+        auto const painter = makePainter(parameterDefinitions[index], 0.0f);
         Raster const rest = paint(*painter, scale);
         int const restAlpha = maxAlpha(rest, 5 * scale, 5 * scale, 15 * scale, 25 * scale);
         EXPECT_GT(restAlpha, 0) << "the arrow draws at rest";
@@ -222,7 +224,7 @@ TEST_F(IndexedControlPainterTest, HoveringThePreviousArrowFadesItInAndGrowsItOve
         EXPECT_GE(maxAlpha(hovered, 5 * scale, 5 * scale, 15 * scale, 25 * scale), 250);
         EXPECT_EQ(painter->mZoneHover[1], 1.0f);
         EXPECT_EQ(painter->mZoneHover[2], 0.0f) << "the next arrow stays at rest";
-        if (scale == 2)
+        if (index == tapeMode && scale == 2)
         {
             savePng(rest, "indexed-tape-mode-rest");
             savePng(hovered, "indexed-tape-mode-previous-hovered");

@@ -9,11 +9,13 @@
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
+#include "ui/toolkit/WMKDrawableCustomComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,6 +182,23 @@ TEST(IndexedControlTest, ChoiceMenuListsTheVisibleChoicesWithTheCurrentOneTicked
     EXPECT_EQ(options.getMinimumWidth(), 107);
     EXPECT_EQ(options.getMaximumNumColumns(), 1);
     EXPECT_EQ(options.getStandardItemHeight(), 22);
+    // The product draws these labels: every item shows its drawing in the menu-label colour of the palette.
+    std::uint32_t const labelColour = r.control->scaffold->findColour(juce::WMKIndexedControl::menuLabelColourId);
+    auto const drawnMenu = r.control->buildChoiceMenu();
+    for (juce::PopupMenu::MenuItemIterator it(drawnMenu); it.next();)
+    {
+        auto const* row = dynamic_cast<juce::WMKDrawableCustomComponent const*>(it.getItem().customComponent.get());
+        ASSERT_NE(row, nullptr) << "item " << it.getItem().itemID << " has no drawn label";
+        EXPECT_EQ(row->mItem.itemID, it.getItem().itemID);
+        ASSERT_FALSE(row->mDrawing.items.empty());
+        for (auto const& item : row->mDrawing.items)
+        {
+            EXPECT_TRUE(item.fillColour == 0 || item.fillColour == labelColour);
+            EXPECT_EQ(item.shader, nullptr);
+            if (item.stroke)
+                EXPECT_EQ(item.stroke->colour, labelColour);
+        }
+    }
     // The anchor reaches 6 pixels beyond the box above and below.
     EXPECT_EQ(r.control->getMenuAnchor().getBounds(), juce::Rectangle<int>(3, -3, 107, 36));
 }
@@ -439,6 +458,55 @@ TEST(IndexedControlTest, ALinkedSwitchPassesAShiftOrCtrlPressToItsParentAfterSte
         EXPECT_EQ(parent.presses, c.passed) << "keys " << c.keys << ", value mode " << c.valueMode;
         EXPECT_EQ(r.rig.listener.begins, 1) << "the press still steps";
         r.rig.editor.addChildComponent(*r.control);
+    }
+}
+
+TEST(IndexedControlTest, AChoiceBoxOfStyle0StepsOnEveryClickAndOpensNoMenu)
+{
+    IndexedRig r(parameterNamed("VU Meter Mode"));
+    r.clickMiddle();
+    EXPECT_EQ(r.plain(), 1.0f);
+    r.clickAt(3.0f, 3.0f);
+    EXPECT_EQ(r.plain(), 2.0f) << "anywhere on the box";
+    EXPECT_EQ(r.control->openMenus(), 0);
+    EXPECT_TRUE(r.menuSignals.empty());
+}
+
+TEST(IndexedControlTest, TheFocusRingHugsTheBoxWithTheRecordsOutset)
+{
+    struct Case
+    {
+        char const* name;
+        std::int32_t style;         ///< -1 keeps the record's
+        ValueStyle valueStyle;
+        float height;               ///< 0 keeps the record's
+        float offset;
+    };
+    for (auto const& c : {Case{"Master On/Off", -1, ValueStyle::onOff, 0.0f, 0.0f},
+                          Case{"Tube Mode", -1, ValueStyle::choice, 0.0f, 2.0f},
+                          Case{"Opto Position", -1, ValueStyle::onOff, 0.0f, 1.0f},
+                          Case{"Opto Position", 1, ValueStyle::choice, 60.0f, 3.0f}})
+    {
+        ScopedDefinitionTables tables;
+        auto const index = parameterNamed(c.name);
+        auto& record = tables.definition(index);
+        if (c.style >= 0)
+            record.style = c.style;
+        record.valueStyle = c.valueStyle;
+        if (c.height > 0.0f)
+            record.bounds.height = c.height;
+        IndexedRig r(index);
+        auto const ring = r.control->getFocusRing();
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ring->offset, c.offset);
+        EXPECT_EQ(ring->x, record.trackOrigin.x);
+        EXPECT_EQ(ring->y, record.trackOrigin.y) << "shape 0 keeps the box's top";
+        EXPECT_EQ(ring->width, record.trackSize.width);
+        EXPECT_EQ(ring->height, record.trackSize.height);
+        EXPECT_EQ(ring->cornerRadius, record.cornerRadius);
+        EXPECT_FLOAT_EQ(ring->colour[0], std::nearbyint(record.accentColour[0].red * 255.0f) / 255.0f);
+        EXPECT_EQ(ring->colour[3], 1.0f);
+        EXPECT_TRUE(ring->visible);
     }
 }
 
