@@ -16,6 +16,8 @@
 #include "ui/controls/WMKBlankControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKIndexedControl.h"
+#include "ui/controls/WMKNumberControl.h"
+#include "ui/controls/WMKSketchControl.h"
 #include "ui/controls/WMKSlider.h"
 #include "ui/controls/WMKToggle.h"
 #include "ui/toolkit/WMKComponent.h"
@@ -67,8 +69,9 @@ KindGroup groupOf(WMKParameterDefinition const& definition)
     }
 }
 
-/** The control the editor builds for a record, as far as this branch has the kinds. */
-std::unique_ptr<juce::WMKControl> makeControl(juce::WMKAudioParameter* parameter, std::uint32_t index)
+/** The control the editor builds for a record; sketch controls forward to host. */
+std::unique_ptr<juce::WMKControl> makeControl(juce::WMKAudioParameter* parameter, std::uint32_t index,
+                                              juce::Component* host)
 {
     auto const& definition = parameterDefinitions[index];
     switch (groupOf(definition))
@@ -77,9 +80,12 @@ std::unique_ptr<juce::WMKControl> makeControl(juce::WMKAudioParameter* parameter
             return std::make_unique<juce::WMKSlider>(parameter, index, 0, static_cast<std::uint32_t>(definition.thumbSize));
         case KindGroup::indexed: return std::make_unique<juce::WMKIndexedControl>(parameter, index);
         case KindGroup::toggle: return std::make_unique<juce::WMKToggle>(parameter, index, definition.choiceAreas);
+        case KindGroup::number: return std::make_unique<juce::WMKNumberControl>(parameter, index);
+        case KindGroup::sketch: return std::make_unique<juce::WMKSketchControl>(parameter, index, host);
         case KindGroup::blank: return std::make_unique<juce::WMKBlankControl>(parameter, index);
-        default: return nullptr;
+        case KindGroup::all: break;
     }
+    return nullptr;
 }
 
 /** One painter and its pixel buffer at one scale. */
@@ -102,11 +108,17 @@ struct ControlFrame
         for (std::uint32_t i = 0; i < parameterDefinitions.size(); ++i)
         {
             auto const& definition = parameterDefinitions[i];
-            auto control = makeControl(parameters[i], i);
+            auto control = makeControl(parameters[i], i, &sketchHost);
             if (control == nullptr)
                 continue;
             control->setBounds(static_cast<int>(definition.bounds.x), static_cast<int>(definition.bounds.y),
                                static_cast<int>(definition.bounds.width), static_cast<int>(definition.bounds.height));
+            if (auto* sketch = dynamic_cast<juce::WMKSketchControl*>(control.get()))
+            {
+                // Where a visual panel would put the handles: spread over the display, 44 x 18.
+                float const k = static_cast<float>(i % 6);
+                sketch->setHandle({20.0f + 48.0f * k, 60.0f + 8.0f * static_cast<float>(i % 12)}, {44.0f, 18.0f}, 4.0f);
+            }
             control->applyDisplaySettings({0, 2}, true);
             control->updateAnimations(true);
             controls.push_back(std::move(control));
@@ -176,6 +188,7 @@ struct ControlFrame
     juce::ScopedJuceInitialiser_GUI gui;
     std::shared_ptr<juce::WMKLookAndFeelWrapper> lookAndFeel;
     juce::WMKComponent owner;
+    juce::Component sketchHost;
     std::unique_ptr<juce::WMKAudioProcessor> processor;
     std::vector<std::unique_ptr<juce::WMKControl>> controls;
     std::array<std::vector<PaintTarget>, 2> targets;
@@ -199,11 +212,6 @@ void BM_controlKinds(benchmark::State& state)
     auto const paintBases = [&] { ControlFrame::paint(bases, group, static_cast<float>(scale)); };
     int const count = ControlFrame::paint(kinds, group, static_cast<float>(scale));
     state.SetLabel(std::string(kGroupNames[static_cast<std::size_t>(group)]) + " x" + std::to_string(scale));
-    if (count == 0)
-    {
-        state.SkipWithError("no control of this kind is built on this branch");
-        return;
-    }
     for (auto _ : state)
         paintKinds();
     double const kindNs = benchsupport::nanosecondsPerCall(paintKinds, 5);

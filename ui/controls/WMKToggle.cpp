@@ -93,10 +93,7 @@ WMKToggle::WMKToggle(juce::WMKAudioParameter* parameter, std::uint32_t index,
         mTogglePainter->loadStateLabels(staged);
     }
     mTogglePainter->animations[valueAnimation].setDuration(kFrameMoveMs);
-    setPainter(mTogglePainterRef);
-    mPainter = mTogglePainterRef;
-    if (definition.noValueAnimation)
-        mTogglePainter->animations[valueAnimation].enabled = false;
+    installKindPainter(mTogglePainterRef);
 
     updateMouseCursor();
     updateFromParameterState();
