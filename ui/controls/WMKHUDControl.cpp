@@ -7,6 +7,7 @@
 #include "platform/canvas/SkRRect.h"
 #include "product/definitions/ParameterValueMapping.h"
 #include "product/definitions/WMKParameterDefinition.h"
+#include "ui/controls/WMKDrawingLookup.h"
 #include "ui/toolkit/WMDrawingData.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 
@@ -30,23 +31,6 @@ juce::String latin1(char const* bytes)
         for (unsigned char const c : std::string_view(bytes))
             text += static_cast<juce::juce_wchar>(c);
     return text;
-}
-
-char const* languageCode(int language) noexcept
-{
-    static constexpr char const* codes[] = {"en", "ko", "ja", "pt", "fr", "it", "es",
-                                            "ar", "zh-Hans", "zh-Hant", "zxx", "he", "none"};
-    return language >= 0 && language < 13 ? codes[language] : "";
-}
-
-/** node[key] without inserting; null when node is not an object or lacks the key. */
-nlohmann::json const& member(nlohmann::json const& node, std::string const& key)
-{
-    static nlohmann::json const none;
-    if (!node.is_object())
-        return none;
-    auto const found = node.find(key);
-    return found == node.end() ? none : *found;
 }
 
 } // namespace hud_control_detail
@@ -168,20 +152,18 @@ void WMKHUDControl::updateText(unsigned state, unsigned entry)
 
 void WMKHUDControl::loadButtonLabels(int language)
 {
-    using hud_control_detail::member;
     if (mEntries.empty())
         return;
     mDrawing->mergeTranslationsFor(language);
-    std::string const code = hud_control_detail::languageCode(language);
+    std::string const code = drawingLanguageCode(language);
     std::set<unsigned> const noHiddenParameters;
     for (std::size_t e = 0; e < mEntries.size(); ++e)
     {
         for (std::size_t i = 0; i < mEntries[e].choices.size(); ++i)
         {
             auto const document = mDrawing->snapshot();
-            auto const& node = member(member(member(member(*document, "hud-controls"), std::to_string(e)),
-                                             std::to_string(i)),
-                                      code);
+            auto const& entry = drawingMember(drawingMember(*document, "hud-controls"), std::to_string(e));
+            auto const& node = drawingMember(drawingMember(entry, std::to_string(i)), code);
             juce::WMDrawingData drawing(node, "default", noHiddenParameters);
             if (i < mButtons[e]->numStates())
             {

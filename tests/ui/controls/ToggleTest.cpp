@@ -6,6 +6,7 @@
 
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "tests/ui/controls/ControlRasterProbes.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKToggle.h"
 #include "ui/controls/WMKTogglePainter.h"
@@ -37,24 +38,8 @@ constexpr std::uint32_t advPage = 42;
 constexpr std::uint32_t filterPosition = 22;
 constexpr std::uint32_t c = 0xc32266;
 
-/** An unpremultiplied pixel as 0xAARRGGBB. */
-std::uint32_t argb(Raster const& raster, int x, int y)
-{
-    auto const p = raster.at(x, y);
-    if (p.a == 0)
-        return 0;
-    auto const channel = [&](int v) { return static_cast<std::uint32_t>(std::min(255, (v * 255 + p.a / 2) / p.a)); };
-    return static_cast<std::uint32_t>(p.a) << 24 | channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
-}
-
-/** Each channel within 3 of the expected one. */
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shift : {24, 16, 8, 0})
-        if (std::abs(static_cast<int>((actual >> shift) & 0xffu) - static_cast<int>((expected >> shift) & 0xffu)) > 3)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
-    return ::testing::AssertionSuccess();
-}
+using control_raster_probes::argb;
+using control_raster_probes::near;
 
 /**
     The control rig's window, processor, clocks and gesture listener with a
