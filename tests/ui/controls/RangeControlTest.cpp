@@ -178,7 +178,13 @@ TEST(RangeControl, TheBandAndRingSpanTheHandlesOnlyWhenTheSecondIsRightOfTheFirs
     raster.canvas()->scale(2.0f, 2.0f);
     rig.range->getPainter()->paint(raster.canvas());
     savePng(raster, "range-control-band-2x");
-    EXPECT_EQ(raster.alpha(static_cast<int>(p1.x + p2.x), 63), 0x40);
+    // The band: 0xc32266 overlaid with white at alpha 0x80 (each channel 255 + ((c - 255) x 127 >> 8)), alpha 0x40.
+    auto const pixel = raster.at(static_cast<int>(p1.x + p2.x), 63);
+    EXPECT_EQ(pixel.a, 0x40);
+    auto const unpremultiplied = [&](int c) { return c * 255 / pixel.a; };
+    EXPECT_NEAR(unpremultiplied(pixel.r), 0xe1, 5);
+    EXPECT_NEAR(unpremultiplied(pixel.g), 0x91, 5);
+    EXPECT_NEAR(unpremultiplied(pixel.b), 0xb3, 5);
 
     for (auto const& [a, b] : {std::pair{80.0f, 20.0f}, std::pair{50.0f, 50.0f}})
     {
