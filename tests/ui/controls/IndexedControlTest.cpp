@@ -10,6 +10,7 @@
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
 #include "ui/toolkit/WMKDrawableCustomComponent.h"
+#include "ui/toolkit/WMKLookAndFeelWrapper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -223,6 +224,12 @@ TEST(IndexedControlTest, RefusedValuesAreGreyedAndTextItemsServeWhereNoLabelIsDr
 
 TEST(IndexedControlTest, AClickOnTheMiddleOfASelectorShowsTheMenuAndTheUsersDismissalClosesIt)
 {
+    auto const shared = juce::WMKLookAndFeelWrapper::getShared();
+    juce::LookAndFeel::setDefaultLookAndFeel(&shared->lookAndFeel);
+    struct Restore
+    {
+        ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+    } const restore;
     IndexedRig r(parameterNamed("Tube Mode"));
     r.show(2.0f);
     r.clickMiddle();
@@ -231,6 +238,17 @@ TEST(IndexedControlTest, AClickOnTheMiddleOfASelectorShowsTheMenuAndTheUsersDism
     EXPECT_TRUE(runMessageLoopUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000))
         << "no menu window appeared";
     EXPECT_EQ(r.rig.listener.begins, 0) << "opening the menu changes nothing";
+    if (auto* window = juce::Component::getCurrentlyModalComponent())
+    {
+        // A picture of the menu window to look at: the drawn labels in their rows.
+        auto const picture = window->createComponentSnapshot(window->getLocalBounds());
+        juce::File const folder(VARN_TEST_IMAGES_DIR);
+        folder.createDirectory();
+        auto const file = folder.getChildFile("indexed-tube-mode-menu.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
 
     r.rig.clocks.wallMs = r.rig.time + 5000;
     r.dismissMenus();
