@@ -196,7 +196,8 @@ TEST(NumberControl, ADragAfterANegatingClickChangesNothingMore)
     n.refresh();
     EXPECT_EQ(n.rig.plain(), -6.0f);
     float dy = -40.0f;
-    for (int keys : {alt | shift, 0, shift, ctrl, 0})
+    // A change of keys re-anchors the drag; the event after it would drag again if the press had started one.
+    for (int keys : {alt | shift, alt | shift, 0, 0, shift, shift, ctrl, ctrl})
         n.dragTo(dy -= 5.0f, keys);
     EXPECT_EQ(n.rig.plain(), -6.0f);
     n.release();
@@ -298,7 +299,34 @@ TEST_F(NumberPainterTest, TheKnobIsLargestAtTheEndsOfTheRange)
             float const probe = backwards ? edge - 3.0f : edge + 3.0f;
             int const a = vertical ? raster.alpha(40, static_cast<int>(probe)) : raster.alpha(static_cast<int>(probe), 20);
             EXPECT_EQ(a > 0x80, c.knobReaches) << "vertical " << vertical << " value " << c.value << " alpha " << a;
+            if (c.value == 0.0f)
+                text_style_test_support::savePng(raster, vertical ? "number-bar-vertical-at-0" : "number-bar-horizontal-at-0");
         }
+}
+
+TEST_F(NumberPainterTest, StyleElevenDrawsAThinBarUnderTheTextUnclipped)
+{
+    ScopedDefinitionTables tables;
+    auto& record = tables.definition(inputGain());
+    record.style = 11;
+    record.cornerRadius = 8.0f;
+    for (float const scale : {1.0f, 2.0f})
+    {
+        auto const painter = makePainter(record, 0.5f, true);
+        Raster raster(static_cast<int>(80 * scale), static_cast<int>(40 * scale));
+        raster.canvas()->scale(scale, scale);
+        painter->paint(raster.canvas());
+        auto const probe = [&](float x, float y) {
+            return raster.alpha(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        };
+        // Box {10, 10, 60, 20}: the bar runs from y 24 to 30, x 10 to 40 at half the range.
+        EXPECT_NEAR(probe(11.0f, 27.0f), 0xd9, 3) << "the corner is not clipped in style 11";
+        EXPECT_NEAR(probe(39.0f, 27.0f), 0xd9, 3);
+        EXPECT_EQ(probe(42.0f, 27.0f), 0);
+        EXPECT_EQ(probe(20.0f, 22.0f), 0) << "above the bar";
+        EXPECT_EQ(probe(20.0f, 31.0f), 0) << "below the bar";
+        EXPECT_EQ(probe(20.0f, 15.0f), 0) << "no fill of the box";
+    }
 }
 
 TEST_F(NumberPainterTest, TheShownFractionEasesByTheValueRecordsFactor)
