@@ -401,6 +401,14 @@ protected:
     void resetToDefault();
     /** Gives keyboard focus back to the enclosing editor (or away). */
     void returnFocusToEditor();
+    /**
+        Makes a kind's painter the control's (built in WMKControlKinds.cpp):
+        its tap blink lasts 90 ms and, for a record without value animation,
+        animation 0 is off.
+    */
+    void installKindPainter(std::shared_ptr<Painter> painter);
+    /** The tap fields of a kind's options: tap tempo and swallowed repeats with a `tapFactor`, taps on click off kind 0. */
+    static void setTapOptions(ControlOptions& options, WMKParameterDefinition const& definition) noexcept;
 
     Environment mEnvironment;
 

@@ -1,6 +1,7 @@
 #include "ui/controls/WMKIndexedControl.h"
 
 #include "product/definitions/ParameterValueText.h"
+#include "ui/controls/WMKDrawingLookup.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 #include "ui/toolkit/WMKDrawableCustomComponent.h"
@@ -39,24 +40,6 @@ juce::String nameText(char const* name)
         for (std::string_view bytes(name); unsigned char const c : bytes)
             text += static_cast<juce::juce_wchar>(c);
     return text;
-}
-
-/** The description's code of a language index; the empty code beyond 12. */
-char const* choiceLanguageCode(int language) noexcept
-{
-    static constexpr char const* codes[] = {"en", "ko", "ja", "pt", "fr", "it", "es",
-                                            "ar", "zh-Hans", "zh-Hant", "zxx", "he", "none"};
-    return language >= 0 && language < 13 ? codes[language] : "";
-}
-
-/** node[key] without inserting; null when node is not an object or lacks the key. */
-nlohmann::json const& childOf(nlohmann::json const& node, std::string const& key)
-{
-    static nlohmann::json const none;
-    if (!node.is_object())
-        return none;
-    auto const found = node.find(key);
-    return found == node.end() ? none : *found;
 }
 
 /** Every colour of the drawing becomes colour; a gradient fill becomes a plain one. */
@@ -538,12 +521,13 @@ void WMKIndexedControl::loadChoiceLabels(juce::WMDrawingData& out, juce::WMDrawi
         file.mergeTranslationsFor(language);
         std::string const style = theme == 1 ? "dark" : "default";
         auto const document = file.snapshot();
-        auto const& node = childOf(childOf(childOf(*document, "param-string-translations"), std::to_string(index)),
-                                   std::to_string(choice));
-        std::string code = choiceLanguageCode(language);
+        auto const& translations = drawingMember(*document, "param-string-translations");
+        auto const& node = drawingMember(drawingMember(translations, std::to_string(index)),
+                                         std::to_string(choice));
+        std::string code = drawingLanguageCode(language);
         if (!node.is_object() || !node.contains(code))
             code = "en";
-        out = juce::WMDrawingData(childOf(node, code), style, {});
+        out = juce::WMDrawingData(drawingMember(node, code), style, {});
     }
     catch (...)
     {

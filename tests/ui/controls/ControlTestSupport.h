@@ -2,6 +2,7 @@
 
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/support/XvfbAtoms.h"
+#include "tests/ui/toolkit/InstalledFonts.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "product/definitions/ParameterValueMapping.h"
@@ -21,30 +22,46 @@
 /**
     JUCE's message manager and X atoms for the test run, with HOME and the XDG
     folders in a temporary folder, so the processor's preset store reads no
-    user files.
+    user files, and the test text fonts installed before any test shapes a
+    text (typefaces are kept for the process). Every test file of the folder
+    registers one; the first to set up does the work, so a later one never
+    points the folders away from the fonts.
 */
 class ControlTestEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        if (active())
+            return;
+        active() = this;
         home = std::make_unique<juce::TemporaryFile>();
         home->getFile().createDirectory();
         auto const path = home->getFile().getFullPathName();
         setenv("HOME", path.toRawUTF8(), 1);
         setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
         setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
+        installed_fonts::installFonts();
         keepWindowManagerAtoms();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     void TearDown() override
     {
+        if (active() != this)
+            return;
         juce.reset();
         home->getFile().deleteRecursively();
         home.reset();
+        active() = nullptr;
     }
 
 private:
+    static ControlTestEnvironment*& active()
+    {
+        static ControlTestEnvironment* environment = nullptr;
+        return environment;
+    }
+
     std::unique_ptr<juce::TemporaryFile> home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };

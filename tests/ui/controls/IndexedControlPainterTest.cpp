@@ -4,6 +4,7 @@
 // hover fade, and a drawn choice label centred in the box. Pictures go under
 // the build folder's test-images.
 
+#include "tests/ui/controls/ControlRasterProbes.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
@@ -36,24 +37,8 @@ constexpr std::uint32_t tubeOnOff = 16;
 constexpr std::uint32_t tubeMode = 3;
 constexpr std::uint32_t tapeMode = 8;
 
-/** An unpremultiplied pixel as 0xAARRGGBB. */
-std::uint32_t argb(Raster const& raster, int x, int y)
-{
-    auto const p = raster.at(x, y);
-    if (p.a == 0)
-        return 0;
-    auto const channel = [&](int v) { return static_cast<std::uint32_t>(std::min(255, (v * 255 + p.a / 2) / p.a)); };
-    return static_cast<std::uint32_t>(p.a) << 24 | channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
-}
-
-/** Each channel within 3 of the expected one. */
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shift : {24, 16, 8, 0})
-        if (std::abs(static_cast<int>((actual >> shift) & 0xffu) - static_cast<int>((expected >> shift) & 0xffu)) > 3)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
-    return ::testing::AssertionSuccess();
-}
+using control_raster_probes::argb;
+using control_raster_probes::near;
 
 /** The largest alpha inside [x0, x1] x [y0, y1]. */
 int maxAlpha(Raster const& raster, int x0, int y0, int x1, int y1)

@@ -4,6 +4,7 @@
 // images at 1x and 2x, probed by region colour.
 
 #include "tests/support/ScopedDefinitionTables.h"
+#include "tests/ui/controls/ControlRasterProbes.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKSlider.h"
@@ -143,27 +144,8 @@ struct SliderRig
 };
 
 /** The unpremultiplied ARGB colour of a raster pixel. */
-std::uint32_t colourAt(Raster const& raster, int x, int y)
-{
-    auto const p = raster.at(x, y);
-    if (p.a == 0)
-        return 0;
-    auto const un = [&](int c) { return static_cast<std::uint32_t>(std::lround(c * 255.0 / p.a)); };
-    return static_cast<std::uint32_t>(p.a) << 24 | un(p.r) << 16 | un(p.g) << 8 | un(p.b);
-}
-
-/** Each channel within 3. */
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shiftBits = 0; shiftBits < 32; shiftBits += 8)
-    {
-        int const a = static_cast<int>((actual >> shiftBits) & 0xffu);
-        int const e = static_cast<int>((expected >> shiftBits) & 0xffu);
-        if (std::abs(a - e) > 3)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
+constexpr auto colourAt = &control_raster_probes::argb;
+using control_raster_probes::near;
 
 } // namespace
 
