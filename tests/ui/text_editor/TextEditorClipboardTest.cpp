@@ -26,7 +26,8 @@ juce::String xclip(juce::StringArray arguments, bool readOutput)
     if (!process.start(arguments, readOutput ? juce::ChildProcess::wantStdOut : 0))
         return "(xclip did not start)";
     // JUCE's reads block, so the output is read once xclip has ended (the pipe holds it).
-    auto const deadline = juce::Time::getMillisecondCounter() + 5000;
+    // With every test process of a run going at once, a round trip can take seconds.
+    auto const deadline = juce::Time::getMillisecondCounter() + 20000;
     while (process.isRunning() && juce::Time::getMillisecondCounter() < deadline)
         text_field_rig::runMessageLoop(5);
     if (process.isRunning())
@@ -51,7 +52,7 @@ void putOnClipboard(juce::String const& text)
     xclip({ "-selection", "clipboard", "-i", file.c_str() }, false);
     // The background xclip claims the selection when it next runs: wait until
     // the selection holds the text, then let JUCE see that it lost it.
-    auto const deadline = juce::Time::getMillisecondCounter() + 5000;
+    auto const deadline = juce::Time::getMillisecondCounter() + 20000;
     while (readSelection("clipboard") != text && juce::Time::getMillisecondCounter() < deadline)
         text_field_rig::runMessageLoop(20);
     text_field_rig::runMessageLoop(50);
