@@ -3,7 +3,10 @@
 // pointing at it. Tests whose windows take the keyboard focus, and menus that
 // close when another process's window holds it, then meet no window of the
 // other test processes that run at the same time on a shared display. Without
-// Xvfb the process keeps the display it was given.
+// Xvfb the process keeps the display it was given. Either way the display gets
+// the window manager's atoms before main.
+
+#include "tests/support/XvfbAtoms.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -39,6 +42,9 @@ public:
         close(ready[0]);
         if (pid > 0 && !number.empty())
             setenv("DISPLAY", (":" + number).c_str(), 1);
+        // Before any test reaches JUCE, which looks the window manager's atoms
+        // up once per process: a window made after that would otherwise fail.
+        keepWindowManagerAtoms();
     }
 
     ~PrivateXServer()

@@ -4,6 +4,7 @@
 // installed fonts, painters drawn once into a raster as the render thread
 // would, and where ink lies in such a raster.
 
+#include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/presets/WMKPresetModal.h"
 #include "ui/toolkit/WMKLookAndFeelWrapper.h"
@@ -45,8 +46,15 @@ inline Raster paintOnce(juce::WMKSkiaComponent& component, int width = 0, int he
 class FormsTest : public testing::Test
 {
 protected:
-    FormsTest() { text_style_test_support::installFonts(); }
+    /** Before JUCE's GUI starts: the test fonts, and the window manager's
+        atoms, which JUCE looks up once per process when it first meets the display. */
+    static bool prepareProcess()
+    {
+        text_style_test_support::installFonts();
+        return keepWindowManagerAtoms();
+    }
 
+    bool const displayReady = prepareProcess();
     juce::ScopedJuceInitialiser_GUI gui;
     std::shared_ptr<juce::WMKLookAndFeelWrapper> const shared = juce::WMKLookAndFeelWrapper::getShared();
 };
