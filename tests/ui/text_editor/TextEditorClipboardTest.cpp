@@ -43,6 +43,17 @@ juce::String readSelection(char const* selection)
     return xclip({ "-selection", selection, "-o" }, true);
 }
 
+/** The selection's text once it holds the expected one, or what it last held: the
+    first claim of a process's clipboard can take a few message-loop turns to serve. */
+juce::String selectionSettledOn(char const* selection, juce::String const& expected)
+{
+    auto text = readSelection(selection);
+    for (auto const deadline = juce::Time::getMillisecondCounter() + 5000;
+         text != expected && juce::Time::getMillisecondCounter() < deadline; text = readSelection(selection))
+        text_field_rig::runMessageLoop(50);
+    return text;
+}
+
 /** Puts text on the CLIPBOARD selection through xclip, which stays in the background to serve it. */
 void putOnClipboard(juce::String const& text)
 {
@@ -68,8 +79,8 @@ TEST(TextEditorClipboardTest, CutTextIsReadByAnotherProgramAndItsTextIsPasted)
     rig.field->setHighlightedRegion({ 6, 11 });
     ASSERT_TRUE(rig.key('x', kCtrl, 'x'));
     EXPECT_EQ(rig.field->mText, juce::String::fromUTF8("h\xc3\xa9llo  world"));
-    EXPECT_EQ(readSelection("clipboard"), "brave");
-    EXPECT_EQ(readSelection("primary"), "brave");
+    EXPECT_EQ(selectionSettledOn("clipboard", "brave"), "brave");
+    EXPECT_EQ(selectionSettledOn("primary", "brave"), "brave");
 
     rig.field->setHighlightedRegion({ 0, 2 });
     ASSERT_TRUE(rig.key('c', kCtrl, 'c'));
