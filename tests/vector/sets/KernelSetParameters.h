@@ -78,7 +78,7 @@ struct KernelSet
     std::function<std::unique_ptr<QVLSIMD>()> create;
     std::vector<Feature> needs;
     ModelParameters model;
-    /** Part 15.101's constants. */
+    /** The set's frame constants: alignment in bytes and lanes per vector. */
     unsigned alignment = 16;
     Steps lanes;
     /** The processor level and FMA3 flag under which selection names this set's
