@@ -68,6 +68,15 @@ class WMKControl : public juce::WMKComponent,
                    public juce::WMKControlLookAndFeelMethods::Control
 {
 public:
+    /** A rectangle in control coordinates: the kinds' handles and frames, stored and loaded whole. */
+    struct Rect
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float w = 0.0f;
+        float h = 0.0f;
+    };
+
     class Painter;
 
     /** The look-and-feel interface that colours controls (the shared look-and-feel implements it). */

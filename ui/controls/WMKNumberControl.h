@@ -24,15 +24,6 @@ class WMKNumberControl : public juce::WMKControl
 public:
     class ControlPainter;
 
-    /** A rectangle in control pixels. */
-    struct Rect
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float w = 0.0f;
-        float h = 0.0f;
-    };
-
     /** The least number of pixels a drag needs to cross the whole range. */
     static constexpr float kMinimumDragSpan = 124.0f;
 

@@ -22,15 +22,6 @@ class WMKToggle : public juce::WMKControl
 public:
     class ControlPainter;
 
-    /** A rectangle in control coordinates. */
-    struct Rect
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float w = 0.0f;
-        float h = 0.0f;
-    };
-
     /** What the painter reads of the toggle; written at construction only. */
     struct Record
     {
