@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace biquad_module_bench {
+
 namespace
 {
 
@@ -91,3 +93,5 @@ BENCHMARK(BM_BiquadModuleAtRest<float>)->Arg(0)->Arg(1)->ArgName("smoothed");
 BENCHMARK(BM_BiquadModuleAtRest<double>)->Arg(0)->Arg(1)->ArgName("smoothed");
 
 } // namespace
+
+} // namespace biquad_module_bench

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+namespace canvas_bench {
+
 namespace
 {
 
@@ -169,3 +171,5 @@ BENCHMARK(BM_canvasShapes)
     ->DenseRange(kRoundRectFill, kPathStroke)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_blurMask)->ArgName("sigma")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+} // namespace canvas_bench

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+namespace chain_tables_bench {
+
 namespace
 {
 
@@ -59,3 +61,5 @@ void BM_unpackChainTables(benchmark::State& state)
 BENCHMARK(BM_unpackChainTables)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace chain_tables_bench

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+namespace choice_menu_bench {
+
 namespace
 {
 
@@ -133,3 +135,5 @@ void BM_tubeModeChoiceMenu(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_tubeModeChoiceMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace choice_menu_bench

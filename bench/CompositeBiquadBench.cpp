@@ -15,6 +15,8 @@
 #include <memory>
 #include <numbers>
 
+namespace composite_biquad_bench {
+
 namespace
 {
 
@@ -75,3 +77,5 @@ void BM_compositeDesign(benchmark::State& state)
 BENCHMARK(BM_compositeDesign)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace composite_biquad_bench

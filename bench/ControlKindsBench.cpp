@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace control_kinds_bench {
+
 namespace
 {
 
@@ -232,3 +234,5 @@ void kindGroupArguments(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_controlKinds)->Apply(kindGroupArguments)->Unit(benchmark::kMillisecond);
+
+} // namespace control_kinds_bench

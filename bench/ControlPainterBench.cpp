@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+namespace control_painter_bench {
+
 namespace
 {
 
@@ -207,3 +209,5 @@ void BM_idleUpdateAnimations48(benchmark::State& state)
 BENCHMARK(BM_controlPainters48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_basePainterDrive)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_idleUpdateAnimations48)->Unit(benchmark::kMicrosecond);
+
+} // namespace control_painter_bench

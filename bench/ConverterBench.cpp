@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace converter_bench {
+
 namespace
 {
 
@@ -216,3 +218,5 @@ BENCHMARK(BM_hostConverters2xQuality0Double)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pair16xQuality8Float)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace converter_bench

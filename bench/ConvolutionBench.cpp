@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+namespace convolution_bench {
+
 namespace
 {
 
@@ -247,3 +249,5 @@ void BM_equaliserDesign(benchmark::State& state)
 BENCHMARK(BM_equaliserDesign)->Arg(48000)->Arg(96000)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace convolution_bench

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace data_mover_bench {
+
 namespace
 {
 
@@ -75,3 +77,5 @@ void BM_dataMoverPublishRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_dataMoverPublishRead);
+
+} // namespace data_mover_bench

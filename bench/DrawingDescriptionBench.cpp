@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <string>
 
+namespace drawing_description_bench {
+
 namespace
 {
 
@@ -54,3 +56,5 @@ void BM_drawingDescriptionGunzipAndParse(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_drawingDescriptionGunzipAndParse)->Unit(benchmark::kMicrosecond);
+
+} // namespace drawing_description_bench

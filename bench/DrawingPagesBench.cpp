@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace drawing_pages_bench {
+
 namespace
 {
 
@@ -70,3 +72,5 @@ void BM_drawingPageAtScale2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_drawingPageAtScale2)->ArgName("advanced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace drawing_pages_bench

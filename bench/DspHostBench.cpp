@@ -19,6 +19,8 @@
 #include <cstring>
 #include <memory>
 
+namespace dsp_host_bench {
+
 namespace
 {
 
@@ -132,3 +134,5 @@ BENCHMARK(BM_dspHostNullEngineHostRate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_dspHostNullEngineHq)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace dsp_host_bench

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace fft_bench {
+
 namespace
 {
 
@@ -190,3 +192,5 @@ BENCHMARK_TEMPLATE(BM_RealForward, double)->Arg(256)->Arg(1024)->Arg(4096)->Arg(
 BENCHMARK_TEMPLATE(BM_RealInverse, double)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384);
 
 } // namespace
+
+} // namespace fft_bench

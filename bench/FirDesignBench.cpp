@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace fir_design_bench {
+
 namespace
 {
 
@@ -102,3 +104,5 @@ void BM_minimumPhaseDesign(benchmark::State& state)
 BENCHMARK(BM_minimumPhaseDesign)->Arg(8192)->Arg(16384)->Arg(32768)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace fir_design_bench

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace handover_bench {
+
 namespace
 {
 
@@ -62,3 +64,5 @@ void BM_commandRingPushDrain(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_commandRingPushDrain)->Arg(1)->Arg(16)->Arg(64);
+
+} // namespace handover_bench

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace kernel_bench {
+
 namespace
 {
 
@@ -297,3 +299,5 @@ BENCHMARK(BM_vsMul);
 BENCHMARK(BM_dotProduct);
 BENCHMARK(BM_sumSq);
 BENCHMARK(BM_vBiquadProcess)->Arg(1)->Arg(4)->Arg(8);
+
+} // namespace kernel_bench

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ladder_bench {
+
 namespace
 {
 
@@ -112,3 +114,5 @@ BENCHMARK(BM_LadderSettledBlock)->ArgName("compensated")->Arg(0)->Arg(1);
 BENCHMARK(BM_BiquadCompDesign);
 
 } // namespace
+
+} // namespace ladder_bench

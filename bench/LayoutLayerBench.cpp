@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace layout_layer_bench {
+
 namespace
 {
 
@@ -73,3 +75,5 @@ void BM_layoutLayerRepaintAtScale2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_layoutLayerRepaintAtScale2)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace layout_layer_bench

@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+namespace opto_filter_emphasis_bench {
+
 namespace
 {
 
@@ -202,3 +204,5 @@ BENCHMARK(BM_EmphasisPair)->ArgName("hq")->Arg(0)->Arg(1);
 BENCHMARK(BM_Opto)->ArgNames({"hq", "sat"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
 
 } // namespace
+
+} // namespace opto_filter_emphasis_bench

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace painted_frame_bench {
+
 namespace
 {
 
@@ -117,3 +119,5 @@ BENCHMARK(BM_paintedFrame200)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_collectRenderNodes200)->Unit(benchmark::kMicrosecond);
+
+} // namespace painted_frame_bench

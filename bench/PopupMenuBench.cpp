@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace popup_menu_bench {
+
 namespace
 {
 
@@ -105,3 +107,5 @@ void BM_popupMenu30Rows(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_popupMenu30Rows)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace popup_menu_bench

@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace preference_bench {
+
 namespace
 {
 
@@ -58,3 +60,5 @@ void BM_preferenceSet(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_preferenceSet)->Unit(benchmark::kMicrosecond);
+
+} // namespace preference_bench

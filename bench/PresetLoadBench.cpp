@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace preset_load_bench {
+
 namespace
 {
 
@@ -69,3 +71,5 @@ void BM_presetStoreLoad2000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_presetStoreLoad2000)->Unit(benchmark::kMillisecond);
+
+} // namespace preset_load_bench

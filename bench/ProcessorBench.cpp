@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace processor_bench {
+
 namespace
 {
 
@@ -123,3 +125,5 @@ BENCHMARK(BM_processBlockInternalOverhead)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace processor_bench

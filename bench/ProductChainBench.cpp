@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 
+namespace product_chain_bench {
+
 namespace
 {
 
@@ -287,3 +289,5 @@ void sweep(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_nonFiniteChecks)->ArgName("hq")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_productChain)->ArgNames({"rate", "hq", "block"})->Apply(sweep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace product_chain_bench

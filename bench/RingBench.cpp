@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ring_bench {
+
 namespace
 {
 
@@ -68,3 +70,5 @@ void BM_ringWriteRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ringWriteRead)->Arg(64)->Arg(256);
+
+} // namespace ring_bench

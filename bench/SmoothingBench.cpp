@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace smoothing_bench {
+
 namespace
 {
 
@@ -42,3 +44,5 @@ BENCHMARK(BM_SettledEasingPerBlock<float>);
 BENCHMARK(BM_SettledEasingPerBlock<double>);
 
 } // namespace
+
+} // namespace smoothing_bench

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tape_bench {
+
 namespace
 {
 
@@ -158,3 +160,5 @@ void BM_tapeStage(benchmark::State& state)
 BENCHMARK(BM_tapeStage)->ArgName("hq")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace tape_bench

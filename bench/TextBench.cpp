@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace text_bench {
+
 namespace
 {
 
@@ -260,3 +262,5 @@ BENCHMARK(BM_shapeValueStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_shapedTextValueStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_menuParagraphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_glyphsAsCachedOutlines)->Unit(benchmark::kMicrosecond);
+
+} // namespace text_bench

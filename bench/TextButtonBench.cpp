@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace text_button_bench {
+
 namespace
 {
 
@@ -84,3 +86,5 @@ void BM_textButtonPaints100(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_textButtonPaints100)->Unit(benchmark::kMillisecond);
+
+} // namespace text_button_bench

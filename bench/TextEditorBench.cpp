@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+namespace text_editor_bench {
+
 namespace
 {
 
@@ -108,3 +110,5 @@ void BM_textEditorUpdateParagraph200(benchmark::State& state)
 
 BENCHMARK(BM_textEditorKeyPress200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_textEditorUpdateParagraph200)->Unit(benchmark::kMicrosecond);
+
+} // namespace text_editor_bench

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+namespace texture_upload_bench {
+
 namespace
 {
 
@@ -57,3 +59,5 @@ void BM_textureUpload(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_textureUpload)->ArgNames({ "w", "h" })->Args({ 201, 81 })->Args({ 1601, 801 })->Unit(benchmark::kMicrosecond);
+
+} // namespace texture_upload_bench

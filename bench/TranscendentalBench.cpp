@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace transcendental_bench {
+
 // Vector exp, log and sin against a plain libm loop over the same block, both
 // timed in the same iteration. The reported time is the vector function's;
 // the counters give both per-element costs and their ratio.
@@ -87,3 +89,5 @@ BENCHMARK(Log<float>)->UseManualTime();
 BENCHMARK(Log<double>)->UseManualTime();
 BENCHMARK(Sin<float>)->UseManualTime();
 BENCHMARK(Sin<double>)->UseManualTime();
+
+} // namespace transcendental_bench

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace triple_buffer_bench {
+
 namespace
 {
 
@@ -66,3 +68,5 @@ void BM_tripleBufferWriteRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_tripleBufferWriteRead)->Arg(1)->Arg(2);
+
+} // namespace triple_buffer_bench

@@ -21,6 +21,8 @@
 #include <exception>
 #include <memory>
 
+namespace tube_bench {
+
 namespace
 {
 
@@ -109,3 +111,5 @@ void BM_TubeStage(benchmark::State& state)
 BENCHMARK(BM_TubeStage)->ArgNames({"hq", "voicing"})->Args({0, 0})->Args({1, 0})->Args({0, 8})->Args({1, 8});
 
 } // namespace
+
+} // namespace tube_bench

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewport_bench {
+
 namespace
 {
 
@@ -95,3 +97,5 @@ void BM_viewportWheelStep200Rows(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_viewportWheelStep200Rows)->Unit(benchmark::kMicrosecond);
+
+} // namespace viewport_bench
