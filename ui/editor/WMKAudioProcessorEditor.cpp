@@ -18,6 +18,7 @@ WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
       mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
       mRenderCpuUsage(processor.getRenderCpuUsage()),
+      sketchHost(processor, mGpuAcceleration == 1),
       mMainLayout(resolveUiLanguage(), currentTheme(), 0),
       mAdvancedLayout(resolveUiLanguage(), currentTheme(), 1),
       mPresetController(processor.getPresetController())

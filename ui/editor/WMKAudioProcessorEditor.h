@@ -8,6 +8,7 @@
 #include "plugin/WMKPluginState.h"
 #include "plugin/processor/WMKEditorPort.h"
 #include "ui/editor/WMKPopupMenuHandler.h"
+#include "ui/presets/WindowScaleChoices.h"
 #include "ui/sketch/WMKSketchPublic.h"
 #include "ui/toolkit/WMKAnimatedFloat.h"
 #include "ui/toolkit/WMKFocusRing.h"
@@ -45,22 +46,6 @@ class WMKMainToolbar;
 class WMKPresetView;
 class WMKRenderContext;
 class WMKTaskButtons;
-
-/** What the window-size buttons and commands may offer from the current size. */
-struct WindowScaleChoices
-{
-    bool canGrow = false;
-    bool canShrink = false;
-    float smaller = 100.0f;
-    float larger = 100.0f;
-};
-
-/**
-    The sizes among 80, 100, 120, 140 and 200 % whose width (percent x
-    baseWidth) lies within the limits, and the steps next to the closest one.
-*/
-WindowScaleChoices windowScaleChoices(int currentPercent, unsigned minimumWidth, unsigned maximumWidth,
-                                      unsigned baseWidth);
 
 /** A parameter's normalised value in display units, snapped on its finest grid; 0 above index 47. */
 float parameterDisplayValue(unsigned index, float normalised) noexcept;

@@ -6,8 +6,6 @@
 
 namespace juce
 {
-WindowScaleChoices windowScaleChoices(int, unsigned, unsigned, unsigned) { return {}; }
-
 bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale)
 {
     auto const width = static_cast<int>(std::floor(scale * (advancedPaneOpen ? 826.0f : 466.0f)));
