@@ -14,7 +14,7 @@ bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale
     mRequestedWidth = width;
     mRequestedHeight = height;
     setBounds(getX(), getY(), width, height);
-    return true;
+    return getWidth() == width && getHeight() == height;
 }
 
 void WMKAudioProcessorEditor::setDarkMode(int) {}
