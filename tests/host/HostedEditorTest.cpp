@@ -39,6 +39,8 @@ TEST(HostedEditor, TheBuiltVst3OpensItsEditorAndClosesItTwice)
         editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         editor->setVisible(true);
         runMessages(600);
+        EXPECT_EQ(editor->getHeight(), 410) << round;
+        EXPECT_TRUE(editor->getWidth() == 466 || editor->getWidth() == 826) << editor->getWidth();
 
         juce::AudioBuffer<float> buffer(2, 256);
         buffer.clear();
