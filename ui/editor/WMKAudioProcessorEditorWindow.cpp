@@ -6,8 +6,6 @@
 
 namespace juce
 {
-WindowScaleChoices windowScaleChoices(int, unsigned, unsigned, unsigned) { return {}; }
-
 bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale)
 {
     auto const width = static_cast<int>(std::floor(scale * (advancedPaneOpen ? 826.0f : 466.0f)));
@@ -16,7 +14,7 @@ bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale
     mRequestedWidth = width;
     mRequestedHeight = height;
     setBounds(getX(), getY(), width, height);
-    return true;
+    return getWidth() == width && getHeight() == height;
 }
 
 void WMKAudioProcessorEditor::setDarkMode(int) {}
