@@ -16,6 +16,7 @@ constexpr double kRenderLoadPerMillisecond = 60.0 * 0.1;
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
     : AudioProcessorEditor(processor),
+      sketchHost(processor, true),
       mProcessor(processor),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
       mRenderCpuUsage(processor.getRenderCpuUsage())

@@ -1,5 +1,6 @@
 #include "ui/presets/WMKPresetModal.h"
 
+#include "dsp/core/QVLChecked.h"
 #include "ui/toolkit/WMKTextButtonRow.h"
 
 #include <algorithm>
@@ -55,6 +56,37 @@ WMKPresetModal::WMKPresetModal()
 }
 
 WMKPresetModal::~WMKPresetModal() = default;
+
+namespace WMKPresetModalDetail
+{
+
+/**
+    The dialog of a known kind until the dialogs themselves are built: an
+    empty form with no confirm button, so it never claims to have saved
+    anything; it closes through the viewer's close button or Escape.
+*/
+class EmptyPresetModal : public juce::WMKPresetModal
+{
+public:
+    void submit() override {}
+};
+
+} // namespace WMKPresetModalDetail
+
+std::shared_ptr<WMKPresetModal> WMKPresetModal::create(std::shared_ptr<WMKPresetController>, juce::String const&,
+                                                       juce::WMKModalViewer::ModalSettings const& settings,
+                                                       std::vector<float> const&)
+{
+    QVLChecked<juce::var> kindEntry;
+    if (auto const found = settings.values.find(0); found != settings.values.end())
+        kindEntry = found->second;
+    int const kind = static_cast<int>(kindEntry.get());
+    if (kind < 0 || kind > 4)
+        return {};
+    auto dialog = std::make_shared<WMKPresetModalDetail::EmptyPresetModal>();
+    dialog->setItems(dialog->mItems);
+    return dialog;
+}
 
 std::unique_ptr<juce::ComponentTraverser> WMKPresetModal::createKeyboardFocusTraverser()
 {

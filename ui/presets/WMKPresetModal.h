@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/handover/WMKSignals.h"
+#include "plugin/state/WMKPresetController.h"
 #include "ui/toolkit/WMKComponentWithLabel.h"
 #include "ui/toolkit/WMKGenericForm.h"
+#include "ui/toolkit/WMKModalViewer.h"
 #include "ui/toolkit/WMKTextBlock.h"
 #include "ui/toolkit/WMKTextButton.h"
 #include "ui/toolkit/WMKTextEditorWithLabel.h"
@@ -57,6 +59,19 @@ public:
     WMKPresetModal();
     ~WMKPresetModal() override;
 
+    /**
+        The dialog for the kind in settings entry 0 (0 save, 1 update, 2 edit,
+        3 delete, 4 replace): for now an empty form of that kind, without a
+        confirm button; an empty pointer for any other kind. Throws
+        std::runtime_error("QVLChecked: value not valid") when entry 0 is
+        missing. link is the current settings' preset link and currentValues
+        the 48 current plain values, in index order.
+    */
+    static std::shared_ptr<WMKPresetModal> create(std::shared_ptr<WMKPresetController> controller,
+                                                  juce::String const& link,
+                                                  juce::WMKModalViewer::ModalSettings const& settings,
+                                                  std::vector<float> const& currentValues);
+
     /** The traverser over mFocusOrder. */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
@@ -99,6 +114,8 @@ public:
 
     /** The number of modal levels the editor is to close. */
     WMKSignals::Signal<void(unsigned int)> mCloseModalSignal;
+    /** Asks the editor for another dialog. */
+    WMKSignals::Signal<void(juce::WMKModalViewer::ModalSettings)> mOpenModalSignal;
     /** The form items in display order, for setItems. */
     std::vector<std::shared_ptr<juce::Component>> mItems;
     /** The keyboard focus order. */
