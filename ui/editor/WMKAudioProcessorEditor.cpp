@@ -1,31 +1,38 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include "plugin/processor/WMKAudioProcessor.h"
-
-#include <chrono>
-#include <mutex>
+#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/WMKRenderContext.h"
 
 namespace juce
 {
-namespace
+namespace editor_detail
 {
 constexpr int kTickMilliseconds = 16;
-/** Render load in percent of a 60 Hz frame: elapsed milliseconds x 60 x 0.1. */
-constexpr double kRenderLoadPerMillisecond = 60.0 * 0.1;
-} // namespace
+} // namespace editor_detail
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
     : AudioProcessorEditor(processor),
-      sketchHost(processor, true),
+      mHostDarkMode(Desktop::getInstance().isDarkModeActive()),
       mProcessor(processor),
+      mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
-      mRenderCpuUsage(processor.getRenderCpuUsage())
+      mRenderCpuUsage(processor.getRenderCpuUsage()),
+      sketchHost(processor, true),
+      mMainLayout(resolveUiLanguage(), currentTheme(), 0),
+      mAdvancedLayout(resolveUiLanguage(), currentTheme(), 1),
+      mPresetController(processor.getPresetController())
 {
+    addAndMakeVisible(mRootLayer);
+    applyWindowSize(false, 1.0f);
+    hostTempo.update(120.0);
+    configureOpenGL();
     // Whatever an earlier editor left waiting is stale.
     for (auto& ring : mProcessor.getEditorRings())
         ring.discardAll();
+    mOpenGLContext.attachTo(*this);
     timerCallback();
-    startTimer(kTickMilliseconds);
+    startTimer(editor_detail::kTickMilliseconds);
 }
 
 WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
@@ -33,28 +40,21 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
     stopTimer();
     for (auto& ring : mProcessor.getEditorRings())
         ring.setConsumerActive(false);
+    mOpenGLContext.detach();
+    for (auto& ring : mProcessor.getEditorRings())
+        ring.setConsumerActive(false);
+    removeAllChildren();
 }
 
-void WMKAudioProcessorEditor::newOpenGLContextCreated() {}
-
-void WMKAudioProcessorEditor::renderOpenGL()
+int WMKAudioProcessorEditor::currentTheme() const
 {
-    try
-    {
-        mRenderCpuUsage->begin();
-        auto& ring = mProcessor.getEditorRings()[1];
-        if (!ring.consumerActive.load())
-            ring.setConsumerActive(true);
-        ring.drain(this);
-        mRenderCpuUsage->end(kRenderLoadPerMillisecond);
-    }
-    catch (...)
-    {
-        // A failed frame is skipped; the next one starts afresh.
-    }
+    auto const mode = static_cast<int>(mUserPrefs.mDarkMode.mValue);
+    return mode == 0 || mode == 1 ? mode : (mHostDarkMode ? 1 : 0);
 }
 
-void WMKAudioProcessorEditor::openGLContextClosing() {}
+int WMKAudioProcessorEditor::resolveUiLanguage() const { return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.mValue), "en"); }
+
+int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const&) { return languagePreference == 12 ? 0 : languagePreference; }
 
 void WMKAudioProcessorEditor::setHostTempo(double tempoBpm) { hostTempo.update(tempoBpm); }
 
@@ -84,7 +84,10 @@ void WMKAudioProcessorEditor::timerCallback()
 {
     try
     {
-        uiTick();
+        auto& ring = mProcessor.getEditorRings()[0];
+        if (!ring.consumerActive.load())
+            ring.setConsumerActive(true);
+        ring.drain(this);
     }
     catch (...)
     {
@@ -92,11 +95,21 @@ void WMKAudioProcessorEditor::timerCallback()
     }
 }
 
-void WMKAudioProcessorEditor::uiTick()
+void WMKAudioProcessorEditor::configureOpenGL()
 {
-    auto& ring = mProcessor.getEditorRings()[0];
-    if (!ring.consumerActive.load())
-        ring.setConsumerActive(true);
-    ring.drain(this);
+    mOpenGLContext.setOpenGLVersionRequired(OpenGLContext::openGL3_2);
+    mOpenGLContext.setRenderer(this);
+    mOpenGLContext.setComponentPaintingEnabled(false);
+    mOpenGLContext.setMultisamplingEnabled(true);
+    OpenGLPixelFormat format(8, 8, 16, 0);
+    format.multisamplingLevel = 4;
+    mOpenGLContext.setPixelFormat(format);
 }
+
+void WMKAudioProcessorEditor::buildEditorUi() {}
+void WMKAudioProcessorEditor::refreshControl(unsigned, float, float) {}
+void WMKAudioProcessorEditor::setAdvancedPaneOpen(bool, bool) {}
+void WMKAudioProcessorEditor::storeAdvancedPaneState(WMKPluginState&, bool) {}
+void WMKAudioProcessorEditor::setParameterFromHud(unsigned, float) {}
+float parameterDisplayValue(unsigned, float) noexcept { return 0.0f; }
 } // namespace juce

@@ -1,6 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@ namespace editor_rings_test {
 
 namespace
 {
-auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvironment);
+auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
 
 /** A host transport the test sets block by block. */
 class TestPlayHead : public juce::AudioPlayHead
