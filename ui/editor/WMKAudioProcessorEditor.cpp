@@ -1,33 +1,106 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include "plugin/processor/WMKAudioProcessor.h"
+#include "product/definitions/ProductTables.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "ui/controls/WMKControl.h"
+#include "ui/controls/WMKControlPainter.h"
+#include "ui/controls/WMKHUDControl.h"
+#include "ui/presets/WMKMainToolbar.h"
+#include "ui/presets/WMKPresetView.h"
+#include "ui/presets/WMKTaskButtons.h"
+#include "ui/presets/WMKToolbar.h"
+#include "ui/toolkit/WMDrawingJSON.h"
 #include "ui/toolkit/WMKLookAndFeelWrapper.h"
 #include "ui/toolkit/WMKRenderContext.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace juce
 {
 namespace editor_detail
 {
 constexpr int kTickMilliseconds = 16;
+constexpr float kSlideDurationMs = 500.0f;
+constexpr float kSlideTargetRatio = 0.001f;
+
+/** The processor keeps the parsed drawing description from its first editor on. */
+WMKAudioProcessor& keepDrawingDescription(WMKAudioProcessor& processor)
+{
+    processor.keepDrawingDescription([] { return std::static_pointer_cast<void const>(WMDrawingJSON::getShared()); });
+    return processor;
+}
+
+/** The GPUAcceleration preference this editor is built with; a product without the mode stores "Reduced". */
+std::int32_t readGpuAcceleration(WMKUserPrefs& prefs)
+{
+    if (!kGPUAccelerationDefault && prefs.mGPUAcceleration.mValue == WMKUserPrefs::GPUAcceleration::Enabled)
+        prefs.mGPUAcceleration.set(WMKUserPrefs::GPUAcceleration::Reduced);
+    return static_cast<std::int32_t>(prefs.mGPUAcceleration.mValue);
+}
+
+/** The lock flag a control shows (only lockable controls take one). */
+bool shownLock(WMKControl& control)
+{
+    auto scope = control.getPainter()->mDataMover.write();
+    return scope.value->locked;
+}
+
+bool startsWith(juce::String const& text, char const* prefix) { return text.startsWith(prefix); }
 } // namespace editor_detail
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
-    : AudioProcessorEditor(processor),
+    : AudioProcessorEditor(editor_detail::keepDrawingDescription(processor)),
       mHostDarkMode(Desktop::getInstance().isDarkModeActive()),
       mProcessor(processor),
+      mGpuAcceleration(editor_detail::readGpuAcceleration(mUserPrefs)),
       mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
       mRenderCpuUsage(processor.getRenderCpuUsage()),
-      sketchHost(processor, true),
+      sketchHost(processor, mGpuAcceleration == 1),
       mMainLayout(resolveUiLanguage(), currentTheme(), 0),
       mAdvancedLayout(resolveUiLanguage(), currentTheme(), 1),
-      mPresetController(processor.getPresetController())
+      mPresetController(processor.getPresetController()),
+      mFocusRingLayer(std::make_shared<WMKFocusRingParent>())
 {
-    addAndMakeVisible(mRootLayer);
-    applyWindowSize(false, 1.0f);
+    for (auto* layer : {&mAdvancedLayer, &mRootLayer, &mMainLayer, &mSideLayer, &mBottomLayer})
+        layer->setInterceptsMouseClicks(false, true);
+    mRootLayer.scaffold->dirty = true;
+    mLookAndFeel->lookAndFeel.setTheme(currentTheme());
+    mLookAndFeel->lookAndFeel.mScalePercent = static_cast<int>(mUserPrefs.mUIScale.mValue);
+    mTooltipWindow.setOpaque(false);
+    Desktop::getInstance().addFocusChangeListener(this);
+    Desktop::getInstance().addDarkModeSettingListener(this);
+    buildModalViewer();
+    mProcessor.midiMapChanged.connect(this, &WMKAudioProcessorEditor::refreshMidiMapCopy);
+
+    buildEditorUi();
+    handSketchHostUiState();
+    setAdvancedPaneOpen(initialPaneOpen(), true);
+    connectUndoState();
+    showCurrentValues();
+    mHudStrip->parameterChosen.connect(this, &WMKAudioProcessorEditor::setParameterFromHud);
+
+    bool const clickFocus = static_cast<int>(mUserPrefs.mDoubleClickKeyEntry.mValue) != 1;
+    setWantsKeyboardFocus(clickFocus);
+    setMouseClickGrabsKeyboardFocus(clickFocus);
+    applyStoredLocks();
+    mMidiMap = mProcessor.getPluginState().getMidiMap();
+
+    // Later page changes slide; the page shown now is placed without animation.
+    mPageSlide.targetRatio = editor_detail::kSlideTargetRatio;
+    mPageSlide.setDuration(editor_detail::kSlideDurationMs);
+    mPageSlide.skipNextStart = true;
+    for (auto& page : mAdvancedPages)
+    {
+        page->setTransform({});
+        page->setVisible(page->getX() < page->getWidth() && page->getX() + page->getWidth() > 0);
+    }
     hostTempo.update(120.0);
+
     configureOpenGL();
-    // Whatever an earlier editor left waiting is stale.
+    // Whatever the processor queued for an earlier editor is stale.
     for (auto& ring : mProcessor.getEditorRings())
         ring.discardAll();
     mOpenGLContext.attachTo(*this);
@@ -40,9 +113,13 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
     stopTimer();
     for (auto& ring : mProcessor.getEditorRings())
         ring.setConsumerActive(false);
+    Desktop::getInstance().removeFocusChangeListener(this);
+    Desktop::getInstance().removeDarkModeSettingListener(this);
     mOpenGLContext.detach();
+    // A frame that ran after the flags were cleared has set its ring's flag again.
     for (auto& ring : mProcessor.getEditorRings())
         ring.setConsumerActive(false);
+    PopupMenu::dismissAllActiveMenus();
     removeAllChildren();
 }
 
@@ -52,9 +129,111 @@ int WMKAudioProcessorEditor::currentTheme() const
     return mode == 0 || mode == 1 ? mode : (mHostDarkMode ? 1 : 0);
 }
 
-int WMKAudioProcessorEditor::resolveUiLanguage() const { return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.mValue), "en"); }
+int WMKAudioProcessorEditor::resolveUiLanguage() const
+{
+    return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.mValue), mProcessor.getHostLanguage());
+}
 
-int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const&) { return languagePreference == 12 ? 0 : languagePreference; }
+int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const& hostLanguage)
+{
+    using editor_detail::startsWith;
+    int language = languagePreference;
+    if (language == 12)
+    {
+        static constexpr std::pair<char const*, int> prefixes[] = {{"en", 0}, {"ko", 1}, {"ja", 2}, {"pt", 3}, {"fr", 4},
+                                                                   {"it", 5}, {"es", 6}, {"ar", 7}, {"he", 11}};
+        language = 0;
+        auto const prefix = std::find_if(std::begin(prefixes), std::end(prefixes), [&](auto const& p) {
+            return hostLanguage.length() >= 2 && startsWith(hostLanguage, p.first);
+        });
+        if (prefix != std::end(prefixes))
+            language = prefix->second;
+        else if (hostLanguage == "zh-CHT" || hostLanguage == "zh-TW" || hostLanguage == "zh-HK"
+                 || hostLanguage == "zh-MO" || startsWith(hostLanguage, "zh-Hant"))
+            language = 9;
+        else if (startsWith(hostLanguage, "zh"))
+            language = 8;
+    }
+    bool const offered = std::find(menuLanguages.begin(), menuLanguages.end(), language) != menuLanguages.end();
+    return offered ? language : 0;
+}
+
+void WMKAudioProcessorEditor::buildModalViewer()
+{
+    mModalViewer = std::make_unique<WMKModalViewer>();
+    mModalViewer->closeButton->mTooltipsEnabled = static_cast<int>(mUserPrefs.mTooltips.mValue) != 0;
+}
+
+void WMKAudioProcessorEditor::handSketchHostUiState()
+{
+    sketchHost.setLanguage(resolveUiLanguage());
+    sketchHost.setTheme(currentTheme());
+    sketchHost.setMetering(static_cast<int>(mUserPrefs.mMetering.mValue) != 0);
+    sketchHost.setDoubleClickKeyEntry(static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.mValue));
+    sketchHost.setGranularity(static_cast<std::int32_t>(mUserPrefs.mGranularity.mValue));
+    sketchHost.setHighlightedElement(-1);
+}
+
+bool WMKAudioProcessorEditor::initialPaneOpen()
+{
+    auto const& state = mProcessor.getPluginState().getStateElement();
+    if (state.hasAttribute("AdvancedPaneOpen"))
+        return state.getBoolAttribute("AdvancedPaneOpen");
+    if (state.getBoolAttribute("AdvancedPaneIsOpen"))
+        return true;
+    return static_cast<int>(mUserPrefs.mAlwaysOpenAdvPane.mValue) != 0;
+}
+
+void WMKAudioProcessorEditor::connectUndoState()
+{
+    auto& undo = mProcessor.getUndoManager();
+    undo.mUndoRedoStateChanged.connect(mMainToolbar.get(), &WMKMainToolbar::setUndoRedoEnabled);
+    undo.emitUndoRedoState();
+}
+
+void WMKAudioProcessorEditor::showCurrentValues()
+{
+    auto const parameters = mProcessor.getHostParameters();
+    for (std::size_t i = 0; i < parameterDefinitions.size(); ++i)
+    {
+        auto const index = static_cast<std::size_t>(parameterDefinitions[i].index);
+        if (index >= parameters.size())
+            throw std::out_of_range("array::at");
+        float const value = parameters[index]->getNormalisedValue();
+        refreshControl(static_cast<unsigned>(index), value, value);
+        if (index == kAdvancedPageIndex)
+        {
+            mPageTarget = static_cast<std::uint32_t>(parameterDisplayValue(static_cast<unsigned>(index), value));
+            mPageSlide.start();
+        }
+    }
+}
+
+void WMKAudioProcessorEditor::applyStoredLocks()
+{
+    auto& state = mProcessor.getPluginState();
+    auto const stored = readParameterLockStates(state);
+    WMKPluginState::LockStates shown{};
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        auto& control = *mControls.at(i);
+        control.setLocked(stored[i]);
+        shown[i] = editor_detail::shownLock(control);
+    }
+    if (shown != stored)
+        state.setParameterLockStates(shown);
+}
+
+void WMKAudioProcessorEditor::configureOpenGL()
+{
+    mOpenGLContext.setOpenGLVersionRequired(OpenGLContext::openGL3_2);
+    mOpenGLContext.setRenderer(this);
+    mOpenGLContext.setComponentPaintingEnabled(false);
+    mOpenGLContext.setMultisamplingEnabled(true);
+    OpenGLPixelFormat format(8, 8, 16, 0);
+    format.multisamplingLevel = 4;
+    mOpenGLContext.setPixelFormat(format);
+}
 
 void WMKAudioProcessorEditor::setHostTempo(double tempoBpm) { hostTempo.update(tempoBpm); }
 
@@ -79,37 +258,4 @@ void WMKAudioProcessorEditor::resetVisuals()
         sketchHost.initializeSketch();
     }
 }
-
-void WMKAudioProcessorEditor::timerCallback()
-{
-    try
-    {
-        auto& ring = mProcessor.getEditorRings()[0];
-        if (!ring.consumerActive.load())
-            ring.setConsumerActive(true);
-        ring.drain(this);
-    }
-    catch (...)
-    {
-        // A failed tick is skipped; the timer keeps running.
-    }
-}
-
-void WMKAudioProcessorEditor::configureOpenGL()
-{
-    mOpenGLContext.setOpenGLVersionRequired(OpenGLContext::openGL3_2);
-    mOpenGLContext.setRenderer(this);
-    mOpenGLContext.setComponentPaintingEnabled(false);
-    mOpenGLContext.setMultisamplingEnabled(true);
-    OpenGLPixelFormat format(8, 8, 16, 0);
-    format.multisamplingLevel = 4;
-    mOpenGLContext.setPixelFormat(format);
-}
-
-void WMKAudioProcessorEditor::buildEditorUi() {}
-void WMKAudioProcessorEditor::refreshControl(unsigned, float, float) {}
-void WMKAudioProcessorEditor::setAdvancedPaneOpen(bool, bool) {}
-void WMKAudioProcessorEditor::storeAdvancedPaneState(WMKPluginState&, bool) {}
-void WMKAudioProcessorEditor::setParameterFromHud(unsigned, float) {}
-float parameterDisplayValue(unsigned, float) noexcept { return 0.0f; }
 } // namespace juce

@@ -8,6 +8,7 @@
 #include "plugin/WMKPluginState.h"
 #include "plugin/processor/WMKEditorPort.h"
 #include "ui/editor/WMKPopupMenuHandler.h"
+#include "ui/presets/WindowScaleChoices.h"
 #include "ui/sketch/WMKSketchPublic.h"
 #include "ui/toolkit/WMKAnimatedFloat.h"
 #include "ui/toolkit/WMKFocusRing.h"
@@ -27,12 +28,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 struct CPUUsage;
+struct WMKParameterDefinition;
 class WMKPresetController;
 
 namespace juce
@@ -46,22 +49,6 @@ class WMKMainToolbar;
 class WMKPresetView;
 class WMKRenderContext;
 class WMKTaskButtons;
-
-/** What the window-size buttons and commands may offer from the current size. */
-struct WindowScaleChoices
-{
-    bool canGrow = false;
-    bool canShrink = false;
-    float smaller = 100.0f;
-    float larger = 100.0f;
-};
-
-/**
-    The sizes among 80, 100, 120, 140 and 200 % whose width (percent x
-    baseWidth) lies within the limits, and the steps next to the closest one.
-*/
-WindowScaleChoices windowScaleChoices(int currentPercent, unsigned minimumWidth, unsigned maximumWidth,
-                                      unsigned baseWidth);
 
 /** A parameter's normalised value in display units, snapped on its finest grid; 0 above index 47. */
 float parameterDisplayValue(unsigned index, float normalised) noexcept;
@@ -221,7 +208,10 @@ private:
     void updateLayerAnimations();
     void updateFocusRingTarget();
     void publishFrame();
-    void stepSlideRecord();
+    /** The advanced pages' offset for the current slide position. */
+    float slideOffset() const noexcept;
+    /** Controls whose inactivity follows related parameters learn which of those are active. */
+    void refreshRelatedActivity();
 
     // Construction steps
     void buildModalViewer();
@@ -233,11 +223,21 @@ private:
     void configureOpenGL();
 
     // Builder steps
+    /** A control waiting for its container, with the record that names the container. */
+    struct PendingPlacement
+    {
+        std::shared_ptr<WMKComponent> control;
+        WMKParameterDefinition const* definition = nullptr;
+    };
     void buildAdvancedPages();
     void createControls();
-    void placeControls();
+    void placeControls(std::map<unsigned, PendingPlacement> const& byFocusOrder);
     void applyControlPreferences();
     void addRootChildren();
+    void selectRecordedPreset();
+
+    /** "Adv Page": which advanced page shows. */
+    static constexpr unsigned kAdvancedPageIndex = 42;
 
     // Members, constructed in this order and destroyed in reverse.
     MidiMap mMidiMap;
@@ -282,8 +282,8 @@ private:
     std::unique_ptr<WMKModalViewer> mModalViewer;
     WMKTooltipWindow mTooltipWindow;
     std::vector<std::shared_ptr<WMKControl>> mControls;
-    /** Whether each control's parameter was usable when last applied (tick step 3). */
-    std::vector<bool> mControlUsable;
+    /** Whether each control's parameter was usable when last applied: 1, 0, or -1 before the first time. */
+    std::vector<std::int8_t> mControlUsable;
     std::set<unsigned> mHiddenParameters;
     std::pair<int, int> mLastViewport{0, 0};
     std::shared_ptr<WMKPresetController> mPresetController;

@@ -120,9 +120,11 @@ TEST_F(EditorRingsTest, HostTempoReachesTheEditorOnItsNextTick)
     EXPECT_EQ(editor->hostTempo.value, 120.0) << "the item runs on the message thread's tick";
     runMessageLoop(100);
     EXPECT_EQ(editor->hostTempo.value, 140.0);
-    EXPECT_EQ(editor->hostTempo.previous, 120.0);
-    EXPECT_TRUE(editor->hostTempo.rose);
-    EXPECT_FALSE(editor->hostTempo.fell);
+    // The tick hands the changed tempo to the controls, then clears the flags.
+    for (auto const& control : juce::EditorTestAccess::controls(*editor))
+        EXPECT_EQ(control->mHostTempo.get(), 140.0) << control->getParameterIndex();
+    EXPECT_FALSE(editor->hostTempo.changed);
+    EXPECT_FALSE(editor->hostTempo.rose);
 }
 
 TEST_F(EditorRingsTest, HostPositionGoesToTheRenderThreadOnceItHasRun)

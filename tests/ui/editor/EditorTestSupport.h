@@ -214,6 +214,19 @@ protected:
         return true;
     }
 
+    /** A press and release of the left button at a point of the window (the editor's coordinates). */
+    void click(juce::Point<float> at, int keys = 0)
+    {
+        auto* const peer = editor->getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(keys);
+        for (int buttons : {0, static_cast<int>(juce::ModifierKeys::leftButtonModifier), 0})
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(keys | buttons),
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   mouseTime += 400);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
     juce::WMKAudioParameter& parameterNamed(std::string const& name)
     {
         for (uint32_t i = 0; i < 48; ++i)
@@ -231,5 +244,6 @@ protected:
     }
 
     std::unique_ptr<juce::WMKAudioProcessorEditor> editor;
+    juce::int64 mouseTime = juce::Time::currentTimeMillis();
 };
 } // namespace editor_test
