@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -318,6 +319,37 @@ private:
     std::atomic<std::int64_t> mLastFrameStart{0};
     bool mMidiLearnMode = false;
     std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
+
+    // OpenGL frame steps (render thread, WMKAudioProcessorEditorFrame.cpp)
+    void drainRenderRing();
+    void takeRenderAudioDescription();
+    void watchSketch();
+    void dispatchMeters();
+    bool passesVersionGate();
+    bool drawFrame();
+    bool updateLayoutImages(int viewportWidth, int viewportHeight, float renderScale, float windowScale);
+    void compositeAdvancedLayer(bool sketchOn, int viewportWidth, int viewportHeight);
+    void showFocusRing(std::shared_ptr<WMKFocusRing::Data const> const& frameTarget);
+    void drawComponents(std::vector<WMKSkiaComponent::RenderNode> const& nodes);
+    /** The hand-over record the frame under way draws; render thread. */
+    FrameData const* mDrawnFrame = nullptr;
+    friend struct EditorFrameTestAccess;
+
+    // Mouse routing, modal states and window size: their steps and test seam.
+public:
+    /** Test seam: the system's dark-mode state that darkModeSettingChanged reads; null reads the desktop's. */
+    using DarkModeSource = bool (*)();
+    static inline std::atomic<DarkModeSource> systemDarkModeSource{nullptr};
+
+private:
+    /** mouseDown's copy of a linked control's value: true when the click was such a copy. */
+    bool copyToLinkedControls(MouseEvent const& e);
+    /** Modal state 2: makes the dialog and shows it; false (nothing changed) when there is no dialog of that kind. */
+    bool openPresetDialog(WMKModalViewer::ModalSettings const& settings);
+    /** Sets every control's covered-by-modal flag to what `covered` says for it. */
+    void coverControls(std::function<bool(WMKControl const&)> const& covered);
+    /** Tells the banner toolbar the window's size in percent of the base width. */
+    void tellBannerWindowSize(float windowScale, int baseWidth);
 
     friend class WMKKeyboardFocusTraverser;
     friend struct EditorTestAccess;
