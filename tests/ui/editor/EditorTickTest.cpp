@@ -79,9 +79,13 @@ TEST_F(EditorTickTest, TheAdvancedPagesSlideOverThirtyTicks)
     {
         runTicks(1);
         if (tick == 1)
+        {
             EXPECT_NEAR(current, 0.2056721f, 1e-6f);
+        }
         if (tick == 30)
+        {
             EXPECT_NEAR(current, 0.999f, 1e-6f);
+        }
         float const offset = -364.0f * current;
         EXPECT_EQ(pages[0]->isVisible(), offset > -360.0f) << "tick " << tick;
         EXPECT_EQ(pages[1]->isVisible(), offset < -4.0f) << "tick " << tick;
