@@ -125,6 +125,11 @@ AudioProcessorEditor* WMKAudioProcessor::createEditor()
     }
 }
 
+void WMKAudioProcessor::keepDrawingDescription(std::function<std::shared_ptr<void const>()> const& load)
+{
+    std::call_once(mDrawingDescriptionOnce, [&] { mDrawingDescription = load(); });
+}
+
 int WMKAudioProcessor::getNumPrograms() { return 1; }
 int WMKAudioProcessor::getCurrentProgram() { return 0; }
 void WMKAudioProcessor::setCurrentProgram(int) {}

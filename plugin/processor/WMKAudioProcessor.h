@@ -144,6 +144,24 @@ public:
     std::shared_ptr<CPUUsage> const& getAudioCpuUsage() const noexcept { return mAudioCpuUsage; }
     std::shared_ptr<CPUUsage> const& getRenderCpuUsage() const noexcept { return mRenderCpuUsage; }
 
+    /**
+        Keeps the editor's parsed drawing description for the processor's
+        lifetime, so that later editors of this processor find it parsed. The
+        first call runs load and stores its result; every later call does
+        nothing. When load throws, the exception passes to the caller and the
+        next call tries again. Message thread.
+    */
+    void keepDrawingDescription(std::function<std::shared_ptr<void const>()> const& load);
+    /** What keepDrawingDescription stored; null before its first call. Message thread. */
+    std::shared_ptr<void const> const& getDrawingDescription() const noexcept { return mDrawingDescription; }
+
+    /**
+        The host's language text, "en" unless set: JUCE 7.0.5's processor base
+        has none and no Linux wrapper sets one. Message thread.
+    */
+    String const& getHostLanguage() const noexcept { return mHostLanguage; }
+    void setHostLanguage(String language) { mHostLanguage = std::move(language); }
+
     /** Emitted on the message thread after the MIDI-learn map changed. */
     WMKSignals::Signal<void()> midiMapChanged;
 
@@ -229,6 +247,9 @@ private:
     std::shared_ptr<CPUUsage> const mAudioCpuUsage = std::make_shared<CPUUsage>();
     std::shared_ptr<CPUUsage> const mRenderCpuUsage = std::make_shared<CPUUsage>();
     std::string const mStartupFailure;
+    std::once_flag mDrawingDescriptionOnce;
+    std::shared_ptr<void const> mDrawingDescription;
+    String mHostLanguage{"en"};
     mutable std::mutex mErrorMutex;
     std::string mLastPrepareError;
 };

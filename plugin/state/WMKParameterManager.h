@@ -62,6 +62,9 @@ public:
     */
     int switchABState(juce::String presetUuid, bool copyToBoth);
 
+    /** The letter currently shown: 0 "A" or 1 "B". */
+    int getCompareLetter() const noexcept { return mCompareLetter; }
+
     /**
         The parameters moved along with index while a gesture on it is open.
         Throws std::out_of_range("array::at") for 48 and above.

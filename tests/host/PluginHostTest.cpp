@@ -135,7 +135,7 @@ TEST_P(BuiltPlugin, LoadsWithTheProductsNameAndStereoBuses)
     // The VST3 takes MIDI (for MIDI learn); the LV2 declares no MIDI input, so
     // that hosts feed a mono track to both of its inputs.
     EXPECT_EQ(plugin().acceptsMidi(), GetParam() == HostedFormat::vst3);
-    EXPECT_FALSE(plugin().hasEditor()) << "the editor has no window content yet";
+    EXPECT_TRUE(plugin().hasEditor());
 }
 
 // The wrapper may add parameters of its own (bypass, MIDI controller

@@ -1,18 +1,11 @@
 #include "tests/support/XvfbAtoms.h"
 
-#include <X11/Xlib.h>
+#include "platform/x11/WindowManagerAtoms.h"
 
 bool keepWindowManagerAtoms()
 {
-    static ::Display* const display = [] {
-        ::Display* const opened = XOpenDisplay(nullptr);
-        if (opened != nullptr)
-        {
-            XInternAtom(opened, "WM_PROTOCOLS", False);
-            XInternAtom(opened, "WM_STATE", False);
-            XSync(opened, False);
-        }
-        return opened;
-    }();
-    return display != nullptr;
+    // Never closed: a private X server (PrivateXServer.cpp) is stopped before
+    // function-local statics are destroyed, and closing then would fail.
+    static WindowManagerAtoms const* const atoms = new WindowManagerAtoms;
+    return atoms->isConnected();
 }

@@ -314,6 +314,8 @@ public:
     juce::String const& getEntryText() const noexcept { return mEntryText.text; }
     TapState const* getTapState() const noexcept { return mTapState.get(); }
     bool isDragging() const noexcept { return mDragging; }
+    /** The visibility last asked for; the control shows only while its parameter is not hidden too. */
+    bool isRequestedVisible() const noexcept { return mRequestedVisible; }
 
     // ---- Signals
 

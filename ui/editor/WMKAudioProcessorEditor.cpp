@@ -1,31 +1,109 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include "plugin/processor/WMKAudioProcessor.h"
+#include "product/definitions/ProductTables.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "ui/controls/WMKControl.h"
+#include "ui/controls/WMKControlPainter.h"
+#include "ui/controls/WMKHUDControl.h"
+#include "ui/presets/WMKMainToolbar.h"
+#include "ui/presets/WMKPresetView.h"
+#include "ui/presets/WMKTaskButtons.h"
+#include "ui/presets/WMKToolbar.h"
+#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/WMKRenderContext.h"
 
-#include <chrono>
+#include <algorithm>
 #include <mutex>
 
 namespace juce
 {
-namespace
+namespace editor_detail
 {
 constexpr int kTickMilliseconds = 16;
-/** Render load in percent of a 60 Hz frame: elapsed milliseconds x 60 x 0.1. */
-constexpr double kRenderLoadPerMillisecond = 60.0 * 0.1;
-} // namespace
+constexpr float kSlideDurationMs = 500.0f;
+constexpr float kSlideTargetRatio = 0.001f;
+
+/** The processor keeps the parsed drawing description from its first editor on. */
+WMKAudioProcessor& keepDrawingDescription(WMKAudioProcessor& processor)
+{
+    processor.keepDrawingDescription([] { return std::static_pointer_cast<void const>(WMDrawingJSON::getShared()); });
+    return processor;
+}
+
+/** The GPUAcceleration preference this editor is built with; a product without the mode stores "Reduced". */
+std::int32_t readGpuAcceleration(WMKUserPrefs& prefs)
+{
+    if (!kGPUAccelerationDefault && prefs.mGPUAcceleration.mValue == WMKUserPrefs::GPUAcceleration::Enabled)
+        prefs.mGPUAcceleration.set(WMKUserPrefs::GPUAcceleration::Reduced);
+    return static_cast<std::int32_t>(prefs.mGPUAcceleration.mValue);
+}
+
+/** The lock flag a control shows (only lockable controls take one). */
+bool shownLock(WMKControl& control)
+{
+    auto scope = control.getPainter()->mDataMover.write();
+    return scope.value->locked;
+}
+} // namespace editor_detail
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
-    : AudioProcessorEditor(processor),
-      sketchHost(processor, true),
+    : AudioProcessorEditor(editor_detail::keepDrawingDescription(processor)),
+      mHostDarkMode(Desktop::getInstance().isDarkModeActive()),
       mProcessor(processor),
+      mGpuAcceleration(editor_detail::readGpuAcceleration(mUserPrefs)),
+      mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
-      mRenderCpuUsage(processor.getRenderCpuUsage())
+      mRenderCpuUsage(processor.getRenderCpuUsage()),
+      sketchHost(processor, mGpuAcceleration == 1),
+      mMainLayout(resolveUiLanguage(), currentTheme(), 0),
+      mAdvancedLayout(resolveUiLanguage(), currentTheme(), 1),
+      mPresetController(processor.getPresetController()),
+      mFocusRingLayer(std::make_shared<WMKFocusRingParent>())
 {
-    // Whatever an earlier editor left waiting is stale.
+    for (auto* layer : {&mAdvancedLayer, &mRootLayer, &mMainLayer, &mSideLayer, &mBottomLayer})
+        layer->setInterceptsMouseClicks(false, true);
+    mRootLayer.scaffold->dirty = true;
+    mLookAndFeel->lookAndFeel.setTheme(currentTheme());
+    mLookAndFeel->lookAndFeel.mScalePercent = static_cast<int>(mUserPrefs.mUIScale.mValue);
+    mTooltipWindow.setOpaque(false);
+    Desktop::getInstance().addFocusChangeListener(this);
+    Desktop::getInstance().addDarkModeSettingListener(this);
+    buildModalViewer();
+    mProcessor.midiMapChanged.connect(this, &WMKAudioProcessorEditor::refreshMidiMapCopy);
+
+    buildEditorUi();
+    handSketchHostUiState();
+    setAdvancedPaneOpen(initialPaneOpen(), true);
+    connectUndoState();
+    showCurrentValues();
+    mHudStrip->parameterChosen.connect(this, &WMKAudioProcessorEditor::setParameterFromHud);
+
+    bool const clickFocus = static_cast<int>(mUserPrefs.mDoubleClickKeyEntry.mValue) != 1;
+    setWantsKeyboardFocus(clickFocus);
+    setMouseClickGrabsKeyboardFocus(clickFocus);
+    applyStoredLocks();
+    mMidiMap = mProcessor.getPluginState().getMidiMap();
+
+    // Later page changes slide; the page shown now is placed without animation.
+    mPageSlide.targetRatio = editor_detail::kSlideTargetRatio;
+    mPageSlide.setDuration(editor_detail::kSlideDurationMs);
+    mPageSlide.skipNextStart = true;
+    for (auto& page : mAdvancedPages)
+    {
+        page->setTransform({});
+        page->setVisible(page->getX() < page->getWidth() && page->getX() + page->getWidth() > 0);
+    }
+    hostTempo.update(120.0);
+
+    configureOpenGL();
+    // Whatever the processor queued for an earlier editor is stale.
     for (auto& ring : mProcessor.getEditorRings())
         ring.discardAll();
+    mOpenGLContext.attachTo(*this);
     timerCallback();
-    startTimer(kTickMilliseconds);
+    startTimer(editor_detail::kTickMilliseconds);
 }
 
 WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
@@ -33,28 +111,126 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
     stopTimer();
     for (auto& ring : mProcessor.getEditorRings())
         ring.setConsumerActive(false);
+    Desktop::getInstance().removeFocusChangeListener(this);
+    Desktop::getInstance().removeDarkModeSettingListener(this);
+    mOpenGLContext.detach();
+    // A frame that ran after the flags were cleared has set its ring's flag again.
+    for (auto& ring : mProcessor.getEditorRings())
+        ring.setConsumerActive(false);
+    PopupMenu::dismissAllActiveMenus();
+    removeAllChildren();
 }
 
-void WMKAudioProcessorEditor::newOpenGLContextCreated() {}
-
-void WMKAudioProcessorEditor::renderOpenGL()
+int WMKAudioProcessorEditor::currentTheme() const
 {
-    try
+    auto const mode = static_cast<int>(mUserPrefs.mDarkMode.mValue);
+    return mode == 0 || mode == 1 ? mode : (mHostDarkMode ? 1 : 0);
+}
+
+int WMKAudioProcessorEditor::resolveUiLanguage() const
+{
+    return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.mValue), mProcessor.getHostLanguage());
+}
+
+int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const& hostLanguage)
+{
+    int language = languagePreference;
+    if (language == 12)
     {
-        mRenderCpuUsage->begin();
-        auto& ring = mProcessor.getEditorRings()[1];
-        if (!ring.consumerActive.load())
-            ring.setConsumerActive(true);
-        ring.drain(this);
-        mRenderCpuUsage->end(kRenderLoadPerMillisecond);
+        static constexpr std::pair<char const*, int> prefixes[] = {{"en", 0}, {"ko", 1}, {"ja", 2}, {"pt", 3}, {"fr", 4},
+                                                                   {"it", 5}, {"es", 6}, {"ar", 7}, {"he", 11}};
+        language = 0;
+        auto const prefix = std::find_if(std::begin(prefixes), std::end(prefixes), [&](auto const& p) {
+            return hostLanguage.length() >= 2 && hostLanguage.startsWith(p.first);
+        });
+        if (prefix != std::end(prefixes))
+            language = prefix->second;
+        else if (hostLanguage == "zh-CHT" || hostLanguage == "zh-TW" || hostLanguage == "zh-HK"
+                 || hostLanguage == "zh-MO" || hostLanguage.startsWith("zh-Hant"))
+            language = 9;
+        else if (hostLanguage.startsWith("zh"))
+            language = 8;
     }
-    catch (...)
+    bool const offered = std::find(menuLanguages.begin(), menuLanguages.end(), language) != menuLanguages.end();
+    return offered ? language : 0;
+}
+
+void WMKAudioProcessorEditor::buildModalViewer()
+{
+    mModalViewer = std::make_unique<WMKModalViewer>();
+    mModalViewer->closeButton->mTooltipsEnabled = static_cast<int>(mUserPrefs.mTooltips.mValue) != 0;
+}
+
+void WMKAudioProcessorEditor::handSketchHostUiState()
+{
+    sketchHost.setLanguage(resolveUiLanguage());
+    sketchHost.setTheme(currentTheme());
+    sketchHost.setMetering(static_cast<int>(mUserPrefs.mMetering.mValue) != 0);
+    sketchHost.setDoubleClickKeyEntry(static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.mValue));
+    sketchHost.setGranularity(static_cast<std::int32_t>(mUserPrefs.mGranularity.mValue));
+    sketchHost.setHighlightedElement(-1);
+}
+
+bool WMKAudioProcessorEditor::initialPaneOpen()
+{
+    auto const& state = mProcessor.getPluginState().getStateElement();
+    if (state.hasAttribute("AdvancedPaneOpen"))
+        return state.getBoolAttribute("AdvancedPaneOpen");
+    if (state.getBoolAttribute("AdvancedPaneIsOpen"))
+        return true;
+    return static_cast<int>(mUserPrefs.mAlwaysOpenAdvPane.mValue) != 0;
+}
+
+void WMKAudioProcessorEditor::connectUndoState()
+{
+    auto& undo = mProcessor.getUndoManager();
+    undo.mUndoRedoStateChanged.connect(mMainToolbar.get(), &WMKMainToolbar::setUndoRedoEnabled);
+    undo.emitUndoRedoState();
+}
+
+void WMKAudioProcessorEditor::showCurrentValues()
+{
+    auto const parameters = mProcessor.getHostParameters();
+    for (std::size_t i = 0; i < parameterDefinitions.size(); ++i)
     {
-        // A failed frame is skipped; the next one starts afresh.
+        auto const index = static_cast<std::size_t>(parameterDefinitions[i].index);
+        if (index >= parameters.size())
+            throw std::out_of_range("array::at");
+        float const value = parameters[index]->getNormalisedValue();
+        refreshControl(static_cast<unsigned>(index), value, value);
+        if (index == kAdvancedPageIndex)
+        {
+            mPageTarget = static_cast<std::uint32_t>(parameterDisplayValue(static_cast<unsigned>(index), value));
+            mPageSlide.start();
+        }
     }
 }
 
-void WMKAudioProcessorEditor::openGLContextClosing() {}
+void WMKAudioProcessorEditor::applyStoredLocks()
+{
+    auto& state = mProcessor.getPluginState();
+    auto const stored = readParameterLockStates(state);
+    WMKPluginState::LockStates shown{};
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        auto& control = *mControls.at(i);
+        control.setLocked(stored[i]);
+        shown[i] = editor_detail::shownLock(control);
+    }
+    if (shown != stored)
+        state.setParameterLockStates(shown);
+}
+
+void WMKAudioProcessorEditor::configureOpenGL()
+{
+    mOpenGLContext.setOpenGLVersionRequired(OpenGLContext::openGL3_2);
+    mOpenGLContext.setRenderer(this);
+    mOpenGLContext.setComponentPaintingEnabled(false);
+    mOpenGLContext.setMultisamplingEnabled(true);
+    OpenGLPixelFormat format(8, 8, 16, 0);
+    format.multisamplingLevel = 4;
+    mOpenGLContext.setPixelFormat(format);
+}
 
 void WMKAudioProcessorEditor::setHostTempo(double tempoBpm) { hostTempo.update(tempoBpm); }
 
@@ -78,25 +254,5 @@ void WMKAudioProcessorEditor::resetVisuals()
         panel->reset();
         sketchHost.initializeSketch();
     }
-}
-
-void WMKAudioProcessorEditor::timerCallback()
-{
-    try
-    {
-        uiTick();
-    }
-    catch (...)
-    {
-        // A failed tick is skipped; the timer keeps running.
-    }
-}
-
-void WMKAudioProcessorEditor::uiTick()
-{
-    auto& ring = mProcessor.getEditorRings()[0];
-    if (!ring.consumerActive.load())
-        ring.setConsumerActive(true);
-    ring.drain(this);
 }
 } // namespace juce

@@ -1,45 +1,192 @@
 #pragma once
 
 #include "dsp/core/QVLChangeTracked.h"
+#include "engine/handover/QVLDataMover.h"
+#include "engine/handover/WMKSignals.h"
+#include "engine/handover/WMSketchAudioParams.h"
+#include "plugin/MidiMapTypes.h"
+#include "plugin/WMKPluginState.h"
 #include "plugin/processor/WMKEditorPort.h"
+#include "ui/editor/WMKPopupMenuHandler.h"
+#include "ui/presets/WindowScaleChoices.h"
 #include "ui/sketch/WMKSketchPublic.h"
+#include "ui/toolkit/WMKAnimatedFloat.h"
+#include "ui/toolkit/WMKFocusRing.h"
+#include "ui/toolkit/WMKLayoutComponent.h"
+#include "ui/toolkit/WMKMetaComponent.h"
+#include "ui/toolkit/WMKModalViewer.h"
+#include "ui/toolkit/WMKOpenGLContext.h"
+#include "ui/toolkit/WMKSkiaComponent.h"
+#include "ui/toolkit/WMKTooltipWindow.h"
+#include "ui/toolkit/WMKUserPrefs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 struct CPUUsage;
+struct WMKParameterDefinition;
+class WMKPresetController;
 
 namespace juce
 {
 class WMKAudioProcessor;
+class WMKBannerToolbar;
+class WMKControl;
+class WMKHUDControl;
+class WMKLookAndFeelWrapper;
+class WMKMainToolbar;
+class WMKPresetView;
+class WMKRenderContext;
+class WMKTaskButtons;
+
+/** A parameter's normalised value in display units, snapped on its finest grid; 0 above index 47. */
+float parameterDisplayValue(unsigned index, float normalised) noexcept;
+
+/** The GPUAcceleration preference's default for this product. */
+inline constexpr bool kGPUAccelerationDefault = true;
 
 /**
-    The plug-in's editor window (message thread; renderOpenGL on the OpenGL
-    render thread).
+    The plug-in's editor window. Constructed by the processor's editor factory
+    on the message thread, deleted by the host when the window closes.
+
+    Threads: construction, destruction, the 16 ms tick and every slot run on
+    the message thread; renderOpenGL, newOpenGLContextCreated and
+    openGLContextClosing on the OpenGL context's render thread, from the
+    attachment (the constructor's end) to the detachment (the destructor's
+    start). What crosses between them is atomic or goes through
+    mFrameHandOver.
 
     It is the consumer of the processor's two rings to the editor, and the
-    WMKEditorPort their items call: the UI tick drains the first every 16 ms,
-    the render callback the second every frame. Each ring is posted to only
-    once its consumer has run, and no longer after the editor has gone, so
-    nothing piles up while no editor is open.
+    WMKEditorPort their items call: the tick drains the first, the render
+    callback the second. Each ring is posted to only while its consumer is
+    active, and no longer once the editor has gone.
 */
-class WMKAudioProcessorEditor : public AudioProcessorEditor, public OpenGLRenderer, private WMKEditorPort, private Timer
+class WMKAudioProcessorEditor : public AudioProcessorEditor,
+                                public WMKPopupMenuHandler,
+                                public WMKSignals::Trackable,
+                                public FileDragAndDropTarget,
+                                private Timer,
+                                private OpenGLRenderer,
+                                private FocusChangeListener,
+                                private DarkModeSettingListener,
+                                private WMKEditorPort
 {
 public:
+    /** The overlay states: 0 nothing, 1 the preset browser, 2 a preset dialog. */
+    enum WMKModalState : std::int32_t
+    {
+        modalNone = 0,
+        modalPresetBrowser = 1,
+        modalPresetDialog = 2
+    };
+
+    /** Tab order over the 48 controls in the product's focus order. */
+    class WMKKeyboardFocusTraverser;
+    /** The glowing frame shown while MIDI learn is on (built by the MIDI-learn commands). */
+    class MidiLearnOverlay;
+
+    /** One tick's hand-over to the render thread. */
+    struct FrameData
+    {
+        float slideOffset = 0.0f;
+        std::vector<WMKSkiaComponent::RenderNode> nodes;
+        std::shared_ptr<WMKFocusRing::Data const> focusTarget;
+    };
+
+    /** Test seam: the GL_VERSION text the version gate reads; null reads the context's own. */
+    using GlVersionSource = juce::String (*)();
+    /** Test seam: called on the render thread at the end of every frame that reached the components. */
+    using FrameEndHook = void (*)(WMKAudioProcessorEditor& editor);
+
     explicit WMKAudioProcessorEditor(WMKAudioProcessor& processor);
     ~WMKAudioProcessorEditor() override;
 
-    // juce::OpenGLRenderer
-    void newOpenGLContextCreated() override;
-    void renderOpenGL() override;
-    void openGLContextClosing() override;
+    // Component and AudioProcessorEditor (message thread)
+    void mouseDown(MouseEvent const& event) override;
+    bool hitTest(int x, int y) override;
+    std::unique_ptr<ComponentTraverser> createKeyboardFocusTraverser() override;
+    void paint(Graphics& g) override;
+    void resized() override;
+    int getControlParameterIndex(Component& component) override;
+    void setScaleFactor(float factor) override;
 
-    /** The host's tempo in BPM, updated by the processor's host-tempo item; the UI tick clears changed. */
-    QVLChangeTracked<double> hostTempo{120.0, 120.0, true};
-    /** The visual panel and the UI state it applies. */
-    WMKSketchPublic sketchHost;
+    /** The 16 ms UI tick. */
+    void timerCallback() override;
+
+    // OpenGLRenderer (render thread)
+    void newOpenGLContextCreated() override;
+    void openGLContextClosing() override;
+    void renderOpenGL() override;
+
+    // FileDragAndDropTarget
+    bool isInterestedInFileDrag(StringArray const& files) override;
+    void filesDropped(StringArray const& files, int x, int y) override;
+
+    // FocusChangeListener
+    void globalFocusChanged(Component* focusedComponent) override;
+    // DarkModeSettingListener
+    void darkModeSettingChanged() override;
+
+    /** The interface language every language-dependent part uses (an index of WMKLanguage). */
+    int resolveUiLanguage() const;
+    /**
+        The language for a Language preference and the host's language text:
+        the preference itself unless it is 12 ("none"), then the host's
+        language; anything the editor does not offer gives 0.
+    */
+    static int resolveUiLanguage(int languagePreference, juce::String const& hostLanguage);
+
+    // Builder, tick and advanced pane
+    void buildEditorUi();
+    /** Moves one changed parameter (normalised value and the one before) into the editor. */
+    void refreshControl(unsigned index, float value, float previousValue);
+    void setAdvancedPaneOpen(bool open, bool force);
+    static void storeAdvancedPaneState(WMKPluginState& state, bool open);
+    /** Slot of the heads-up strip: sets and announces the parameter, without a gesture. */
+    void setParameterFromHud(unsigned index, float value);
+
+    // OpenGL frame (render thread)
+    void releaseGlResources();
+    void renderLayoutIntoImage(WMKLayoutComponent& layout, Image& image, float scale);
+
+    // Modal states
+    void applyModalState(WMKModalState state, bool pushPrevious, WMKModalViewer::ModalSettings const& settings);
+    void setModalState(WMKModalState state, WMKModalViewer::ModalSettings settings);
+    void closeModal();
+    void closeModals(unsigned int count);
+    void showModalContent(std::shared_ptr<Component> form, WMKModalViewer::ModalSettings settings);
+
+    // Window size and theme
+    /** Sizes the window for the pane state and scale; true when the editor took exactly that size. */
+    bool applyWindowSize(bool advancedPaneOpen, float scale);
+    /** Stores the DarkMode preference (0 off, 1 on, 2 follow the system) and re-themes the editor. */
+    void setDarkMode(int mode);
+
+    /** Slot of the processor's MIDI-map signal: copies the plug-in state's map. */
+    void refreshMidiMapCopy();
+
+    // Preset links
+    /** The link of the 48 plain values: the product page, "/", the version and the non-default values. */
+    static juce::String presetToUrlQuery(float const values[48]);
+    /** Each parameter's current plain value snapped on its step grid, in index order. */
+    std::array<float, 48> gatherCurrentValues() const;
+
+    // Test seams
+    static inline std::atomic<GlVersionSource> glVersionSource{nullptr};
+    static inline std::atomic<FrameEndHook> frameEndHook{nullptr};
+    /** Layout-image rebuilds so far (render thread writes). */
+    std::atomic<int> layoutImageRebuilds{0};
 
 private:
     // WMKEditorPort
@@ -48,12 +195,163 @@ private:
     void refreshForPlaybackStart() override;
     void resetVisuals() override;
 
-    void timerCallback() override;
-    /** The message thread's per-tick work; the first ring's items run before anything else. */
-    void uiTick();
+    /** The theme during construction and after: the DarkMode preference, or the system's under "Auto". */
+    int currentTheme() const;
 
+    // Tick steps
+    void drainTickRing();
+    void takeAudioDescription();
+    void applyAudioDescription();
+    void takeParameterChanges();
+    void passHostTempo();
+    void advancePageSlide();
+    void updateLayerAnimations();
+    void updateFocusRingTarget();
+    void publishFrame();
+    /** The advanced pages' offset for the current slide position. */
+    float slideOffset() const noexcept;
+    /** Controls whose inactivity follows related parameters learn which of those are active. */
+    void refreshRelatedActivity();
+
+    // Construction steps
+    void buildModalViewer();
+    void handSketchHostUiState();
+    bool initialPaneOpen();
+    void connectUndoState();
+    void showCurrentValues();
+    void applyStoredLocks();
+    void configureOpenGL();
+
+    // Builder steps
+    /** A control waiting for its container, with the record that names the container. */
+    struct PendingPlacement
+    {
+        std::shared_ptr<WMKComponent> control;
+        WMKParameterDefinition const* definition = nullptr;
+    };
+    void buildAdvancedPages();
+    void createControls();
+    void placeControls(std::map<unsigned, PendingPlacement> const& byFocusOrder);
+    void applyControlPreferences();
+    void addRootChildren();
+    void selectRecordedPreset();
+
+    /** "Adv Page": which advanced page shows. */
+    static constexpr unsigned kAdvancedPageIndex = 42;
+
+    // Members, constructed in this order and destroyed in reverse.
+    MidiMap mMidiMap;
+    bool mHostDarkMode = false;
     WMKAudioProcessor& mProcessor;
+    WMKUserPrefs mUserPrefs;
+    std::int32_t mGpuAcceleration = 1;
+    std::shared_ptr<WMKLookAndFeelWrapper> mLookAndFeel;
+
+public:
+    /** The host's tempo in BPM, set by the processor's host-tempo item; the tick clears its flags. */
+    QVLChangeTracked<double> hostTempo{0.0, 0.0, true, true, false, false};
+
+private:
     std::shared_ptr<CPUUsage> mAudioCpuUsage;
     std::shared_ptr<CPUUsage> mRenderCpuUsage;
+    WMKOpenGLContext mOpenGLContext;
+    Image mMainLayoutImage;
+    Image mAdvancedLayoutImage;
+    Image mSlideImage;
+    WMKOpenGLContext::MultisampleTarget mMultisampleTarget;
+
+public:
+    /** The visual panel's host and the UI state it applies. */
+    WMKSketchPublic sketchHost;
+
+private:
+    bool mRenderHasAudioDescription = false;
+    std::vector<std::shared_ptr<WMKMetaComponent>> mAdvancedPages;
+    WMKMetaComponent mAdvancedLayer;
+    WMKMetaComponent mRootLayer;
+    WMKMetaComponent mMainLayer;
+    WMKMetaComponent mSideLayer;
+    WMKMetaComponent mBottomLayer;
+    WMKLayoutComponent mMainLayout;
+    WMKLayoutComponent mAdvancedLayout;
+    std::shared_ptr<WMKHUDControl> mHudStrip;
+    std::shared_ptr<WMKPresetView> mPresetView;
+    std::shared_ptr<WMKTaskButtons> mTaskButtons;
+    std::shared_ptr<WMKMainToolbar> mMainToolbar;
+    std::shared_ptr<WMKBannerToolbar> mBannerToolbar;
+    std::unique_ptr<WMKModalViewer> mModalViewer;
+    WMKTooltipWindow mTooltipWindow;
+    std::vector<std::shared_ptr<WMKControl>> mControls;
+    /** Whether each control's parameter was usable when last applied: 1, 0, or -1 before the first time. */
+    std::vector<std::int8_t> mControlUsable;
+    std::set<unsigned> mHiddenParameters;
+    std::pair<int, int> mLastViewport{0, 0};
+    std::shared_ptr<WMKPresetController> mPresetController;
+    bool mAdvancedPaneOpen = false;
+    std::uint32_t mPageTarget = 0;
+    float mPageCurrent = 0.0f;
+    WMKAnimatedFloat mPageSlide;
+
+    // Modal state machine
+    std::atomic<std::int32_t> mModalState{modalNone};
+    WMKModalViewer::ModalSettings mModalSettings;
+    std::deque<std::pair<WMKModalState, WMKModalViewer::ModalSettings>> mModalStack;
+
+    // Render state
+    std::atomic<std::int32_t> mRenderState{0};
+    std::atomic<bool> mLayoutLayersDirty{false};
+    float mLastRenderScale = 0.0f;
+    std::atomic<float> mWindowScale{0.0f};
+    std::atomic<float> mHostScale{1.0f};
+    int mRequestedWidth = 0;
+    int mRequestedHeight = 0;
+    int mFramesWithoutSketch = 0;
+
+    WMSketchAudioParams mAudioDescription{};
+    bool mHasAudioDescription = false;
+    std::unique_ptr<WMKRenderContext> mRenderContext;
+    std::shared_ptr<WMKFocusRingParent> mFocusRingLayer;
+    /** The focus target last handed over; message thread. */
+    std::shared_ptr<WMKFocusRing::Data const> mLastFocusTarget;
+    QVLDataMover<FrameData> mFrameHandOver;
+    /** The tick's node collection, kept for its storage. */
+    std::vector<WMKSkiaComponent::RenderNode> mCollectedNodes;
+    std::atomic<std::int64_t> mLastFrameStart{0};
+    bool mMidiLearnMode = false;
+    std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
+
+    // OpenGL frame steps (render thread, WMKAudioProcessorEditorFrame.cpp)
+    void drainRenderRing();
+    void takeRenderAudioDescription();
+    void watchSketch();
+    void dispatchMeters();
+    bool passesVersionGate();
+    bool drawFrame();
+    bool updateLayoutImages(int viewportWidth, int viewportHeight, float renderScale, float windowScale);
+    void compositeAdvancedLayer(bool sketchOn, int viewportWidth, int viewportHeight);
+    void showFocusRing(std::shared_ptr<WMKFocusRing::Data const> const& frameTarget);
+    void drawComponents(std::vector<WMKSkiaComponent::RenderNode> const& nodes);
+    /** The hand-over record the frame under way draws; render thread. */
+    FrameData const* mDrawnFrame = nullptr;
+    friend struct EditorFrameTestAccess;
+
+    // Mouse routing, modal states and window size: their steps and test seam.
+public:
+    /** Test seam: the system's dark-mode state that darkModeSettingChanged reads; null reads the desktop's. */
+    using DarkModeSource = bool (*)();
+    static inline std::atomic<DarkModeSource> systemDarkModeSource{nullptr};
+
+private:
+    /** mouseDown's copy of a linked control's value: true when the click was such a copy. */
+    bool copyToLinkedControls(MouseEvent const& e);
+    /** Modal state 2: makes the dialog and shows it; false (nothing changed) when there is no dialog of that kind. */
+    bool openPresetDialog(WMKModalViewer::ModalSettings const& settings);
+    /** Sets every control's covered-by-modal flag to what `covered` says for it. */
+    void coverControls(std::function<bool(WMKControl const&)> const& covered);
+    /** Tells the banner toolbar the window's size in percent of the base width. */
+    void tellBannerWindowSize(float windowScale, int baseWidth);
+
+    friend class WMKKeyboardFocusTraverser;
+    friend struct EditorTestAccess;
 };
 } // namespace juce

@@ -254,4 +254,39 @@ TEST(ProcessorEditorFactory, TheEditorComesFromTheFactoryHandedIn)
     }
 }
 
+// The first editor parses the drawing description; later editors of the
+// processor must find it kept, and a failed load must not stick.
+TEST_F(ProcessorTest, KeepsTheFirstLoadedDrawingDescriptionForItsLifetime)
+{
+    juce::WMKAudioProcessor processor(testEngineFactory(std::make_shared<TestEngineOptions>()), "");
+    EXPECT_EQ(processor.getDrawingDescription(), nullptr);
+    int loads = 0;
+    EXPECT_THROW(processor.keepDrawingDescription([&]() -> std::shared_ptr<void const> {
+        ++loads;
+        throw std::runtime_error("unreadable");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(processor.getDrawingDescription(), nullptr);
+
+    auto const first = std::make_shared<int const>(1);
+    processor.keepDrawingDescription([&]() -> std::shared_ptr<void const> {
+        ++loads;
+        return first;
+    });
+    processor.keepDrawingDescription([&]() -> std::shared_ptr<void const> {
+        ++loads;
+        return std::make_shared<int const>(2);
+    });
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(processor.getDrawingDescription().get(), first.get());
+}
+
+TEST_F(ProcessorTest, HostLanguageIsEnglishUntilSet)
+{
+    juce::WMKAudioProcessor processor(testEngineFactory(std::make_shared<TestEngineOptions>()), "");
+    EXPECT_EQ(processor.getHostLanguage(), "en");
+    processor.setHostLanguage("zh-TW");
+    EXPECT_EQ(processor.getHostLanguage(), "zh-TW");
+}
+
 } // namespace processor_construction_test

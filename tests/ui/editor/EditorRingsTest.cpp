@@ -1,6 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@ namespace editor_rings_test {
 
 namespace
 {
-auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvironment);
+auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
 
 /** A host transport the test sets block by block. */
 class TestPlayHead : public juce::AudioPlayHead
@@ -119,9 +120,11 @@ TEST_F(EditorRingsTest, HostTempoReachesTheEditorOnItsNextTick)
     EXPECT_EQ(editor->hostTempo.value, 120.0) << "the item runs on the message thread's tick";
     runMessageLoop(100);
     EXPECT_EQ(editor->hostTempo.value, 140.0);
-    EXPECT_EQ(editor->hostTempo.previous, 120.0);
-    EXPECT_TRUE(editor->hostTempo.rose);
-    EXPECT_FALSE(editor->hostTempo.fell);
+    // The tick hands the changed tempo to the controls, then clears the flags.
+    for (auto const& control : juce::EditorTestAccess::controls(*editor))
+        EXPECT_EQ(control->mHostTempo.get(), 140.0) << control->getParameterIndex();
+    EXPECT_FALSE(editor->hostTempo.changed);
+    EXPECT_FALSE(editor->hostTempo.rose);
 }
 
 TEST_F(EditorRingsTest, HostPositionGoesToTheRenderThreadOnceItHasRun)

@@ -1,0 +1,167 @@
+#include "tests/ui/editor/EditorTestSupport.h"
+#include "ui/presets/WMKToolbar.h"
+#include "ui/presets/WindowScaleChoices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace editor_window_test {
+
+namespace
+{
+auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
+
+/** Plays a host that refuses sizes while `refuse` is set: it puts the editor back at its last accepted bounds. */
+class RefusingParent : public juce::Component
+{
+public:
+    void childBoundsChanged(juce::Component* child) override
+    {
+        if (!refuse)
+        {
+            accepted = child->getBounds();
+            return;
+        }
+        if (!restoring)
+        {
+            restoring = true;
+            child->setBounds(accepted);
+            restoring = false;
+        }
+    }
+
+    bool refuse = false;
+    bool restoring = false;
+    juce::Rectangle<int> accepted;
+};
+
+class EditorWindowTest : public editor_test::EditorTest
+{
+protected:
+    /** Replaces the fixture's processor by one that believes it runs as AAX (453 to 1511 pixels wide). */
+    void makeAaxProcessor()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_AAX);
+        processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        prepare();
+    }
+
+    juce::WMKTextButton& bannerButton(int id) { return *Access::bannerToolbar(*editor)->mButtons.at(id); }
+};
+} // namespace
+
+TEST(WindowScaleChoices, OffersTheNeighboursOfTheClosestPermittedSize)
+{
+    struct Case
+    {
+        int current;
+        unsigned minimum;
+        unsigned maximum;
+        unsigned base;
+        WindowSizeChoice expected;
+    };
+    Case const cases[] = {
+        {100, 100, 2000, 466, {true, true, 80, 120}},
+        {100, 453, 1511, 466, {true, false, 100, 120}},
+        {200, 453, 1511, 826, {false, true, 120, 140}},
+        {110, 100, 2000, 466, {true, true, 80, 120}},
+        {100, 5000, 6000, 466, {false, false, 100, 100}},
+        {100, 2000, 100, 466, {false, false, 100, 100}},
+    };
+    for (auto const& c : cases)
+    {
+        auto const choice = windowScaleChoices(c.current, c.minimum, c.maximum, c.base);
+        auto const label = std::to_string(c.current) + " in " + std::to_string(c.minimum) + ".."
+                           + std::to_string(c.maximum) + " of " + std::to_string(c.base);
+        EXPECT_EQ(choice.canGrow, c.expected.canGrow) << label;
+        EXPECT_EQ(choice.canShrink, c.expected.canShrink) << label;
+        EXPECT_EQ(choice.smaller, c.expected.smaller) << label;
+        EXPECT_EQ(choice.larger, c.expected.larger) << label;
+    }
+}
+
+TEST_F(EditorWindowTest, TheWindowTakesTheScaledSizeWithinTheFormatsLimits)
+{
+    struct Case
+    {
+        const char* name;
+        bool aax;
+        bool paneOpen;
+        float scale;
+        int width;
+        int height;
+        /** The banner's grow and shrink buttons' states afterwards. */
+        unsigned growState;
+        unsigned shrinkState;
+        const char* growTooltip;
+    };
+    Case const cases[] = {
+        {"AAX, open, 2.0: clamped to 1511 (183 %)", true, true, 2.0f, 1511, 750, 0, 1, "Zoom: 1.4x"},
+        {"AAX, closed, 0.8: raised to 453 (97 %)", true, false, 0.8f, 453, 398, 1, 0, "Zoom: 1.2x"},
+        {"AAX, a negative scale", true, false, -1.0f, 453, 398, 1, 0, "Zoom: 1.2x"},
+        {"AAX, open, 1.0", true, true, 1.0f, 826, 410, 1, 1, "Zoom: 1.2x"},
+        {"other formats, a negative scale", false, false, -0.5f, 100, 87, 1, 0, "Zoom: 1.0x"},
+        {"other formats, closed, 2.0", false, false, 2.0f, 932, 820, 0, 1, "Zoom: 2.0x"},
+    };
+    for (auto const& c : cases)
+    {
+        if (c.aax)
+            makeAaxProcessor();
+        else
+        {
+            processor = makeProcessor();
+            prepare();
+        }
+        openEditor(false);
+        EXPECT_TRUE(editor->applyWindowSize(c.paneOpen, c.scale)) << c.name;
+        EXPECT_EQ(editor->getWidth(), c.width) << c.name;
+        EXPECT_EQ(editor->getHeight(), c.height) << c.name;
+        EXPECT_EQ(Access::requestedWidth(*editor), c.width) << c.name;
+        EXPECT_EQ(Access::requestedHeight(*editor), c.height) << c.name;
+        float const base = c.paneOpen ? 826.0f : 466.0f;
+        EXPECT_EQ(Access::windowScale(*editor).load(), static_cast<float>(c.width) / base) << c.name;
+        EXPECT_EQ(bannerButton(17).currentState(), c.growState) << c.name;
+        EXPECT_EQ(bannerButton(18).currentState(), c.shrinkState) << c.name;
+        EXPECT_EQ(bannerButton(17).mTooltipText, c.growTooltip) << c.name;
+        closeEditor();
+    }
+}
+
+TEST_F(EditorWindowTest, ARefusedSizeIsAdoptedAndReported)
+{
+    openEditor(false);
+    RefusingParent host;
+    host.addAndMakeVisible(*editor);
+    ASSERT_TRUE(editor->applyWindowSize(false, 1.2f));
+    ASSERT_EQ(editor->getBounds().getWidth(), 559);
+
+    host.refuse = true;
+    EXPECT_FALSE(editor->applyWindowSize(false, 2.0f));
+    float const adopted = 559.0f / 466.0f;
+    EXPECT_EQ(editor->getWidth(), 559);
+    EXPECT_EQ(editor->getHeight(), 491);
+    EXPECT_EQ(Access::requestedWidth(*editor), 559);
+    EXPECT_EQ(Access::requestedHeight(*editor), 491);
+    EXPECT_EQ(Access::windowScale(*editor).load(), adopted);
+    EXPECT_EQ(Access::rootLayer(*editor).getTransform(), juce::AffineTransform::scale(adopted, adopted));
+    host.removeChildComponent(editor.get());
+}
+
+TEST_F(EditorWindowTest, SetDarkModeStoresThePreferenceForLaterEditors)
+{
+    openEditor(false);
+    editor->setDarkMode(1);
+    EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 1);
+    juce::WMKUserPrefs stored;
+    EXPECT_EQ(stored.mDarkMode.mValue, juce::WMKUserPrefs::DarkMode::On);
+
+    editor->setDarkMode(0);
+    EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 0);
+    juce::WMKUserPrefs storedAgain;
+    EXPECT_EQ(storedAgain.mDarkMode.mValue, juce::WMKUserPrefs::DarkMode::Off);
+}
+
+} // namespace editor_window_test

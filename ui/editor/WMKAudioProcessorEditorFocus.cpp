@@ -1,0 +1,161 @@
+#include "ui/editor/WMKAudioProcessorEditor.h"
+
+#include "plugin/WMKAudioParameter.h"
+#include "plugin/processor/WMKAudioProcessor.h"
+#include "product/definitions/WMKParameterDefinition.h"
+#include "ui/controls/WMKControl.h"
+#include "ui/editor/WMKKeyboardFocusTraverser.h"
+
+namespace juce
+{
+namespace editor_focus_detail
+{
+bool isLinked(WMKParameterDefinition const& definition)
+{
+    auto const& group = definition.linkGroup;
+    bool const grouped = group.first != 0 || group.second != 0 || group.third != 0;
+    // A momentary parameter returns to its default on release: it takes no part in linking.
+    return grouped && definition.valueMode != 1;
+}
+
+/** Whether a click with these keys copies source's value to target (both linked). */
+bool isLinkTarget(WMKParameterDefinition::LinkGroup const& source, WMKParameterDefinition::LinkGroup const& target,
+                  ModifierKeys keys)
+{
+    if (keys.isCommandDown())
+        return target.first == source.first && (keys.isShiftDown() || target.third == source.third);
+    return target.first == source.first && target.second == source.second;
+}
+} // namespace editor_focus_detail
+
+int WMKAudioProcessorEditor::getControlParameterIndex(Component& component)
+{
+    // Exactly Alt held: the host is to find no parameter under the mouse.
+    if (ModifierKeys::currentModifiers.withoutMouseButtons() == ModifierKeys(ModifierKeys::altModifier))
+        return -1;
+    if (auto* control = dynamic_cast<WMKControl*>(&component))
+        return control->getParameterIndex();
+    return -1;
+}
+
+bool WMKAudioProcessorEditor::hitTest(int x, int y)
+{
+    if (isMenuOpen())
+        return false;
+    return Component::hitTest(x, y);
+}
+
+void WMKAudioProcessorEditor::mouseDown(MouseEvent const& event)
+{
+    try
+    {
+        auto const e = event.getEventRelativeTo(&mRootLayer);
+        auto const mods = e.mods;
+        bool const menuClick = (mods.isCtrlDown() || mods.isRightButtonDown()) && !mods.isShiftDown()
+                               && !mods.isAltDown() && !mods.isCommandDown();
+        // The control context menu comes with the menus; until then such a click does nothing.
+        if (menuClick)
+            return;
+        if (copyToLinkedControls(e))
+            return;
+        if (getWantsKeyboardFocus() && isEnabled())
+            grabKeyboardFocus();
+        else if (auto* focused = Component::getCurrentlyFocusedComponent())
+            focused->giveAwayKeyboardFocus();
+    }
+    catch (...)
+    {
+        // A failed click changes nothing more; the host never sees the exception.
+    }
+}
+
+bool WMKAudioProcessorEditor::copyToLinkedControls(MouseEvent const& e)
+{
+    using namespace editor_focus_detail;
+    auto const keys = ModifierKeys::currentModifiers;
+    if (!keys.isShiftDown() && !keys.isCommandDown())
+        return false;
+    // After the conversion to mRootLayer the event's component is the layer; the click began on originalComponent.
+    auto* source = dynamic_cast<WMKControl*>(e.originalComponent);
+    if (source == nullptr || !isLinked(source->getDefinition()))
+        return false;
+
+    float const value = source->getParameter()->getValue();
+    auto const& group = source->getDefinition().linkGroup;
+    auto const& parameters = mProcessor.getParameters();
+    for (auto const& control : mControls)
+    {
+        if (control == nullptr || control->getParameterIndex() == source->getParameterIndex())
+            continue;
+        auto const& definition = control->getDefinition();
+        if (!isLinked(definition) || !isLinkTarget(group, definition.linkGroup, keys))
+            continue;
+        int const index = control->getParameterIndex();
+        auto* parameter = index < parameters.size() ? dynamic_cast<WMKAudioParameter*>(parameters[index]) : nullptr;
+        if (parameter == nullptr)
+            continue;
+        WMKAudioParameter::ScopedGesture const gesture(parameter, 0);
+        parameter->setValue(value);
+        parameter->sendValueChangedMessageToListeners(value);
+    }
+    return true;
+}
+
+std::unique_ptr<ComponentTraverser> WMKAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<WMKKeyboardFocusTraverser>(this, &mControls, mAdvancedPaneOpen);
+}
+
+void WMKAudioProcessorEditor::globalFocusChanged(Component* focusedComponent)
+{
+    int index = -1;
+    if (auto* ring = dynamic_cast<WMKFocusRing*>(focusedComponent))
+        if (auto const data = ring->getFocusRing())
+            index = data->id;
+    sketchHost.setHighlightedElement(index);
+    mProcessor.midiLearnTarget.store(index);
+}
+
+void WMKAudioProcessorEditor::darkModeSettingChanged()
+{
+    try
+    {
+        auto const source = systemDarkModeSource.load();
+        mHostDarkMode = source != nullptr ? source() : Desktop::getInstance().isDarkModeActive();
+        setDarkMode(static_cast<int>(mUserPrefs.mDarkMode.mValue));
+    }
+    catch (...)
+    {
+        // The theme stays as it was.
+    }
+}
+
+bool WMKAudioProcessorEditor::isInterestedInFileDrag(StringArray const& files)
+{
+    if (files.size() != 1)
+        return false;
+    try
+    {
+        // The sketch host asks its panel under the mutex it shares with the render thread.
+        return sketchHost.isInterestedInFileDrag(files);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void WMKAudioProcessorEditor::filesDropped(StringArray const& files, int x, int y)
+{
+    if (files.isEmpty())
+        return;
+    try
+    {
+        sketchHost.filesDropped(files, x, y);
+    }
+    catch (...)
+    {
+        // The drop is refused.
+    }
+}
+} // namespace juce

@@ -1,0 +1,109 @@
+#include "ui/editor/WMKAudioProcessorEditor.h"
+
+#include "plugin/processor/WMKAudioProcessor.h"
+#include "ui/controls/WMKControl.h"
+#include "ui/presets/WMKToolbar.h"
+#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace juce
+{
+namespace editor_window_detail
+{
+constexpr int kOpenWidth = 826;
+constexpr int kClosedWidth = 466;
+constexpr float kHeight = 410.0f;
+
+struct WidthLimits
+{
+    int minimum;
+    int maximum;
+};
+
+WidthLimits widthLimits(AudioProcessor::WrapperType wrapper)
+{
+    return wrapper == AudioProcessor::wrapperType_AAX ? WidthLimits{453, 1511} : WidthLimits{100, 2000};
+}
+
+int baseWidth(bool advancedPaneOpen)
+{
+    return advancedPaneOpen ? kOpenWidth : kClosedWidth;
+}
+
+/** floor(scale x base) held within the limits; a NaN or negative scale gives the minimum. */
+int clampedWidth(float scale, int base, WidthLimits limits)
+{
+    float const width = std::floor(std::max(scale, 0.0f) * static_cast<float>(base));
+    // Compared as floats, so that an infinite scale never reaches the integer conversion.
+    if (!(width > static_cast<float>(limits.minimum)))
+        return limits.minimum;
+    if (width >= static_cast<float>(limits.maximum))
+        return limits.maximum;
+    return static_cast<int>(width);
+}
+} // namespace editor_window_detail
+
+bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale)
+{
+    using namespace editor_window_detail;
+    auto const limits = widthLimits(mProcessor.wrapperType);
+    int const base = baseWidth(advancedPaneOpen);
+    int const width = clampedWidth(scale, base, limits);
+    float const windowScale = static_cast<float>(width) / static_cast<float>(base);
+    int const height = static_cast<int>(std::floor(kHeight * windowScale));
+
+    // The frame copies mWindowScale into its render context at its next start.
+    mWindowScale.store(windowScale);
+    mRequestedWidth = width;
+    mRequestedHeight = height;
+    setBounds(getX(), getY(), width, height);
+    if (getWidth() == width && getHeight() == height)
+    {
+        tellBannerWindowSize(windowScale, base);
+        return true;
+    }
+
+    // The host kept another size: adopt it.
+    int const actualBase = baseWidth(mAdvancedPaneOpen);
+    float const actualScale = static_cast<float>(getWidth()) / static_cast<float>(actualBase);
+    mWindowScale.store(actualScale);
+    mRequestedWidth = getWidth();
+    mRequestedHeight = getHeight();
+    mRootLayer.setTransform(AffineTransform::scale(actualScale));
+    tellBannerWindowSize(actualScale, actualBase);
+    return false;
+}
+
+void WMKAudioProcessorEditor::tellBannerWindowSize(float windowScale, int base)
+{
+    if (mBannerToolbar == nullptr)
+        return;
+    auto const limits = editor_window_detail::widthLimits(mProcessor.wrapperType);
+    mBannerToolbar->updateWindowSizeButtons(static_cast<int>(std::lround(windowScale * 100.0f)), limits.minimum,
+                                            limits.maximum, base);
+}
+
+void WMKAudioProcessorEditor::setDarkMode(int mode)
+{
+    mUserPrefs.mDarkMode.set(static_cast<WMKUserPrefs::DarkMode>(mode));
+    int const theme = currentTheme();
+    sketchHost.setTheme(theme);
+    mMainLayout.setTheme(theme);
+    mAdvancedLayout.setTheme(theme);
+    mLookAndFeel->lookAndFeel.setTheme(theme);
+    sendLookAndFeelChange();
+    WMKControl::DisplaySettings const settings{resolveUiLanguage(), theme};
+    bool const hoverMarkers = mUserPrefs.mHoverMarkers.mValue != WMKUserPrefs::HoverMarkers::Disabled;
+    for (auto const& control : mControls)
+        if (control != nullptr)
+            control->applyDisplaySettings(settings, hoverMarkers);
+    mLayoutLayersDirty.store(true);
+}
+
+void WMKAudioProcessorEditor::refreshMidiMapCopy()
+{
+    mMidiMap = mProcessor.getPluginState().getMidiMap();
+}
+} // namespace juce
