@@ -320,6 +320,21 @@ private:
     bool mMidiLearnMode = false;
     std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
 
+    // OpenGL frame steps (render thread, WMKAudioProcessorEditorFrame.cpp)
+    void drainRenderRing();
+    void takeRenderAudioDescription();
+    void watchSketch();
+    void dispatchMeters();
+    bool passesVersionGate();
+    bool drawFrame();
+    bool updateLayoutImages(int viewportWidth, int viewportHeight, float renderScale, float windowScale);
+    void compositeAdvancedLayer(bool sketchOn, int viewportWidth, int viewportHeight);
+    void showFocusRing(std::shared_ptr<WMKFocusRing::Data const> const& frameTarget);
+    void drawComponents(std::vector<WMKSkiaComponent::RenderNode> const& nodes);
+    /** The hand-over record the frame under way draws; render thread. */
+    FrameData const* mDrawnFrame = nullptr;
+    friend struct EditorFrameTestAccess;
+
     // Mouse routing, modal states and window size: their steps and test seam.
 public:
     /** Test seam: the system's dark-mode state that darkModeSettingChanged reads; null reads the desktop's. */

@@ -9,7 +9,14 @@
 #include "tests/plugin/processor/ProcessorFixture.h"
 #include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit/InstalledFonts.h"
+#include "ui/controls/WMKControl.h"
+#include "ui/controls/WMKControlPainter.h"
+#include "ui/controls/WMKHUDControl.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
+#include "ui/presets/WMKMainToolbar.h"
+#include "ui/presets/WMKPresetView.h"
+#include "ui/presets/WMKTaskButtons.h"
+#include "ui/presets/WMKToolbar.h"
 #include "ui/toolkit/WMKUserPrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
