@@ -73,11 +73,11 @@ std::string printfG(float value)
     return text;
 }
 
-/** Switches LC_ALL to a comma-decimal locale built into a temporary folder; restores "C" at the end. */
+/** Switches LC_ALL to a comma-decimal locale built into a temporary folder; restores the previous locale at the end. */
 class CommaLocale
 {
 public:
-    CommaLocale()
+    CommaLocale() : mPrevious(std::setlocale(LC_ALL, nullptr))
     {
         auto const target = (mFolder.path() / "de_DE").string();
         auto const command = "localedef -i de_DE -f ISO-8859-1 '" + target + "' >/dev/null 2>&1";
@@ -88,13 +88,14 @@ public:
     }
     ~CommaLocale()
     {
-        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_ALL, mPrevious.c_str());
         ::unsetenv("LOCPATH");
     }
 
     bool active = false;
 
 private:
+    std::string const mPrevious;
     TemporaryFolder mFolder{"varn-locale"};
 };
 } // namespace
