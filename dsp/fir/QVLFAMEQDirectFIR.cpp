@@ -42,7 +42,5 @@ void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) c
         vQVL_vConv(channel + 1, 1, taps + (K - 1), -1, out, 1, n, K);
         return;
     }
-    vQVL_vsMul(channel + 1, taps[K - 1], out, n);
-    for (uint32_t q = K - 1; q-- > 0;)
-        vQVL_vsMulAdd(channel + K - q, taps[q], out, out, n);
+    vQVL_currentSIMD->vConvTapByTap(channel + 1, taps, K, out, n);
 }
