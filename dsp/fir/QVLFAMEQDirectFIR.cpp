@@ -31,8 +31,9 @@ void QVLFAMEQDirectFIR::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
 
 // out[i] = Σ taps[q] · history[K + i − q], summed from the last tap down.
 // Short runs read the filter backwards from its last tap, which turns the
-// platform's correlation into convolution; longer ones add one tap at a time
-// across the whole run, which vectorises and rounds alike.
+// platform's correlation into convolution; longer ones go through the
+// tap-by-tap kernel, whose sums per output are those of scaling by the last
+// tap and adding one scaled tap at a time across the whole run.
 void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) const noexcept
 {
     uint32_t const K = kernel->numTaps;
