@@ -7,7 +7,8 @@
 // intake, gains, fades, meters, the host's converters); and the ratio to
 // Calf's Tape Simulator followed by ZamTube (Debian's calf-plugins and
 // zam-plugins, hosted through lilv) on the same audio, all in the same run.
-// Beside it, the share of the DSP host's finite checks in a block.
+// Beside it, the share of the DSP host's finite checks in a block, and the
+// default preset's speed figures against the tape peer alone (BM_speedFigures).
 
 #include "bench/BenchSupport.h"
 #include "tests/support/LilvPeer.h"
@@ -26,6 +27,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace product_chain_bench {
 
@@ -95,14 +98,26 @@ Timing timeBlocks(std::function<void()> const& runBlock, uint32_t blocks, double
     return best;
 }
 
-/** The DSP host running the product engine. */
+/** Which parameters a chain or a stage set runs with. */
+enum class Preset
+{
+    busy,     // every stage on and doing something (setParameters)
+    defaults, // the default preset
+};
+
+/** The DSP host running the product engine; offIndex, when given, switches one stage off. */
 struct Chain
 {
-    Chain(double rate, bool hq, uint32_t block)
+    Chain(double rate, bool hq, uint32_t block, Preset preset = Preset::busy, int offIndex = -1)
         : host(hostConfig(rate, block), hq, qvl0047EngineFactory()), input(kChannels, block), output(kChannels, block),
           block(block)
     {
-        setParameters([this](uint32_t index, float v) { host.setParameter(index, v, false); });
+        auto set = [this](uint32_t index, float v) { host.setParameter(index, v, false); };
+        host.setParameter(P::hqMode, hq ? 1.0f : 0.0f, false);
+        if (preset == Preset::busy)
+            setParameters(set);
+        if (offIndex >= 0)
+            set(static_cast<uint32_t>(offIndex), 0.0f);
         host.reset();
         for (uint32_t c = 0; c < kChannels; ++c)
             for (uint32_t i = 0; i < block; ++i)
@@ -111,19 +126,32 @@ struct Chain
 
     void run() { host.process(input, output, block, false); }
 
+    /** Runs the next block of a longer signal. */
+    void run(std::array<std::vector<float>, kChannels> const& signal)
+    {
+        size_t const length = signal[0].size();
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < block; ++i)
+                input.channels[c][i] = signal[c][(position + i) % length];
+        position = (position + block) % length;
+        host.process(input, output, block, false);
+    }
+
     QVLPublicDSP host;
     QVLAudioBuffer<float> input;
     QVLAudioBuffer<float> output;
     uint32_t block;
+    size_t position = 0;
 };
 
 /** The five stages of an engine at the engine's own rate, each run alone on its own copy of the audio. */
 struct Stages
 {
-    Stages(double rate, bool hq, uint32_t hostBlock)
+    Stages(double rate, bool hq, uint32_t hostBlock, Preset preset = Preset::busy)
         : engine(hostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize)
     {
-        setParameters([this](uint32_t index, float v) { engine.setParameter(index, v, false); });
+        if (preset == Preset::busy)
+            setParameters([this](uint32_t index, float v) { engine.setParameter(index, v, false); });
         engine.reset();
         QVLAudioBuffer<double> settle(kChannels, engine.blockSize);
         for (int b = 0; b < 20; ++b)
@@ -277,6 +305,140 @@ void BM_nonFiniteChecks(benchmark::State& state)
     state.counters["reset_vs_block"] = resetNs / blockNs;
 }
 
+/** Two seconds of a sine per channel with seeded noise, peaking near -12 dBFS. */
+std::array<std::vector<float>, kChannels> programme(double rate)
+{
+    std::array<std::vector<float>, kChannels> signal;
+    uint32_t noise = 1;
+    for (uint32_t c = 0; c < kChannels; ++c)
+    {
+        signal[c].resize(static_cast<size_t>(2.0 * rate));
+        double const w = 2.0 * 3.141592653589793 * (c == 0 ? 441.0 : 277.0) / rate;
+        for (size_t i = 0; i < signal[c].size(); ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            float const white = static_cast<float>(noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
+            signal[c][i] = 0.18f * static_cast<float>(std::sin(w * static_cast<double>(i))) + 0.07f * white;
+        }
+    }
+    return signal;
+}
+
+/** A block-running subject of the interleaved measurement and its best seconds of CPU per second of audio. */
+struct Subject
+{
+    std::function<void()> runBlock;
+    double blockSeconds;
+    double best = 1e300;
+};
+
+/**
+    Runs the subjects in turn, `audioSeconds` of audio each per round, and
+    keeps each one's best round, so that a load that comes and goes on a
+    shared machine meets them all alike.
+*/
+void measureInterleaved(std::vector<Subject*> const& subjects, double audioSeconds, int rounds)
+{
+    for (int r = 0; r < rounds; ++r)
+        for (Subject* s : subjects)
+        {
+            auto const blocks = static_cast<uint32_t>(std::ceil(audioSeconds / s->blockSeconds));
+            auto const start = std::chrono::steady_clock::now();
+            for (uint32_t b = 0; b < blocks; ++b)
+                s->runBlock();
+            double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            s->best = std::min(s->best, seconds / (blocks * s->blockSeconds));
+        }
+}
+
+// The speed figures of the default preset at 48 kHz stereo, all measured
+// interleaved in one run on two seconds of noise and sine near -12 dBFS:
+// Varn against Calf's Tape Simulator (stereo) at 512-sample blocks and how far
+// that ratio is toward 1.5; HQ on against HQ off and against the peer (the
+// latter compares runs of different builds on one machine); 64-sample blocks
+// against 512; and per stage, the saving of switching it off as a share of
+// what the stage costs when it runs alone at the engine's rate.
+void BM_speedFigures(benchmark::State& state)
+{
+    constexpr double kRate = 48000.0;
+    constexpr uint32_t kBlock = 512;
+    std::unique_ptr<testsupport::LilvPeer> tape;
+    try
+    {
+        tape = std::make_unique<testsupport::LilvPeer>("http://calf.sourceforge.net/plugins/TapeSimulator", kRate,
+                                                       kBlock);
+    }
+    catch (std::exception const& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+    auto const signal = programme(kRate);
+    size_t tapePosition = 0;
+
+    Chain plain(kRate, false, kBlock, Preset::defaults);
+    Chain hq(kRate, true, kBlock, Preset::defaults);
+    Chain small(kRate, false, 64, Preset::defaults);
+    constexpr std::array<uint32_t, 5> kStageSwitches{P::tubeOn, P::tapeOn, P::optoOn, P::filterOn, P::emphasisOn};
+    constexpr std::array<char const*, 5> kStageNames{"tube", "tape", "opto", "filter", "emphasis"};
+    std::vector<std::unique_ptr<Chain>> without;
+    for (uint32_t index : kStageSwitches)
+        without.push_back(std::make_unique<Chain>(kRate, false, kBlock, Preset::defaults, static_cast<int>(index)));
+    Stages stages(kRate, false, kBlock, Preset::defaults);
+    double const engineBlockSeconds = stages.engine.blockSize / stages.engine.sampleRate;
+
+    double const blockSeconds = kBlock / kRate;
+    Subject varn{[&] { plain.run(signal); }, blockSeconds};
+    Subject peer{[&] {
+                     for (uint32_t c = 0; c < kChannels; ++c)
+                         for (uint32_t i = 0; i < kBlock; ++i)
+                             tape->inputs()[c][i] = signal[c][(tapePosition + i) % signal[c].size()];
+                     tapePosition = (tapePosition + kBlock) % signal[0].size();
+                     tape->run(kBlock);
+                     benchsupport::keep(tape->outputs()[0][0]);
+                 },
+                 blockSeconds};
+    Subject hqOn{[&] { hq.run(signal); }, blockSeconds};
+    Subject block64{[&] { small.run(signal); }, 64 / kRate};
+    std::vector<Subject> off;
+    std::vector<Subject> alone;
+    auto const stageRuns = stages.runs();
+    for (size_t s = 0; s < kStageSwitches.size(); ++s)
+    {
+        off.push_back({[&, s] { without[s]->run(signal); }, blockSeconds});
+        alone.push_back({stageRuns[s], engineBlockSeconds});
+    }
+    std::vector<Subject*> all{&varn, &peer, &hqOn, &block64};
+    for (size_t s = 0; s < off.size(); ++s)
+    {
+        all.push_back(&off[s]);
+        all.push_back(&alone[s]);
+    }
+
+    for (auto _ : state)
+    {
+        measureInterleaved(all, 0.2, 1); // settle the smoothers and the fades
+        measureInterleaved(all, 1.0, 7);
+    }
+
+    double const speedVsPeer = peer.best / varn.best;
+    state.counters["varn_realtime_factor"] = 1.0 / varn.best;
+    state.counters["calf_tape_realtime_factor"] = 1.0 / peer.best;
+    state.counters["varn_vs_calf_tape"] = speedVsPeer;
+    state.counters["toward_1_5"] = speedVsPeer / 1.5;
+    state.counters["hq_realtime_factor"] = 1.0 / hqOn.best;
+    state.counters["hq_cost_vs_off"] = hqOn.best / varn.best;
+    state.counters["hq_vs_calf_tape"] = peer.best / hqOn.best;
+    state.counters["block64_vs_512"] = varn.best / block64.best;
+    for (size_t s = 0; s < kStageSwitches.size(); ++s)
+    {
+        double const share = alone[s].best / varn.best;
+        double const saving = (varn.best - off[s].best) / varn.best;
+        state.counters[std::string(kStageNames[s]) + "_share"] = share;
+        state.counters[std::string(kStageNames[s]) + "_off_saving_vs_share"] = saving / share;
+    }
+}
+
 void sweep(benchmark::internal::Benchmark* b)
 {
     for (int64_t rate : {44100, 48000, 96000})
@@ -288,6 +450,7 @@ void sweep(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_nonFiniteChecks)->ArgName("hq")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_speedFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_productChain)->ArgNames({"rate", "hq", "block"})->Apply(sweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace product_chain_bench

@@ -160,6 +160,8 @@ public:
     virtual void zvMulAdd2(float const* aRe, float const* aIm, float const* bRe, float const* bIm, float const* cRe, float const* cIm, float* o1Re, float* o1Im, float* o2Re, float* o2Im, unsigned int n) const = 0;
     virtual void zvMulAdd2(double const* aRe, double const* aIm, double const* bRe, double const* bIm, double const* cRe, double const* cIm, double* o1Re, double* o1Im, double* o2Re, double* o2Im, unsigned int n) const = 0;
 
+    virtual void vConvTapByTap(float const* signal, float const* taps, unsigned int numTaps, float* out, unsigned int n) const = 0;
+    virtual void vConvTapByTap(double const* signal, double const* taps, unsigned int numTaps, double* out, unsigned int n) const = 0;
     virtual ~QVLSIMD();
 };
 

@@ -31,8 +31,9 @@ void QVLFAMEQDirectFIR::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
 
 // out[i] = Σ taps[q] · history[K + i − q], summed from the last tap down.
 // Short runs read the filter backwards from its last tap, which turns the
-// platform's correlation into convolution; longer ones add one tap at a time
-// across the whole run, which vectorises and rounds alike.
+// platform's correlation into convolution; longer ones go through the
+// tap-by-tap kernel, whose sums per output are those of scaling by the last
+// tap and adding one scaled tap at a time across the whole run.
 void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) const noexcept
 {
     uint32_t const K = kernel->numTaps;
@@ -42,7 +43,5 @@ void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) c
         vQVL_vConv(channel + 1, 1, taps + (K - 1), -1, out, 1, n, K);
         return;
     }
-    vQVL_vsMul(channel + 1, taps[K - 1], out, n);
-    for (uint32_t q = K - 1; q-- > 0;)
-        vQVL_vsMulAdd(channel + K - q, taps[q], out, out, n);
+    vQVL_currentSIMD->vConvTapByTap(channel + 1, taps, K, out, n);
 }

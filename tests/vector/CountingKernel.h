@@ -163,6 +163,8 @@ public:
     void zvMulAdd(double const* aRe, double const* aIm, double const* bRe, double const* bIm, double* cRe, double* cIm, unsigned int n) const override { inner().zvMulAdd(aRe, aIm, bRe, bIm, cRe, cIm, n); }
     void zvMulAdd2(float const* aRe, float const* aIm, float const* bRe, float const* bIm, float const* cRe, float const* cIm, float* o1Re, float* o1Im, float* o2Re, float* o2Im, unsigned int n) const override { inner().zvMulAdd2(aRe, aIm, bRe, bIm, cRe, cIm, o1Re, o1Im, o2Re, o2Im, n); }
     void zvMulAdd2(double const* aRe, double const* aIm, double const* bRe, double const* bIm, double const* cRe, double const* cIm, double* o1Re, double* o1Im, double* o2Re, double* o2Im, unsigned int n) const override { inner().zvMulAdd2(aRe, aIm, bRe, bIm, cRe, cIm, o1Re, o1Im, o2Re, o2Im, n); }
+    void vConvTapByTap(float const* signal, float const* taps, unsigned int numTaps, float* out, unsigned int n) const override { inner().vConvTapByTap(signal, taps, numTaps, out, n); }
+    void vConvTapByTap(double const* signal, double const* taps, unsigned int numTaps, double* out, unsigned int n) const override { inner().vConvTapByTap(signal, taps, numTaps, out, n); }
 
 private:
     QVLSIMD const& inner() const

@@ -145,6 +145,8 @@
 #define VARN_AVX512F_SLOT_142 1 // zvMulAdd(double const*, double const*, double const*, double const*, double*, double*, unsigned)
 #define VARN_AVX512F_SLOT_143 1 // zvMulAdd2(float const*, float const*, float const*, float const*, float const*, float const*, float*, float*, float*, float*, unsigned)
 #define VARN_AVX512F_SLOT_144 1 // zvMulAdd2(double const*, double const*, double const*, double const*, double const*, double const*, double*, double*, double*, double*, unsigned)
+#define VARN_AVX512F_SLOT_145 0 // vConvTapByTap(float const*, float const*, unsigned, float*, unsigned)
+#define VARN_AVX512F_SLOT_146 0 // vConvTapByTap(double const*, double const*, unsigned, double*, unsigned)
 
 #define VARN_KERNEL_BUILDS(slot) VARN_AVX512F_SLOT_##slot
 #define VARN_KERNEL_SLOT_SET(slot) VARN_AVX512F_SET_OF(VARN_AVX512F_SLOT_##slot)

@@ -177,6 +177,40 @@ VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, DownsampleByOneEqualsCorrelation)
     }
 }
 
+// The tap-by-tap convolution keeps each output's sums in the order of one
+// scaling by the last tap followed by a scaled addition per tap across the
+// whole run (vsMul, then vsMulAdd from the second-to-last tap down), so it
+// must give exactly those kernels' bits in every set, whatever the run length.
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapEqualsScalingThenScaledAdditions)
+{
+    using T = TypeParam;
+    for (unsigned int taps : {0u, 1u, 2u, 5u, 9u, 33u, 256u})
+        for (unsigned int count : {1u, 3u, 4u, 7u, 16u, 17u, 31u, 64u, 65u, 100u})
+            for (bool offByOne : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "taps=" << taps << " N=" << count << " offByOne=" << offByOne);
+                GuardedBuffer<T> tapArray(spreadValues<T>(taps, 3 * taps + 1), offByOne);
+                auto const signalValues = spreadValues<T>(inputLength(count, 1, taps), count + 7 * taps);
+                GuardedBuffer<T> signal(signalValues, offByOne);
+                auto out = staleOutput<T>(count, offByOne);
+
+                currentKernels().vConvTapByTap(signal.data(), tapArray.data(), taps, out.data(), count);
+
+                std::vector<T> expected(count, T(777));
+                if (taps > 0)
+                {
+                    T const* h = tapArray.data();
+                    currentKernels().vsMul(signalValues.data(), h[taps - 1], expected.data(), count);
+                    for (unsigned int p = 1; p < taps; ++p)
+                        currentKernels().vsMulAdd(signalValues.data() + p, h[taps - 1 - p], expected.data(), expected.data(), count);
+                }
+                EXPECT_TRUE(bitsEqual(expected, out.values()));
+                EXPECT_TRUE(out.guardsIntact());
+                EXPECT_TRUE(signal.guardsIntact());
+                EXPECT_TRUE(tapArray.guardsIntact());
+            }
+}
+
 VARN_INSTANTIATE_OVER_KERNEL_SETS(FirKernels);
 
 } // namespace
