@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,10 +23,17 @@ auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvi
 
 using FrameAccess = juce::EditorFrameTestAccess;
 using FrameHandOverThreadsTest = editor_test::EditorTest;
+using Access = juce::EditorTestAccess;
+/** Frames drawn while the ticks publish (a few seconds under ThreadSanitizer). */
+constexpr std::size_t kFrames = 12;
 } // namespace
 
 TEST_F(FrameHandOverThreadsTest, AFrameNeverDrawsAnOlderNodeListThanTheFrameBefore)
 {
+    // Mesa's shader cache writes on threads of its own, which synchronise
+    // with the driver out of ThreadSanitizer's sight; without the cache the
+    // driver starts none (llvmpipe's rasteriser threads are off already).
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     frame_capture::ScopedFrameHook hook;
     std::mutex mutex;
     std::vector<std::size_t> drawn;
@@ -38,30 +46,42 @@ TEST_F(FrameHandOverThreadsTest, AFrameNeverDrawsAnOlderNodeListThanTheFrameBefo
     // Each tick publishes one more top-level node than the tick before: a
     // list's length tells which tick published it.
     std::vector<std::unique_ptr<juce::WMKComponent>> added;
-    auto const end = juce::Time::getMillisecondCounter() + 3000;
-    while (juce::Time::getMillisecondCounter() < end && added.size() < 400)
+    auto const framesSoFar = [&] {
+        std::lock_guard const lock(mutex);
+        return drawn.size();
+    };
+    auto const end = juce::Time::getMillisecondCounter() + 60000;
+    while (juce::Time::getMillisecondCounter() < end && (framesSoFar() < kFrames || added.size() < 50))
     {
-        added.push_back(std::make_unique<juce::WMKComponent>());
-        added.back()->setBounds(static_cast<int>(added.size() % 100), 2, 1, 1);
-        editor->addAndMakeVisible(*added.back());
+        if (added.size() < 400)
+        {
+            added.push_back(std::make_unique<juce::WMKComponent>());
+            added.back()->setBounds(static_cast<int>(added.size() % 100), 2, 1, 1);
+            editor->addAndMakeVisible(*added.back());
+        }
         runTicks(1);
+        Access::openGLContext(*editor).triggerRepaint();
         runMessageLoop(1);
     }
     runTicks(1);
-    runMessageLoop(200);
-    hook.onFrame(nullptr);
     std::vector<juce::WMKSkiaComponent::RenderNode> last;
     QVLChecked<juce::Rectangle<float>> noClip;
     juce::WMKSkiaComponent::collectRenderNodes(last, *editor, noClip);
+    bool const lastDrawn = waitFor([&] {
+        Access::openGLContext(*editor).triggerRepaint();
+        std::lock_guard const lock(mutex);
+        return !drawn.empty() && drawn.back() == last.size();
+    }, 30000);
+    hook.onFrame(nullptr);
     for (auto& widget : added)
         editor->removeChildComponent(widget.get());
     runTicks(1);
 
     std::lock_guard const lock(mutex);
-    ASSERT_GT(drawn.size(), 10u) << "too few frames overlapped the ticks";
+    ASSERT_GE(drawn.size(), kFrames) << "too few frames overlapped the ticks";
     for (std::size_t i = 1; i < drawn.size(); ++i)
         ASSERT_GE(drawn[i], drawn[i - 1]) << "frame " << i << " drew an older list";
-    EXPECT_EQ(drawn.back(), last.size()) << "the last frames must draw the last list";
+    EXPECT_TRUE(lastDrawn) << "the last frames must draw the last list";
 }
 
 } // namespace frame_hand_over_threads_test
