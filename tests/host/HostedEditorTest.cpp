@@ -1,31 +1,19 @@
 #include "tests/host/HostEnvironment.h"
 #include "tests/host/HostedPlugin.h"
+#include "tests/support/RunMessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace juce
-{
-// JUCE's own step of its Linux message loop; modal loops are off in this build.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace hosted_editor_test {
 
 namespace
 {
 /** Runs the host's message loop (which also serves the plug-in's run loop) for a while. */
-void runMessages(int milliseconds)
+void runMessages(double milliseconds)
 {
-    auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        juce::Thread::sleep(5);
-    }
+    runMessageLoopUntil([] { return false; }, milliseconds);
 }
 } // namespace
 
@@ -51,6 +39,8 @@ TEST(HostedEditor, TheBuiltVst3OpensItsEditorAndClosesItTwice)
         editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         editor->setVisible(true);
         runMessages(600);
+        EXPECT_EQ(editor->getHeight(), 410) << round;
+        EXPECT_TRUE(editor->getWidth() == 466 || editor->getWidth() == 826) << editor->getWidth();
 
         juce::AudioBuffer<float> buffer(2, 256);
         buffer.clear();
