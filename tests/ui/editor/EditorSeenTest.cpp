@@ -188,12 +188,13 @@ TEST_F(EditorSeenTest, AfterAClickOnDriveAndTabTheRingShowsRoundTubeAmountOnly)
     auto& drive = *Access::controls(*editor)[kDrive];
     auto& tubeAmount = *Access::controls(*editor)[kTubeAmount];
 
-    // On the handle, so that the click changes no value. The window system
-    // answers the first click's request for the window's focus a little
-    // later by focusing the editor itself: the second click meets a window
-    // that already has it.
+    // The window system answers a request for the window's focus a little
+    // later by focusing the editor itself, which may land after the Tab: the
+    // click and the Tab are tried again until the focus stays. The clicks are
+    // on the handle, so that they change no value.
     auto const onDrive = ringOutline(*editor, drive).getCentre();
-    for (int click = 0; click < 2; ++click)
+    gl_test::Pixels after;
+    for (int attempt = 0; attempt < 4 && !tubeAmount.hasKeyboardFocus(false); ++attempt)
     {
         mouse(onDrive, 0);
         mouse(onDrive, juce::ModifierKeys::leftButtonModifier);
@@ -201,11 +202,11 @@ TEST_F(EditorSeenTest, AfterAClickOnDriveAndTabTheRingShowsRoundTubeAmountOnly)
         // The pointer leaves, so that nothing of Drive's hover remains.
         mouse({static_cast<float>(editor->getWidth() - 2), static_cast<float>(editor->getHeight() - 2)}, 0);
         settle(hook, 300);
+        if (!drive.hasKeyboardFocus(false))
+            continue;
+        editor->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+        after = settle(hook, 1000);
     }
-    ASSERT_TRUE(drive.hasKeyboardFocus(false));
-    editor->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
-    ASSERT_TRUE(tubeAmount.hasKeyboardFocus(false));
-    auto const after = settle(hook, 1000);
     ASSERT_TRUE(tubeAmount.hasKeyboardFocus(false));
     gl_test::savePng("editor-seen-ring-after-click-and-tab", after);
 
