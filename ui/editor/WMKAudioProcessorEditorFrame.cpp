@@ -12,7 +12,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 using namespace juce::gl;
@@ -143,7 +142,7 @@ void WMKAudioProcessorEditor::newOpenGLContextCreated()
     }
     catch (...)
     {
-        // Without a render context the frames stop at the version gate's successor.
+        // Without a render context the frames draw nothing.
         mRenderContext.reset();
     }
 }
