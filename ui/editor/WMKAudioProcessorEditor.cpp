@@ -46,8 +46,6 @@ bool shownLock(WMKControl& control)
     auto scope = control.getPainter()->mDataMover.write();
     return scope.value->locked;
 }
-
-bool startsWith(juce::String const& text, char const* prefix) { return text.startsWith(prefix); }
 } // namespace editor_detail
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
@@ -136,7 +134,6 @@ int WMKAudioProcessorEditor::resolveUiLanguage() const
 
 int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const& hostLanguage)
 {
-    using editor_detail::startsWith;
     int language = languagePreference;
     if (language == 12)
     {
@@ -144,14 +141,14 @@ int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::Str
                                                                    {"it", 5}, {"es", 6}, {"ar", 7}, {"he", 11}};
         language = 0;
         auto const prefix = std::find_if(std::begin(prefixes), std::end(prefixes), [&](auto const& p) {
-            return hostLanguage.length() >= 2 && startsWith(hostLanguage, p.first);
+            return hostLanguage.length() >= 2 && hostLanguage.startsWith(p.first);
         });
         if (prefix != std::end(prefixes))
             language = prefix->second;
         else if (hostLanguage == "zh-CHT" || hostLanguage == "zh-TW" || hostLanguage == "zh-HK"
-                 || hostLanguage == "zh-MO" || startsWith(hostLanguage, "zh-Hant"))
+                 || hostLanguage == "zh-MO" || hostLanguage.startsWith("zh-Hant"))
             language = 9;
-        else if (startsWith(hostLanguage, "zh"))
+        else if (hostLanguage.startsWith("zh"))
             language = 8;
     }
     bool const offered = std::find(menuLanguages.begin(), menuLanguages.end(), language) != menuLanguages.end();

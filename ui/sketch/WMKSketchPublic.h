@@ -191,6 +191,8 @@ public:
 private:
     juce::AudioProcessor& mProcessor;
     bool const mGpuAccelerated;
+    // One 8-byte word, so that the render thread never sees half of an exchange.
+    static_assert(std::atomic<ParameterPair>::is_always_lock_free);
     std::array<std::atomic<ParameterPair>, kParameterCount> mParameterPairs{};
     std::map<unsigned, std::shared_ptr<juce::WMKControl>> mControls;
     std::map<std::pair<unsigned, unsigned>, bool> mElementStates;

@@ -205,3 +205,41 @@ TEST_F(EditorConstructionTest, ClosingAWindowThatRendersStopsThePosting)
 }
 
 } // namespace editor_construction_test
+
+namespace editor_construction_test {
+
+TEST_F(EditorConstructionTest, TheEditorCopiesTheMidiMapAndFollowsItsChanges)
+{
+    MidiMap const first{{{MidiMessageType::controlChange, 7}, 1}};
+    processor->getPluginState().setMidiMap(first);
+    openEditor(false);
+    EXPECT_EQ(Access::midiMap(*editor), first);
+
+    MidiMap const second{{{MidiMessageType::note, 60}, 3}, {{MidiMessageType::pitchBend, -1}, 4}};
+    processor->getPluginState().setMidiMap(second);
+    processor->midiMapChanged.emit();
+    EXPECT_EQ(Access::midiMap(*editor), second);
+}
+
+TEST_F(EditorConstructionTest, TheHeadsUpStripSetsParametersWithoutAGesture)
+{
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float value) override { values.push_back(value); }
+        void parameterGestureChanged(int, bool) override { ++gestures; }
+        std::vector<float> values;
+        int gestures = 0;
+    } listener;
+    auto& target = parameter(5);
+    target.addListener(&listener);
+    openEditor(false);
+    auto const to = target.getValue() < 0.5f ? 1.0f : 0.0f;
+    Access::hudStrip(*editor)->parameterChosen.emit(5u, to);
+    Access::hudStrip(*editor)->parameterChosen.emit(48u, 0.5f); // past the list: nothing
+    target.removeListener(&listener);
+    EXPECT_EQ(target.getValue(), to);
+    EXPECT_EQ(listener.values, std::vector<float>{to});
+    EXPECT_EQ(listener.gestures, 0);
+}
+
+} // namespace editor_construction_test
