@@ -152,7 +152,11 @@ int inkIn(juce::Image const& image, juce::Rectangle<int> area)
     return ink;
 }
 
-/** Pixels of the area that changed from `before` to `after` into (within 40 per channel) the colour. */
+/**
+    Pixels of the area that changed from `before` to `after` towards the
+    colour (ink of that colour, possibly blended over the background): closer
+    to it afterwards by more than 32 in a channel.
+*/
 int newPixelsOfColour(juce::Image const& before, juce::Image const& after, juce::Rectangle<int> area,
                       juce::Colour colour)
 {
@@ -160,7 +164,7 @@ int newPixelsOfColour(juce::Image const& before, juce::Image const& after, juce:
     int count = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (before.getPixelAt(x, y) != after.getPixelAt(x, y) && channelDistance(after.getPixelAt(x, y), colour) <= 40)
+            if (channelDistance(before.getPixelAt(x, y), colour) - channelDistance(after.getPixelAt(x, y), colour) > 32)
                 ++count;
     return count;
 }
