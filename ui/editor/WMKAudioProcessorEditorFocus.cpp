@@ -108,6 +108,9 @@ std::unique_ptr<ComponentTraverser> WMKAudioProcessorEditor::createKeyboardFocus
 
 void WMKAudioProcessorEditor::globalFocusChanged(Component* focusedComponent)
 {
+    // Every editor in the process hears every focus change; another instance's window names none of ours.
+    if (focusedComponent != nullptr && focusedComponent != this && !isParentOf(focusedComponent))
+        return;
     int index = -1;
     if (auto* ring = dynamic_cast<WMKFocusRing*>(focusedComponent))
         if (auto const data = ring->getFocusRing())

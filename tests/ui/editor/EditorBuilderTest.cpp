@@ -78,7 +78,9 @@ TEST_F(EditorBuilderTest, PreferencesReachEveryControl)
             wheels += control->mWheelEnabled.load() ? 1 : 0;
         }
         if (c.scrolling == 1)
+        {
             EXPECT_GT(wheels, 0);
+        }
         closeEditor();
     }
 }

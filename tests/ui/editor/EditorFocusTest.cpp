@@ -291,6 +291,28 @@ TEST_F(EditorFocusTest, AFocusChangeNamesTheFocusedParameterToProcessorAndSketch
     EXPECT_EQ(editor->sketchHost.mHighlightedElement.value.load(), -1);
 }
 
+TEST_F(EditorFocusTest, AFocusInAnotherInstancesWindowLeavesThisProcessorsTargetAlone)
+{
+    openEditor();
+    control(5).grabKeyboardFocus();
+    ASSERT_TRUE(waitFor([&] { return processor->midiLearnTarget.load() == 5; }));
+
+    auto otherProcessor = makeProcessor();
+    otherProcessor->setRateAndBufferSizeDetails(kRate, kBlock);
+    otherProcessor->prepareToPlay(kRate, kBlock);
+    auto other = std::make_unique<juce::WMKAudioProcessorEditor>(*otherProcessor);
+    other->setTopLeftPosition(600, 40);
+    other->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    other->setVisible(true);
+    Access::controls(*other).at(kTubeAmount)->grabKeyboardFocus();
+    ASSERT_TRUE(waitFor([&] { return otherProcessor->midiLearnTarget.load() == kTubeAmount; }));
+
+    EXPECT_EQ(processor->midiLearnTarget.load(), 5);
+    EXPECT_EQ(editor->sketchHost.mHighlightedElement.value.load(), 5);
+    other->removeFromDesktop();
+    other.reset();
+}
+
 namespace
 {
 bool injectedDarkMode = false;

@@ -79,9 +79,13 @@ TEST_F(EditorTickTest, TheAdvancedPagesSlideOverThirtyTicks)
     {
         runTicks(1);
         if (tick == 1)
+        {
             EXPECT_NEAR(current, 0.2056721f, 1e-6f);
+        }
         if (tick == 30)
+        {
             EXPECT_NEAR(current, 0.999f, 1e-6f);
+        }
         float const offset = -364.0f * current;
         EXPECT_EQ(pages[0]->isVisible(), offset > -360.0f) << "tick " << tick;
         EXPECT_EQ(pages[1]->isVisible(), offset < -4.0f) << "tick " << tick;
@@ -200,6 +204,50 @@ TEST_F(EditorTickTest, TheHostTempoReachesEveryControlOnce)
     EXPECT_EQ(Access::controls(e)[1]->mHostTempo.get(), 1.0) << "handed over only when it changed";
     closeEditor();
     processor->setPlayHead(nullptr);
+}
+
+} // namespace editor_tick_test
+
+namespace editor_tick_test {
+
+TEST_F(EditorTickTest, ControlsFollowingRelatedParametersLearnTheirActivity)
+{
+    constexpr std::size_t kFilterOnOff = 19;
+    constexpr std::uint32_t kFilterTilt = 23;
+    auto& e = openEditor(false);
+    auto& related = Access::controls(e)[kFilterOnOff]->mRelatedActive;
+    ASSERT_EQ(related.count(kFilterTilt), 1u);
+    EXPECT_TRUE(related.at(kFilterTilt).load());
+
+    setPlainValue(kMasterOnOff, 0.0f);
+    runTicks(1);
+    EXPECT_FALSE(related.at(kFilterTilt).load()) << "Filter Tilt is dimmed with everything else";
+    setPlainValue(kMasterOnOff, 1.0f);
+    runTicks(1);
+    EXPECT_TRUE(related.at(kFilterTilt).load());
+}
+
+TEST_F(EditorTickTest, TheFocusRingLayerFollowsTheFocusedControl)
+{
+    auto& e = openEditor();
+    // The test reads the frame hand-over itself: no render thread may read it too.
+    Access::openGLContext(e).detach();
+    auto& layer = *Access::focusRingLayer(e);
+    auto& drive = *Access::controls(e)[1];
+    drive.grabKeyboardFocus();
+    ASSERT_TRUE(drive.hasKeyboardFocus(false));
+    runTicks(1);
+    auto const ring = layer.currentRing.load();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->id, 1);
+    auto const inRoot = Access::rootLayer(e).getLocalArea(&drive, drive.getLocalBounds());
+    EXPECT_EQ(layer.getBounds(), inRoot.expanded(8));
+    EXPECT_EQ(Access::frameHandOver(e).read()->focusTarget, ring) << "the frame draws the same ring";
+
+    e.grabKeyboardFocus();
+    runTicks(1);
+    EXPECT_EQ(layer.currentRing.load(), nullptr);
+    EXPECT_EQ(Access::frameHandOver(e).read()->focusTarget, nullptr);
 }
 
 } // namespace editor_tick_test

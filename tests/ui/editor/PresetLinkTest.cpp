@@ -1,5 +1,7 @@
 #include "ui/editor/PresetLink.h"
 
+#include "tests/ui/editor/EditorTestSupport.h"
+
 #include "product/definitions/ProductTables.h"
 #include "product/definitions/WMKParameterDefinition.h"
 #include "tests/support/TemporaryFolder.h"
@@ -19,6 +21,8 @@ namespace preset_link_test {
 
 namespace
 {
+auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
+
 juce::WMKPresetLink::Values defaults()
 {
     juce::WMKPresetLink::Values values{};
@@ -69,11 +73,11 @@ std::string printfG(float value)
     return text;
 }
 
-/** Switches LC_ALL to a comma-decimal locale built into a temporary folder; restores "C" at the end. */
+/** Switches LC_ALL to a comma-decimal locale built into a temporary folder; restores the previous locale at the end. */
 class CommaLocale
 {
 public:
-    CommaLocale()
+    CommaLocale() : mPrevious(std::setlocale(LC_ALL, nullptr))
     {
         auto const target = (mFolder.path() / "de_DE").string();
         auto const command = "localedef -i de_DE -f ISO-8859-1 '" + target + "' >/dev/null 2>&1";
@@ -84,13 +88,14 @@ public:
     }
     ~CommaLocale()
     {
-        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_ALL, mPrevious.c_str());
         ::unsetenv("LOCPATH");
     }
 
     bool active = false;
 
 private:
+    std::string const mPrevious;
     TemporaryFolder mFolder{"varn-locale"};
 };
 } // namespace
@@ -118,6 +123,22 @@ TEST(PresetLinkWriter, AHostLocaleWithADecimalCommaChangesNothing)
     ASSERT_EQ(printfG(0.1f), "0,1") << "the comma locale is not in effect";
     expectLinkTable();
     EXPECT_EQ(juce::WMKPresetLink::formatValue(-5.5f), "-5.5");
+}
+
+using PresetLinkOfTheEditor = editor_test::EditorTest;
+
+TEST_F(PresetLinkOfTheEditor, GathersEachParametersSnappedValue)
+{
+    openEditor(false);
+    EXPECT_EQ(editor->presetToUrlQuery(editor->gatherCurrentValues().data()).toStdString(),
+              productPageAddress + "/3.15.0");
+
+    setPlainValue(1, 25.0f);
+    setPlainValue(2, 150.0f);
+    // A plain value off the step grid is written as the grid value it snaps to.
+    parameter(11).plainValue.store(2.26f);
+    EXPECT_EQ(editor->presetToUrlQuery(editor->gatherCurrentValues().data()).toStdString(),
+              productPageAddress + "/3.15.0?drv=25&tb=150&og=2.3");
 }
 
 } // namespace preset_link_test
