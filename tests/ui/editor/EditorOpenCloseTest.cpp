@@ -2,6 +2,7 @@
 #include "tests/ui/editor/EditorTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,6 +51,32 @@ public:
     mutable std::atomic<int> blocks{0};
 };
 
+/**
+    Plays a frame that runs while the editor is torn down (render thread, in
+    the end-of-frame hook): once armed, the next frame waits until the
+    destructor has cleared the draining flags and then sets the render ring's
+    flag again, as the start of a frame does.
+*/
+struct LateFrame
+{
+    static inline std::atomic<juce::WMKAudioProcessor*> armedFor{nullptr};
+    static inline std::atomic<bool> waiting{false};
+
+    static void hook(juce::WMKAudioProcessorEditor&)
+    {
+        auto* const processor = armedFor.exchange(nullptr);
+        if (processor == nullptr)
+            return;
+        auto& ring = processor->getEditorRings()[1];
+        waiting = true;
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ring.consumerActive.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ring.setConsumerActive(true);
+        waiting = false;
+    }
+};
+
 bool ringIsEmpty(juce::WMKAudioProcessor::EditorRing const& ring) { return ring.readIndex == ring.writeIndex; }
 
 class EditorOpenCloseTest : public editor_test::EditorTest
@@ -63,6 +90,8 @@ protected:
 
     void TearDown() override
     {
+        juce::WMKAudioProcessorEditor::frameEndHook.store(nullptr);
+        LateFrame::armedFor = nullptr;
         EditorTest::TearDown();
         processor->setPlayHead(nullptr);
     }
@@ -101,14 +130,19 @@ TEST_F(EditorOpenCloseTest, TwentyOpensAndClosesWhileBlocksRunLeaveNothingPosted
     for (int round = 0; round < 20; ++round)
     {
         openEditor();
-        // Frames back to back, so that a frame may also run while the editor is torn down.
-        Access::openGLContext(*editor).setContinuousRepainting(true);
         int const opened = playHead.blocks.load();
         // Both consumers run: ticks on the message thread, frames on the render thread.
         waitFor([&] { return rings[0].consumerActive.load() && rings[1].consumerActive.load(); }, 2000);
         ASSERT_TRUE(blocksRan(opened, 20)) << round;
         runMessageLoop(30);
-        closeEditor();
+        // A frame is held on the render thread until the destructor clears
+        // the flags; the window stays on the desktop until the destructor, as
+        // when a host deletes the editor.
+        juce::WMKAudioProcessorEditor::frameEndHook.store(&LateFrame::hook);
+        LateFrame::armedFor = processor.get();
+        ASSERT_TRUE(waitFor([] { return LateFrame::waiting.load(); }, 5000)) << round;
+        editor.reset();
+        juce::WMKAudioProcessorEditor::frameEndHook.store(nullptr);
         EXPECT_FALSE(rings[0].consumerActive.load()) << round;
         EXPECT_FALSE(rings[1].consumerActive.load()) << round;
 
