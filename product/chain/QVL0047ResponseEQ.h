@@ -21,6 +21,8 @@ class QVL0047ResponseEQ
 public:
     /** Throws std::bad_alloc, or std::invalid_argument when the kernel length is not a power of two. */
     QVL0047ResponseEQ(QVLAudioConfigM const& config, uint32_t baseKernelLength, double windowParameter);
+    /** Stops the equaliser's designs first: its source reads the arrays below. */
+    ~QVL0047ResponseEQ();
 
     /**
         Writes the tilt curve for tiltDb (dB at the grid frequencies, before
@@ -34,6 +36,14 @@ public:
     double computeTilt(double tiltDb) noexcept;
     /** Hands `response` plus offsetDb at every point to the equaliser, which crossfades to it. */
     void applyResponse(double offsetDb) noexcept;
+    /** Adds offsetDb to every point of `response`, as applyResponse does, and copies it into out (pointCount values). */
+    void writeResponse(double offsetDb, double* out) noexcept;
+    /**
+        A response source of the tilt in args[0] plus its own loudness trim,
+        which it also leaves in lastTrimDb; the equaliser runs it in place or
+        on its design thread.
+    */
+    QVLResponseSource trimmedTiltSource() noexcept;
 
     /** Filters n samples of every channel in place (through a float copy). */
     void process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept;
@@ -47,6 +57,8 @@ public:
     QVLArray<double> weighting;
     QVLArray<double> scratch;
     double weightingRms = 0.0;
+    /** The loudness trim of the latest trimmedTiltSource() response (the thread that computes it). */
+    double lastTrimDb = 0.0;
 
 private:
     static double tiltCurve(double const* grid, double const* weighting, double weightingRms, double* scratch,
