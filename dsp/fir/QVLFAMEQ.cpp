@@ -32,6 +32,7 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     handover.reset();
     follower = nullptr;
     adopted = nullptr;
+    designerRetired = false;
     uint32_t const maxBlock = config.blockSize;
     linearPhase = linear;
     kernelLength = L;
@@ -112,7 +113,7 @@ void QVLFAMEQ<float, double>::getPointFrequencies(double* out) const noexcept
 
 void QVLFAMEQ<float, double>::setResponse(double const* gainsDb) noexcept
 {
-    if (!designer)
+    if (!kernel)
         return;
     if (gainsDb != nullptr)
         vQVL_vCopy(gainsDb, response.data(), numPoints);
@@ -131,12 +132,26 @@ void QVLFAMEQ<float, double>::takeResponse() noexcept
 
 void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
 {
-    if (!designer)
+    if (!kernel)
         return;
     handover.reset();
     responseSource = source;
     handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window.data(), std::move(source),
                                                         QVLFIRDesignQueue::process());
+    handover->retireWith(designer);
+}
+
+// From the first block on, the kernels come from the design thread, which
+// also releases the designers that served the first ones in place.
+void QVLFAMEQ<float, double>::retireDesigners() noexcept
+{
+    if (designerRetired || !handover || !QVLFIRDesignQueue::process().hasRunner())
+        return;
+    designerRetired = true;
+    if (follower)
+        follower->designerRetired = true;
+    handover->retireDesigners();
+    QVLFIRDesignQueue::process().wake();
 }
 
 void QVLFAMEQ<float, double>::dropResponseSource() noexcept
@@ -149,6 +164,7 @@ void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource ot
     if (!handover)
         return;
     handover->setFollower(other.window.data(), otherSource);
+    handover->retireWith(other.designer);
     follower = &other;
     followerSource = std::move(otherSource);
 }
@@ -162,6 +178,7 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
     bool const inPlace = firstBlock || !QVLFIRDesignQueue::process().hasRunner();
     if (!inPlace)
     {
+        retireDesigners();
         handover->post(args, count);
         return;
     }
@@ -182,7 +199,7 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
 
 void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, uint32_t count) noexcept
 {
-    if (!designer)
+    if (!kernel)
         return;
     if (count == 0)
     {
@@ -250,6 +267,7 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     // Only a processed block ends the first one: a reset before it keeps the
     // first kernel free of a crossfade.
     firstBlock = false;
+    retireDesigners();
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
         return processCrossfade(buffer, n);
@@ -261,6 +279,11 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
 // bits wherever it was made.
 void QVLFAMEQ<float, double>::designKernel() noexcept
 {
+    if (designerRetired)
+    {
+        designPending = false;
+        return;
+    }
     kernel->identity = QVLFAMEQDesignHandover::designInto(*designer, response.data(), designTaps.data(), window.data(),
                                                           kernelTaps.data(), kernelLength, linearPhase);
     vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), kernelLength);

@@ -109,7 +109,10 @@ public:
     /**
         Audio thread: the response of these arguments (at most four),
         designed in place before the first block or without a design thread,
-        otherwise on the design thread. Allocates and locks nothing.
+        otherwise on the design thread. Allocates and locks nothing. After
+        the first block with a design thread running, that thread releases
+        this equaliser's own designer (and its follower's): from then on
+        setResponse() designs nothing here.
     */
     void requestResponse(double const* args, uint32_t count) noexcept;
     /**
@@ -124,6 +127,8 @@ private:
     template <typename Sample>
     bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
     void designKernel() noexcept;
+    /** Audio thread, after the first block with a design thread running: hands the designers over for release. */
+    void retireDesigners() noexcept;
     /** setResponse() once the response holds the new values. */
     void takeResponse() noexcept;
     void updateResponse(bool crossfaded) noexcept;
@@ -170,6 +175,11 @@ private:
     std::unique_ptr<QVLFAMEQDesignHandover> handover;
     QVLFAMEQ* follower = nullptr;
     QVLResponseSource followerSource;
+    /**
+        Audio thread: the designer went to the design thread to be released,
+        since every kernel now comes from there; in-place designs are skipped.
+    */
+    bool designerRetired = false;
     /** Follower only: the leader's kernel for this block, loaded at the follower's next update. */
     QVLFAMEQDesignHandover::Kernel const* adopted = nullptr;
     /** 2^−24 relative to the largest tap: partitions below it are inaudible in float. */

@@ -34,6 +34,23 @@ void QVLFAMEQDesignHandover::setFollower(double const* window, QVLResponseSource
     mFollowerSource = std::move(source);
 }
 
+void QVLFAMEQDesignHandover::retireWith(std::unique_ptr<QVLFIRDesigner>& designer)
+{
+    for (auto& slot : mRetiring)
+        if (slot == nullptr)
+        {
+            slot = &designer;
+            return;
+        }
+}
+
+// Release: the audio thread's last use of the designers comes before the
+// design thread, acquiring the flag, frees them.
+void QVLFAMEQDesignHandover::retireDesigners() noexcept
+{
+    mRetire.store(true, std::memory_order_release);
+}
+
 void QVLFAMEQDesignHandover::post(double const* args, uint32_t count) noexcept
 {
     Request& request = mRequests.back();
@@ -50,6 +67,10 @@ QVLFAMEQDesignHandover::Result const* QVLFAMEQDesignHandover::take() noexcept
 
 void QVLFAMEQDesignHandover::serveDesign(QVLFIRDesignQueue& queue) noexcept
 {
+    if (mRetire.load(std::memory_order_acquire))
+        for (auto* designer : mRetiring)
+            if (designer != nullptr)
+                designer->reset();
     if (!mRequests.take())
         return;
     QVLFIRDesignQueue::Workspace* space = queue.workspace(mLength, mLinearPhase);

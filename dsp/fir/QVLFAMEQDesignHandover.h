@@ -5,8 +5,10 @@
 #include "vector/QVLArray.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 /**
     Turns the arguments of a response (a tilt, an amount and a mix …) into
@@ -70,6 +72,15 @@ public:
     /** Preparing thread, before any post: a second kernel of the same length and phase from the same arguments. */
     void setFollower(double const* window, QVLResponseSource source);
 
+    /**
+        Preparing thread: a designer that served in-place designs, to be
+        released on the design thread once retireDesigners() was called.
+        Nothing else may touch it after that call.
+    */
+    void retireWith(std::unique_ptr<QVLFIRDesigner>& designer);
+    /** Audio thread: the designers given to retireWith() are no longer used there. */
+    void retireDesigners() noexcept;
+
     /** Audio thread: the arguments (at most kMaxArgs) of the latest response. */
     void post(double const* args, uint32_t count) noexcept;
 
@@ -99,6 +110,8 @@ private:
     QVLResponseSource mSource;
     double const* mFollowerWindow = nullptr;
     QVLResponseSource mFollowerSource;
+    std::array<std::unique_ptr<QVLFIRDesigner>*, 2> mRetiring {};
+    std::atomic<bool> mRetire {false};
     QVLLatestSlot<Request> mRequests;
     QVLLatestSlot<Result> mResults;
     QVLFIRDesignQueue& mQueue;
