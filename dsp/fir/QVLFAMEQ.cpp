@@ -1,6 +1,6 @@
 #include "dsp/fir/QVLFAMEQ.h"
 
-#include "dsp/fir/QVLKaiserWindow.h"
+#include "dsp/fir/QVLSharedKaiserWindow.h"
 #include "vector/vQVL.h"
 
 #include <algorithm>
@@ -64,11 +64,10 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     conversion = QVLAudioBuffer<float>(numChannels, maxBlock);
     resize(designTaps, L);
     resize(response, numPoints);
-    resize(window, L);
     resize(kernelTaps, L);
     resize(oldGains, maxBlock);
     double const beta = windowFactor * 61440.0 / L;
-    kaiserWindow(window.data(), L, !linearPhase, linearPhase ? beta / 2.0 : beta);
+    window = sharedKaiserWindow(L, !linearPhase, linearPhase ? beta / 2.0 : beta);
     designer = std::make_unique<QVLFIRDesigner>(&sampleRate, L, linearPhase);
 
     gainDelay.reset();
@@ -136,7 +135,7 @@ void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
         return;
     handover.reset();
     responseSource = source;
-    handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window.data(), std::move(source),
+    handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window->data(), std::move(source),
                                                         QVLFIRDesignQueue::process());
     handover->retireWith(designer);
 }
@@ -163,7 +162,7 @@ void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource ot
 {
     if (!handover)
         return;
-    handover->setFollower(other.window.data(), otherSource);
+    handover->setFollower(other.window->data(), otherSource);
     handover->retireWith(other.designer);
     follower = &other;
     followerSource = std::move(otherSource);
@@ -284,7 +283,7 @@ void QVLFAMEQ<float, double>::designKernel() noexcept
         designPending = false;
         return;
     }
-    kernel->identity = QVLFAMEQDesignHandover::designInto(*designer, response.data(), designTaps.data(), window.data(),
+    kernel->identity = QVLFAMEQDesignHandover::designInto(*designer, response.data(), designTaps.data(), window->data(),
                                                           kernelTaps.data(), kernelLength, linearPhase);
     vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), kernelLength);
     designPending = false;

@@ -164,7 +164,8 @@ private:
     uint32_t fadeTail = 0;
     QVLArray<double> designTaps;
     QVLArray<double> response;
-    QVLArray<double> window;
+    /** Shared by every equaliser of the process with the same length and shape. */
+    std::shared_ptr<QVLArray<double> const> window;
     QVLArray<float> kernelTaps;
     uint32_t kernelLength = 0;
     uint32_t numPoints = 0;
