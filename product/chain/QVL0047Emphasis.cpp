@@ -132,7 +132,8 @@ void QVL0047Emphasis::updateBand(QVLTiltEmphasis& band, int frequencyKey, int ga
     Designing two long kernels is the costliest thing here, so while the tilt
     glides the responses follow it at most every updateInterval samples. Pre
     and de-emphasis always change in the same block, or the pair would not
-    cancel. A refresh is also due when the tilt has come to rest at a value
+    cancel: de-emphasis follows the pre-emphasis equaliser, which takes both
+    kernels together. A refresh is also due when the tilt has come to rest at a value
     other than the one last designed, so the glide always ends on the setting.
 */
 void QVL0047Emphasis::refreshResponses(uint32_t n) noexcept

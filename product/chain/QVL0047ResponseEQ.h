@@ -10,8 +10,10 @@
 
 /**
     A FIR equaliser driven by a broadband tilt at constant perceived loudness
-    (built with the product DSP, set and processed on the audio thread); the
-    filter stage's tilt and the emphasis pair each own one.
+    (built with the product DSP, processed on the audio thread; its tilt
+    curves are computed where its equaliser designs: in place for the first
+    kernel, on the design thread after that); the filter stage's tilt and the
+    emphasis pair each own one.
 
     The kernel length doubles for every octave the rate lies above 48 kHz, so
     that the low end keeps the same resolution in hertz.
