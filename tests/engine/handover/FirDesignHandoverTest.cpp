@@ -180,6 +180,33 @@ TEST(FirDesignHandover, LaterKernelsComeFromTheDesignThreadWithTheBitsOfAnInPlac
     expectSameKernel(subject, reference);
 }
 
+// A follower designed from the same arguments by the same source gives the
+// leader's bits in every block only if both take each kernel in one block.
+TEST(FirDesignHandover, AFollowerTakesEachKernelInTheSameBlockAsItsLeader)
+{
+    std::atomic<std::thread::id> leaderCaller, followerCaller;
+    QVLFAMEQ<float, double> leader;
+    QVLFAMEQ<float, double> follower;
+    prepare(leader);
+    prepare(follower);
+    leader.setResponseSource(ShelfSource{&leaderCaller});
+    leader.leadFollower(follower, ShelfSource{&followerCaller});
+    DesignRunner runner;
+
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (uint32_t block = 0; block < 500 && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline; ++block)
+    {
+        if (block % 25 == 0 && block < 400)
+        {
+            double const db = block % 50 == 0 ? 7.0 - block / 50.0 : -4.0;
+            leader.requestResponse(&db, 1);
+        }
+        expectSameBlock(leader, follower, block);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_NE(followerCaller.load(), std::this_thread::get_id()) << "the follower's later responses come from the design thread";
+}
+
 TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseDoes)
 {
     std::atomic<std::thread::id> caller;
