@@ -1,6 +1,6 @@
 #include "dsp/fir/QVLFAMEQ.h"
 
-#include "dsp/fir/QVLKaiserWindow.h"
+#include "dsp/fir/QVLSharedKaiserWindow.h"
 #include "vector/vQVL.h"
 
 #include <algorithm>
@@ -13,8 +13,6 @@ namespace
 
 /** A full 0-to-1 crossfade at this many units per second lasts 75 ms. */
 constexpr double kDefaultFadeRate = 13.333333333333334;
-constexpr double kFlatBelowDb = 1e-6;
-constexpr double kResponseLimitDb = 300.0;
 
 template <typename T>
 void resize(QVLArray<T>& array, uint32_t n)
@@ -30,6 +28,11 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     // The designer's transform length and the H response points match L only for powers of two.
     if (L < 2 || (L & (L - 1)) != 0)
         throw std::invalid_argument("QVLFAMEQ: kernel length must be a power of two from 2 up");
+    // The old hand-over reads the old window on the design thread: it goes first.
+    handover.reset();
+    follower = nullptr;
+    adopted = nullptr;
+    designerRetired = false;
     uint32_t const maxBlock = config.blockSize;
     linearPhase = linear;
     kernelLength = L;
@@ -61,11 +64,10 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     conversion = QVLAudioBuffer<float>(numChannels, maxBlock);
     resize(designTaps, L);
     resize(response, numPoints);
-    resize(window, L);
     resize(kernelTaps, L);
     resize(oldGains, maxBlock);
     double const beta = windowFactor * 61440.0 / L;
-    kaiserWindow(window.data(), L, !linearPhase, linearPhase ? beta / 2.0 : beta);
+    window = sharedKaiserWindow(L, !linearPhase, linearPhase ? beta / 2.0 : beta);
     designer = std::make_unique<QVLFIRDesigner>(&sampleRate, L, linearPhase);
 
     gainDelay.reset();
@@ -110,21 +112,93 @@ void QVLFAMEQ<float, double>::getPointFrequencies(double* out) const noexcept
 
 void QVLFAMEQ<float, double>::setResponse(double const* gainsDb) noexcept
 {
-    if (!designer)
+    if (!kernel)
         return;
     if (gainsDb != nullptr)
         vQVL_vCopy(gainsDb, response.data(), numPoints);
     else
         response.clear();
+    takeResponse();
+}
+
+void QVLFAMEQ<float, double>::takeResponse() noexcept
+{
     if (fading)
         designPending = true;
     else
         designKernel();
 }
 
+void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
+{
+    if (!kernel)
+        return;
+    handover.reset();
+    responseSource = source;
+    handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window->data(), std::move(source),
+                                                        QVLFIRDesignQueue::process());
+    handover->retireWith(designer);
+}
+
+// From the first block on, the kernels come from the design thread, which
+// also releases the designers that served the first ones in place.
+void QVLFAMEQ<float, double>::retireDesigners() noexcept
+{
+    if (designerRetired || !handover || !QVLFIRDesignQueue::process().hasRunner())
+        return;
+    designerRetired = true;
+    if (follower)
+        follower->designerRetired = true;
+    handover->retireDesigners();
+    QVLFIRDesignQueue::process().wake();
+}
+
+void QVLFAMEQ<float, double>::dropResponseSource() noexcept
+{
+    handover.reset();
+}
+
+void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource otherSource)
+{
+    if (!handover)
+        return;
+    handover->setFollower(other.window->data(), otherSource);
+    handover->retireWith(other.designer);
+    follower = &other;
+    followerSource = std::move(otherSource);
+}
+
+// The sources write into the response arrays that setResponse() fills, and
+// the in-place path then goes on exactly as setResponse() does.
+void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count) noexcept
+{
+    if (!handover)
+        return;
+    bool const inPlace = firstBlock || !QVLFIRDesignQueue::process().hasRunner();
+    if (!inPlace)
+    {
+        retireDesigners();
+        handover->post(args, count);
+        return;
+    }
+    try
+    {
+        responseSource(args, count, response.data());
+        if (follower)
+            followerSource(args, count, follower->response.data());
+    }
+    catch (...)
+    {
+        return;
+    }
+    takeResponse();
+    if (follower)
+        follower->takeResponse();
+}
+
 void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, uint32_t count) noexcept
 {
-    if (!designer)
+    if (!kernel)
         return;
     if (count == 0)
     {
@@ -192,6 +266,7 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     // Only a processed block ends the first one: a reset before it keeps the
     // first kernel free of a crossfade.
     firstBlock = false;
+    retireDesigners();
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
         return processCrossfade(buffer, n);
@@ -199,26 +274,18 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     return changesAudio;
 }
 
+// The design thread designs with the same function, so a kernel has the same
+// bits wherever it was made.
 void QVLFAMEQ<float, double>::designKernel() noexcept
 {
-    uint32_t const L = kernelLength;
-    double largest = 0.0;
-    vQVL_maxMag(response.data(), &largest, numPoints);
-    if (largest < kFlatBelowDb)
+    if (designerRetired)
     {
-        kernel->taps.clear();
-        kernel->taps[linearPhase ? numPoints : 0] = 1.0f;
-        kernel->identity = true;
+        designPending = false;
+        return;
     }
-    else
-    {
-        vQVL_vClip(response.data(), -kResponseLimitDb, kResponseLimitDb, designer->response.data(), numPoints);
-        designer->design(designTaps.data(), true);
-        vQVL_vMul(window.data(), designTaps.data(), L);
-        vQVL_vCopy(designTaps.data(), kernelTaps.data(), L);
-        vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), L);
-        kernel->identity = false;
-    }
+    kernel->identity = QVLFAMEQDesignHandover::designInto(*designer, response.data(), designTaps.data(), window->data(),
+                                                          kernelTaps.data(), kernelLength, linearPhase);
+    vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), kernelLength);
     designPending = false;
     kernelReady = true;
 }
@@ -227,11 +294,39 @@ void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
 {
     if (designPending && !fading)
         designKernel();
-    if (!kernelReady || fading)
+    if (fading)
         return;
+    if (kernelReady)
+    {
+        startKernel(kernel->taps.data(), kernel->identity, crossfaded);
+        return;
+    }
+    if (QVLFAMEQDesignHandover::Kernel const* designed = takeDesigned())
+        startKernel(designed->taps.data(), designed->identity, crossfaded);
+}
 
-    identity = kernel->identity;
-    loadIntoInactiveSide();
+QVLFAMEQDesignHandover::Kernel const* QVLFAMEQ<float, double>::takeDesigned() noexcept
+{
+    if (adopted != nullptr)
+    {
+        auto const* taken = adopted;
+        adopted = nullptr;
+        return taken;
+    }
+    if (!handover || (follower != nullptr && follower->fading))
+        return nullptr;
+    auto const* result = handover->take();
+    if (result == nullptr)
+        return nullptr;
+    if (follower != nullptr)
+        follower->adopted = &result->follower;
+    return &result->own;
+}
+
+void QVLFAMEQ<float, double>::startKernel(float const* taps, bool kernelIdentity, bool crossfaded) noexcept
+{
+    identity = kernelIdentity;
+    loadIntoInactiveSide(taps, kernelIdentity);
     if (crossfaded)
     {
         crossfade->jumpTo(0.0f);
@@ -253,24 +348,23 @@ void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
     kernelReady = false;
 }
 
-void QVLFAMEQ<float, double>::loadIntoInactiveSide() noexcept
+void QVLFAMEQ<float, double>::loadIntoInactiveSide(float const* taps, bool kernelIdentity) noexcept
 {
     bool const intoB = activeIsA;
     if (directMode)
     {
         QVLFAMEQDirectFIR& direct = intoB ? *directB : *directA;
         direct.history->storage.clear();
-        vQVL_vCopy(kernel->taps.data(), direct.kernel->taps.data(), kernelLength);
-        direct.kernel->identity = kernel->identity;
+        vQVL_vCopy(taps, direct.kernel->taps.data(), kernelLength);
+        direct.kernel->identity = kernelIdentity;
         return;
     }
     QVLFAMEQConvolver& engine = intoB ? *engineB : *engineA;
     engine.reset();
-    if (kernel->identity && !linearPhase)
+    if (kernelIdentity && !linearPhase)
         engine.bypass = true;
     else
-        // From the kernel itself, which also holds the identity impulses that never pass through kernelTaps.
-        engine.loadKernel(kernel->taps.data(), kernelLength, partitionLimitDb);
+        engine.loadKernel(taps, kernelLength, partitionLimitDb);
 }
 
 void QVLFAMEQ<float, double>::runSide(bool sideA, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept

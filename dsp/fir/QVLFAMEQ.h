@@ -6,6 +6,7 @@
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "dsp/fir/QVLFAMEQBase.h"
 #include "dsp/fir/QVLFAMEQConvolver.h"
+#include "dsp/fir/QVLFAMEQDesignHandover.h"
 #include "dsp/fir/QVLFAMEQDirectFIR.h"
 #include "dsp/fir/QVLFAMEQKernel.h"
 #include "dsp/fir/QVLFIRDesigner.h"
@@ -34,6 +35,14 @@ class QVLFAMEQ;
     on the audio thread. Measured (BM_equaliserDesign): about 0.2 ms for 8192
     taps and 0.5 ms for 16384 on a 2.1 GHz core, a sixth of a 64-sample block
     at 48 kHz and three quarters of one at 96 kHz.
+
+    An owner that gives a response source (setResponseSource) asks for
+    responses by their arguments instead (requestResponse): the first kernel
+    after prepare() is still computed and designed in place, so renders from
+    the start keep their bits; every later one is computed and designed on
+    the process's design thread (QVLFIRDesignQueue) when a DSP host runs
+    one, and taken by the audio thread at the first block in which no
+    crossfade runs. Without a design thread requests design in place.
 */
 template <>
 class QVLFAMEQ<float, double> final : public QVLFAMEQBase<double>
@@ -83,13 +92,50 @@ public:
     /** One block of up to maxBlock samples, in place, on a buffer with the prepared channel count; what process() returns. */
     bool processBlock(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 
+    /**
+        Preparing thread, after prepare(): responses may from now on be asked
+        for by their arguments. source writes H values in dB. Throws
+        std::bad_alloc.
+    */
+    void setResponseSource(QVLResponseSource source);
+    /**
+        Preparing thread, after setResponseSource() on both: follower (same
+        length and phase) takes a kernel designed from the same arguments
+        with followerSource, always in the same block as this equaliser;
+        nothing else may set the follower's response. The follower must be
+        processed after this one in each block.
+    */
+    void leadFollower(QVLFAMEQ& follower, QVLResponseSource followerSource);
+    /**
+        Audio thread: the response of these arguments (at most four),
+        designed in place before the first block or without a design thread,
+        otherwise on the design thread. Allocates and locks nothing. After
+        the first block with a design thread running, that thread releases
+        this equaliser's own designer (and its follower's): from then on
+        setResponse() designs nothing here.
+    */
+    void requestResponse(double const* args, uint32_t count) noexcept;
+    /**
+        Preparing thread: no source runs after this returns. Owners whose
+        sources read members that go before the equaliser call it first in
+        their destructor.
+    */
+    void dropResponseSource() noexcept;
+
 private:
     /** process() through the conversion buffer; the copy back is skipped when processBlock() returns false. */
     template <typename Sample>
     bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
     void designKernel() noexcept;
+    /** Audio thread, after the first block with a design thread running: hands the designers over for release. */
+    void retireDesigners() noexcept;
+    /** setResponse() once the response holds the new values. */
+    void takeResponse() noexcept;
     void updateResponse(bool crossfaded) noexcept;
-    void loadIntoInactiveSide() noexcept;
+    /** The latest kernel from the design thread, when one came and no crossfade runs here or in the follower. */
+    QVLFAMEQDesignHandover::Kernel const* takeDesigned() noexcept;
+    void startKernel(float const* taps, bool kernelIdentity, bool crossfaded) noexcept;
+    void loadIntoInactiveSide(float const* taps, bool kernelIdentity) noexcept;
     void runSide(bool sideA, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
     void runEngine(QVLFAMEQConvolver& engine, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
     bool processCrossfade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
@@ -118,13 +164,25 @@ private:
     uint32_t fadeTail = 0;
     QVLArray<double> designTaps;
     QVLArray<double> response;
-    QVLArray<double> window;
+    /** Shared by every equaliser of the process with the same length and shape. */
+    std::shared_ptr<QVLArray<double> const> window;
     QVLArray<float> kernelTaps;
     uint32_t kernelLength = 0;
     uint32_t numPoints = 0;
     std::unique_ptr<QVLFIRDesigner> designer;
     QVLArray<float> oldGains;
     std::unique_ptr<QVLCircularBuffer<float>> gainDelay;
+    QVLResponseSource responseSource;
+    std::unique_ptr<QVLFAMEQDesignHandover> handover;
+    QVLFAMEQ* follower = nullptr;
+    QVLResponseSource followerSource;
+    /**
+        Audio thread: the designer went to the design thread to be released,
+        since every kernel now comes from there; in-place designs are skipped.
+    */
+    bool designerRetired = false;
+    /** Follower only: the leader's kernel for this block, loaded at the follower's next update. */
+    QVLFAMEQDesignHandover::Kernel const* adopted = nullptr;
     /** 2^−24 relative to the largest tap: partitions below it are inaudible in float. */
     float partitionLimitDb = -144.49440002441406f;
 };

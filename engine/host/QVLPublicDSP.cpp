@@ -54,7 +54,7 @@ bool isFinite(QVLAudioBuffer<float> const& buffer, uint32_t n) noexcept
 } // namespace
 
 QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, EngineFactory makeEngineFunction)
-    : mConfig(config), mMakeEngine(std::move(makeEngineFunction))
+    : mConfig(config), mMakeEngine(std::move(makeEngineFunction)), mDesignThread(QVLDesignThread::acquire())
 {
     double const rate = mConfig.sampleRate;
     mHqFactor = rate > 48000.0 ? 1u : 2u;

@@ -6,6 +6,7 @@
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "dsp/resampling/QVLSRC.h"
 #include "engine/handover/QVLSingleFunctionWorkThread.h"
+#include "engine/host/QVLDesignThread.h"
 #include "engine/handover/WMKSignals.h"
 
 #include <atomic>
@@ -18,7 +19,8 @@
 /**
     Runs the product engine for the processor (built, reset and destroyed on
     the preparing thread; process, setParameter and setPlaying on the audio
-    thread; engine builds and releases on its own work thread).
+    thread; engine builds and releases on its own work thread; FIR designs
+    after an engine's first block on the process's design thread, QVLDesignThread).
 
     Per block it copies the input (NaNs and infinities become silence),
     applies the smoothed input gain, runs the active engine at the host rate
@@ -87,6 +89,8 @@ public:
     WMKSignals::Signal<void()> dspChanged;
     QVLAbstractDSP::HostConfig mConfig;
     EngineFactory mMakeEngine;
+    /** The process's FIR design thread, held while this host lives; engines go before it. */
+    std::shared_ptr<QVLDesignThread> mDesignThread;
     /** 2 up to 48 kHz, 1 above. */
     uint32_t mHqFactor = 2;
     bool mPlaying = false;

@@ -83,6 +83,101 @@ void deinterleave(T const* in, T* re, T* im, Stride stride, Length count)
 
 } // namespace
 
+/**
+    Plans of one size: complex forward and backward of 2^log2n points, real
+    ones from kRealPlansFrom on, and the twiddles of a real transform of
+    2^log2n points. Made on planning buffers that are released right after.
+*/
+template <typename T>
+struct FftPlans<T>::SizePlans
+{
+    explicit SizePlans(Length size) noexcept : log2n(size) {}
+    SizePlans(SizePlans const&) = delete;
+    SizePlans& operator=(SizePlans const&) = delete;
+
+    ~SizePlans()
+    {
+        {
+            std::lock_guard<std::mutex> guard(plannerLock());
+            for (Plan plan : {forward, backward, realToBins, binsToReal})
+                if (plan != nullptr)
+                    Api::destroy(plan);
+        }
+        Api::release(cosines);
+        Api::release(sines);
+    }
+
+    bool make() noexcept
+    {
+        size_t const n = size_t(1) << log2n;
+        size_t const twiddles = realspectrum::twiddleCount(log2n) + 1;
+        cosines = static_cast<T*>(Api::allocate(twiddles * sizeof(T)));
+        sines = static_cast<T*>(Api::allocate(twiddles * sizeof(T)));
+        // The same allocator as the set-ups' work buffers, so the plans fit their alignment.
+        T* signal = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
+        T* spectrum = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
+        bool const made = cosines != nullptr && sines != nullptr && signal != nullptr && spectrum != nullptr
+                          && makePlans(signal, spectrum);
+        Api::release(signal);
+        Api::release(spectrum);
+        if (made && log2n >= 2)
+            realspectrum::fillTwiddles(log2n, cosines, sines);
+        return made;
+    }
+
+    bool makePlans(T* signal, T* spectrum) noexcept
+    {
+        makeFftwPlannerThreadSafe();
+        std::lock_guard<std::mutex> guard(plannerLock());
+        auto* in = reinterpret_cast<typename Api::Complex*>(signal);
+        auto* out = reinterpret_cast<typename Api::Complex*>(spectrum);
+        int const n = 1 << log2n;
+        forward = Api::plan(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        backward = Api::plan(n, in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
+        if (forward == nullptr || backward == nullptr)
+            return false;
+        if (log2n < kRealPlansFrom)
+            return true;
+        realToBins = Api::planRealToComplex(n, signal, out, FFTW_ESTIMATE);
+        binsToReal = Api::planComplexToReal(n, out, signal, FFTW_ESTIMATE);
+        return realToBins != nullptr && binsToReal != nullptr;
+    }
+
+    Length const log2n;
+    Plan forward = nullptr;
+    Plan backward = nullptr;
+    Plan realToBins = nullptr; // from kRealPlansFrom on
+    Plan binsToReal = nullptr;
+    T* cosines = nullptr; // cos 2πk/n for k < n/4, n = 2^log2n real points
+    T* sines = nullptr;
+};
+
+// The cache holds no plans alive by itself: a size whose last set-up went
+// away is made again by the next one that needs it.
+template <typename T>
+std::shared_ptr<typename FftPlans<T>::SizePlans const> FftPlans<T>::acquireSize(Length log2n) noexcept
+{
+    static std::mutex cacheLock;
+    static std::array<std::weak_ptr<SizePlans const>, kMaxLog2n + 1> cache;
+    if (log2n > kMaxLog2n)
+        return nullptr;
+    try
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        if (auto shared = cache[log2n].lock())
+            return shared;
+        auto made = std::make_shared<SizePlans>(log2n);
+        if (!made->make())
+            return nullptr;
+        cache[log2n] = made;
+        return made;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
 template <typename T>
 FftPlans<T>* FftPlans<T>::create(Length log2n) noexcept
 {
@@ -91,26 +186,18 @@ FftPlans<T>* FftPlans<T>::create(Length log2n) noexcept
     auto* plans = new (std::nothrow) FftPlans(log2n);
     if (plans == nullptr)
         return nullptr;
-    if (! plans->allocateBuffers() || ! plans->makePlans())
+    if (! plans->allocateBuffers() || ! plans->acquirePlans())
     {
         delete plans;
         return nullptr;
     }
-    plans->fillTwiddles();
     return plans;
 }
 
 template <typename T>
 FftPlans<T>::~FftPlans()
 {
-    {
-        std::lock_guard<std::mutex> guard(plannerLock());
-        for (auto* table : {&mForward, &mBackward, &mRealToBins, &mBinsToReal})
-            for (Plan plan : *table)
-                if (plan != nullptr)
-                    Api::destroy(plan);
-    }
-    for (T* block : {mSignal, mSpectrum, mCosines, mSines})
+    for (T* block : {mSignal, mSpectrum})
         Api::release(block);
 }
 
@@ -118,60 +205,23 @@ template <typename T>
 bool FftPlans<T>::allocateBuffers() noexcept
 {
     size_t n = size_t(1) << mMaxLog2n;
-    size_t twiddles = realspectrum::twiddleOffset(mMaxLog2n) + realspectrum::twiddleCount(mMaxLog2n);
     mSignal = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
     mSpectrum = static_cast<T*>(Api::allocate(2 * n * sizeof(T)));
-    mCosines = static_cast<T*>(Api::allocate((twiddles + 1) * sizeof(T)));
-    mSines = static_cast<T*>(Api::allocate((twiddles + 1) * sizeof(T)));
-    return mSignal != nullptr && mSpectrum != nullptr && mCosines != nullptr && mSines != nullptr;
+    return mSignal != nullptr && mSpectrum != nullptr;
 }
 
-// Every size up to the largest is planned now, so that a transform of any of
-// them never has to plan on the audio thread.
+// Every size up to the largest is acquired now, so that a transform of any
+// of them never has to plan on the audio thread.
 template <typename T>
-bool FftPlans<T>::makePlans() noexcept
+bool FftPlans<T>::acquirePlans() noexcept
 {
-    makeFftwPlannerThreadSafe();
-    std::lock_guard<std::mutex> guard(plannerLock());
-    auto* in = reinterpret_cast<typename Api::Complex*>(mSignal);
-    auto* out = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     for (Length log2n = 0; log2n <= mMaxLog2n; ++log2n)
     {
-        int n = 1 << log2n;
-        mForward[log2n] = Api::plan(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-        mBackward[log2n] = Api::plan(n, in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
-        if (mForward[log2n] == nullptr || mBackward[log2n] == nullptr)
-            return false;
-        if (log2n < kRealPlansFrom)
-            continue;
-        mRealToBins[log2n] = Api::planRealToComplex(n, mSignal, out, FFTW_ESTIMATE);
-        mBinsToReal[log2n] = Api::planComplexToReal(n, out, mSignal, FFTW_ESTIMATE);
-        if (mRealToBins[log2n] == nullptr || mBinsToReal[log2n] == nullptr)
+        mSizes[log2n] = acquireSize(log2n);
+        if (mSizes[log2n] == nullptr)
             return false;
     }
     return true;
-}
-
-template <typename T>
-void FftPlans<T>::fillTwiddles() noexcept
-{
-    for (Length log2n = 2; log2n <= mMaxLog2n; ++log2n)
-    {
-        Length offset = realspectrum::twiddleOffset(log2n);
-        realspectrum::fillTwiddles(log2n, mCosines + offset, mSines + offset);
-    }
-}
-
-template <typename T>
-T const* FftPlans<T>::cosines(Length log2n) const noexcept
-{
-    return mCosines + realspectrum::twiddleOffset(log2n);
-}
-
-template <typename T>
-T const* FftPlans<T>::sines(Length log2n) const noexcept
-{
-    return mSines + realspectrum::twiddleOffset(log2n);
 }
 
 template <typename T>
@@ -181,15 +231,17 @@ void FftPlans<T>::realForward(Length log2n, Split const& in, Stride ia, Split co
     if (log2n == 0 || log2n > mMaxLog2n)
         return; // a real signal of one sample has an empty packed spectrum
     Length half = Length(1) << (log2n - 1);
+    auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     interleave<T>(in.realp, in.imagp, ia, mSignal, half);
     if (log2n >= kRealPlansFrom)
     {
-        Api::execute(mRealToBins[log2n]);
+        Api::execute(mSizes[log2n]->realToBins, mSignal, spectrum);
         realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic);
         return;
     }
-    Api::execute(mForward[log2n - 1]);
-    realspectrum::packForward<T>(mSpectrum, half, cosines(log2n), sines(log2n), out.realp, out.imagp, ic);
+    Api::execute(mSizes[log2n - 1]->forward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
+    SizePlans const& size = *mSizes[log2n];
+    realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic);
 }
 
 template <typename T>
@@ -199,15 +251,17 @@ void FftPlans<T>::realInverse(Length log2n, Split const& in, Stride ia, Split co
     if (log2n == 0 || log2n > mMaxLog2n)
         return;
     Length half = Length(1) << (log2n - 1);
+    auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     if (log2n >= kRealPlansFrom)
     {
         realspectrum::unpackToBins<T>(in.realp, in.imagp, ia, half, mSpectrum);
-        Api::execute(mBinsToReal[log2n]);
+        Api::execute(mSizes[log2n]->binsToReal, spectrum, mSignal);
         deinterleave<T>(mSignal, out.realp, out.imagp, ic, half);
         return;
     }
-    realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, cosines(log2n), sines(log2n), mSignal);
-    Api::execute(mBackward[log2n - 1]);
+    SizePlans const& size = *mSizes[log2n];
+    realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
+    Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
     deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, half);
 }
 
@@ -219,7 +273,9 @@ void FftPlans<T>::complexTransform(Length log2n, Split const& in, Stride ia, Spl
         return;
     Length n = Length(1) << log2n;
     interleave<T>(in.realp, in.imagp, ia, mSignal, n);
-    Api::execute(inverse ? mBackward[log2n] : mForward[log2n]);
+    SizePlans const& size = *mSizes[log2n];
+    Api::execute(inverse ? size.backward : size.forward, reinterpret_cast<typename Api::Complex*>(mSignal),
+                 reinterpret_cast<typename Api::Complex*>(mSpectrum));
     deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, n);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/vdsp/VdspTypes.h"
 
 #include <array>
+#include <memory>
 #include <type_traits>
 
 namespace vdsp
@@ -12,6 +13,15 @@ namespace vdsp
 /**
     The FFTW plans, twiddles and work buffers behind one FFT set-up (made on
     any thread, run on one thread at a time).
+
+    The plans and twiddles of each size are shared by every set-up of the
+    process that covers that size: made once under the planner lock by the
+    first set-up that needs them, immutable afterwards, and destroyed with the
+    last set-up that holds them. Each set-up keeps only its own two work
+    buffers and runs the shared plans on them through FFTW's new-array
+    execute, which is allowed because the buffers have the alignment and the
+    out-of-place layout the plans were made for. Making and destroying
+    set-ups takes locks; running a transform takes none.
 
     FFTW runs only on the set-up's own aligned buffers: the caller's split
     arrays have any alignment and any distance between their halves, which
@@ -59,22 +69,22 @@ private:
     // the complex route stays ahead at every size.
     static constexpr Length kRealPlansFrom = std::is_same_v<T, double> ? 14 : kMaxLog2n + 1;
 
+public:
+    /** The shared, immutable plans and twiddles of one size 2^log2n. */
+    struct SizePlans;
+
+    /** The process's plans of 2^log2n points, made now when no set-up holds them; null when they cannot be made. */
+    static std::shared_ptr<SizePlans const> acquireSize(Length log2n) noexcept;
+
+private:
     explicit FftPlans(Length log2n) noexcept : mMaxLog2n(log2n) {}
     bool allocateBuffers() noexcept;
-    bool makePlans() noexcept;
-    void fillTwiddles() noexcept;
-    T const* cosines(Length log2n) const noexcept;
-    T const* sines(Length log2n) const noexcept;
+    bool acquirePlans() noexcept;
 
     Length mMaxLog2n;
     T* mSignal = nullptr;   // n interleaved complex points: every plan's input
     T* mSpectrum = nullptr; // n interleaved complex points: every plan's output
-    T* mCosines = nullptr;  // cos 2πk/n' for k < n'/4, for each real size n' from 4 up
-    T* mSines = nullptr;
-    std::array<Plan, kMaxLog2n + 1> mForward {};  // complex, by log2 of the size
-    std::array<Plan, kMaxLog2n + 1> mBackward {};
-    std::array<Plan, kMaxLog2n + 1> mRealToBins {}; // real, from kRealPlansFrom on
-    std::array<Plan, kMaxLog2n + 1> mBinsToReal {};
+    std::array<std::shared_ptr<SizePlans const>, kMaxLog2n + 1> mSizes {};
 };
 
 extern template class FftPlans<float>;

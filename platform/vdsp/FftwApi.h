@@ -21,6 +21,9 @@ struct FftwApi<float>
     static Plan planRealToComplex(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
     static void execute(Plan p) { fftwf_execute(p); }
+    static void execute(Plan p, Complex* in, Complex* out) { fftwf_execute_dft(p, in, out); }
+    static void execute(Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c(p, in, out); }
+    static void execute(Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
     static void destroy(Plan p) { fftwf_destroy_plan(p); }
 };
 
@@ -36,6 +39,9 @@ struct FftwApi<double>
     static Plan planRealToComplex(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }
     static void execute(Plan p) { fftw_execute(p); }
+    static void execute(Plan p, Complex* in, Complex* out) { fftw_execute_dft(p, in, out); }
+    static void execute(Plan p, double* in, Complex* out) { fftw_execute_dft_r2c(p, in, out); }
+    static void execute(Plan p, Complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
     static void destroy(Plan p) { fftw_destroy_plan(p); }
 };
 

@@ -31,9 +31,23 @@ QVL0047Emphasis::QVL0047Emphasis(QVLAudioConfigM const& config)
         bool const isFrequency = key == lowFrequency || key == highFrequency;
         parameters[key].write(isFrequency ? kInitialFrequency : 0.0);
     }
+    // De-emphasis mirrors pre-emphasis in dB and divides its loudness trim out;
+    // it follows the pre-emphasis equaliser so that both change in one block.
+    preEqualiser->equaliser->setResponseSource(preEqualiser->trimmedTiltSource());
+    preEqualiser->equaliser->leadFollower(*deEqualiser->equaliser,
+                                          [pre = preEqualiser.get(), de = deEqualiser.get()](double const* args, uint32_t, double* out) {
+                                              // The leader's source has just run on this thread.
+                                              de->computeTilt(-args[0]);
+                                              de->writeResponse(-pre->lastTrimDb, out);
+                                          });
     tiltEasing.setRange(kTiltRange);
     tiltEasing.setMaxStep(kTiltDbPerSecond / config.sampleRate);
     trim.jumpTo(1.0);
+}
+
+QVL0047Emphasis::~QVL0047Emphasis()
+{
+    preEqualiser->equaliser->dropResponseSource();
 }
 
 void QVL0047Emphasis::setParameter(int key, double value)
@@ -118,7 +132,8 @@ void QVL0047Emphasis::updateBand(QVLTiltEmphasis& band, int frequencyKey, int ga
     Designing two long kernels is the costliest thing here, so while the tilt
     glides the responses follow it at most every updateInterval samples. Pre
     and de-emphasis always change in the same block, or the pair would not
-    cancel. A refresh is also due when the tilt has come to rest at a value
+    cancel: de-emphasis follows the pre-emphasis equaliser, which takes both
+    kernels together. A refresh is also due when the tilt has come to rest at a value
     other than the one last designed, so the glide always ends on the setting.
 */
 void QVL0047Emphasis::refreshResponses(uint32_t n) noexcept
@@ -132,10 +147,7 @@ void QVL0047Emphasis::refreshResponses(uint32_t n) noexcept
     if (!tiltEasing.isEasing() && !tiltTargetChanged && t == refreshedTilt)
         return;
 
-    double const loudnessTrim = preEqualiser->computeTilt(t);
-    preEqualiser->applyResponse(loudnessTrim);
-    deEqualiser->computeTilt(-t);
-    deEqualiser->applyResponse(-loudnessTrim);
+    preEqualiser->equaliser->requestResponse(&t, 1);
     refreshedTilt = t;
     tiltTargetChanged = false;
     countdown = updateInterval;

@@ -37,6 +37,10 @@ public:
     };
 
     explicit QVL0047Emphasis(QVLAudioConfigM const& config);
+    /** Stops the pair's designs before the de-emphasis equaliser, which they read, goes. */
+    ~QVL0047Emphasis();
+    QVL0047Emphasis(QVL0047Emphasis const&) = delete;
+    QVL0047Emphasis& operator=(QVL0047Emphasis const&) = delete;
 
     /** Writes one key (weights as fractions, frequencies in Hz, gains and tilt in dB); throws std::out_of_range "map::at:  key not found" for an unknown key. */
     void setParameter(int key, double value);

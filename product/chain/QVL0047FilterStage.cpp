@@ -23,6 +23,7 @@ QVL0047FilterStage::QVL0047FilterStage(QVLAudioConfigM const& config, bool hq)
 {
     trim.jumpTo(1.0);
     tilt.write(0.0f);
+    tiltEqualiser->equaliser->setResponseSource(tiltEqualiser->trimmedTiltSource());
 
     // At the host rate the ladders' corners bend towards Nyquist; their
     // compensation pulls them back to the response at twice a normal rate.
@@ -71,6 +72,6 @@ void QVL0047FilterStage::resetEqualiser() noexcept
 
 void QVL0047FilterStage::updateTiltResponse() noexcept
 {
-    double const loudnessTrim = tiltEqualiser->computeTilt(tilt.value);
-    tiltEqualiser->applyResponse(loudnessTrim);
+    double const tiltDb = tilt.value;
+    tiltEqualiser->equaliser->requestResponse(&tiltDb, 1);
 }

@@ -53,6 +53,11 @@ QVL0047ResponseEQ::QVL0047ResponseEQ(QVLAudioConfigM const& config, uint32_t bas
     weightingRms = rootMeanSquare(weighting.data(), pointCount);
 }
 
+QVL0047ResponseEQ::~QVL0047ResponseEQ()
+{
+    equaliser->dropResponseSource();
+}
+
 double QVL0047ResponseEQ::computeTilt(double const* grid, double const* weighting, double* scratch, double* response,
                                       uint32_t count, double tiltDb) noexcept
 {
@@ -112,6 +117,21 @@ void QVL0047ResponseEQ::applyResponse(double offsetDb) noexcept
     if (offsetDb != 0.0)
         vQVL_currentSIMD->vsAdd(response.data(), offsetDb, response.data(), pointCount);
     equaliser->setResponse(response.data());
+}
+
+void QVL0047ResponseEQ::writeResponse(double offsetDb, double* out) noexcept
+{
+    if (offsetDb != 0.0)
+        vQVL_currentSIMD->vsAdd(response.data(), offsetDb, response.data(), pointCount);
+    vQVL_vCopy(response.data(), out, pointCount);
+}
+
+QVLResponseSource QVL0047ResponseEQ::trimmedTiltSource() noexcept
+{
+    return [this](double const* args, uint32_t, double* out) {
+        lastTrimDb = computeTilt(args[0]);
+        writeResponse(lastTrimDb, out);
+    };
 }
 
 void QVL0047ResponseEQ::process(QVLAudioBuffer<double>& buffer, uint32_t n) noexcept

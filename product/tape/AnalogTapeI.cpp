@@ -76,6 +76,9 @@ AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
       mBiasCurve(blockSize, true)
 {
     mMachineEq.prepare(config, machineEqualiserSize(sampleRate), false, kMachineWindowFactor);
+    mMachineEq.setResponseSource([this](double const* args, uint32_t, double* out) {
+        writeMachineResponse(static_cast<int32_t>(args[0]), static_cast<float>(args[1]), static_cast<float>(args[2]), out);
+    });
     configure(mDrive, kDriveRange, kDriveRate);
     configure(mPostGain, 1.0, kGainRate);
     configure(mWetAmount, 1.0, kGainRate);
@@ -90,6 +93,11 @@ AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
         mCurveFloat.allocateArray(kCurvePoints);
         vQVL_vCopy(mTransferCurve, mCurveFloat.data(), kCurvePoints);
     }
+}
+
+AnalogTapeI::~AnalogTapeI()
+{
+    mMachineEq.dropResponseSource();
 }
 
 void AnalogTapeI::reset() noexcept
@@ -150,19 +158,26 @@ void AnalogTapeI::takeResponseAndLowCut() noexcept
     float const a = record(kAmountKey).value;
     float const m = record(kMixKey).value;
     float const p = a * m;
-    if (p > 0.0f)
+    double const args[] = {static_cast<double>(mMode), a, m};
+    mMachineEq.requestResponse(args, 3);
+
+    double const frequency = p > 0.0f ? stage.lowCutHz : 0.0;
+    double const order = p > 0.0f ? std::min(static_cast<double>(p), 1.0) * stage.lowCutOrder : 0.0;
+    mDryLowCut.setFrequencyAndOrder(frequency, order);
+    mWetLowCut.setFrequencyAndOrder(frequency, order);
+}
+
+void AnalogTapeI::writeMachineResponse(int32_t mode, float a, float m, double* out) noexcept
+{
+    QVLTapeModeStage const& stage = tapeModeStages()[static_cast<size_t>(mode)];
+    if (a * m > 0.0f)
     {
         mapResponse(*mResponseMapper, stage.responseDb, m * responseAmount(a), mResponse);
         smoothAlongFrequency(mResponse);
     }
     else
         vQVL_vClr(mResponse.data(), mResponse.size());
-    mMachineEq.setResponse(mResponse.data());
-
-    double const frequency = p > 0.0f ? stage.lowCutHz : 0.0;
-    double const order = p > 0.0f ? std::min(static_cast<double>(p), 1.0) * stage.lowCutOrder : 0.0;
-    mDryLowCut.setFrequencyAndOrder(frequency, order);
-    mWetLowCut.setFrequencyAndOrder(frequency, order);
+    vQVL_vCopy(mResponse.data(), out, mResponse.size());
 }
 
 void AnalogTapeI::takeGains() noexcept

@@ -35,6 +35,8 @@ class AnalogTapeI : public AnalogTapeBase
 public:
     /** Starts in mode 0. Throws std::bad_alloc, or the tables' errors when they cannot be built. */
     AnalogTapeI(QVLAudioConfigM const& config, bool oversample);
+    /** Stops the machine equaliser's designs first: its source reads the response mapper. */
+    ~AnalogTapeI() override;
 
     /**
         Processes n ≤ blockSize samples of every channel in place. A mode above
@@ -85,6 +87,8 @@ private:
     void takeParameters();
     void takeMode();
     void takeResponseAndLowCut() noexcept;
+    /** The machine response of a mode at amount a and mix m, through mResponse into out (the equaliser's source). */
+    void writeMachineResponse(int32_t mode, float a, float m, double* out) noexcept;
     void takeGains() noexcept;
 
     void driveAndEqualise(QVLAudioBuffer<double>& x, uint32_t n, SharedProcessData& shared) noexcept;

@@ -115,6 +115,9 @@ AnalogTapeII::AnalogTapeII(QVLAudioConfigM const& config, bool oversample)
       mBiasBlock(QVLAudioConfig{blockSize, sampleRate, children})
 {
     mMachineEq.prepare(config, machineEqualiserSize(sampleRate), false, kMachineWindowFactor);
+    mMachineEq.setResponseSource([this](double const* args, uint32_t, double* out) {
+        writeMachineResponse(static_cast<int32_t>(args[0]), args[1], args[2], out);
+    });
     configure(mDriveCompensation, kDriveRange, kDriveRate);
     mDriveCompensation.jumpTo(1.0);
     mTransferCurve = stageOf(kCurveMode).transferCurve->data();
@@ -125,6 +128,11 @@ AnalogTapeII::AnalogTapeII(QVLAudioConfigM const& config, bool oversample)
         mCurveFloat.allocateArray(kCurvePoints);
         vQVL_vCopy(mTransferCurve, mCurveFloat.data(), kCurvePoints);
     }
+}
+
+AnalogTapeII::~AnalogTapeII()
+{
+    mMachineEq.dropResponseSource();
 }
 
 void AnalogTapeII::reset() noexcept
@@ -184,8 +192,15 @@ void AnalogTapeII::takeAmountAndMix() noexcept
     mDriveCompensation.setTarget(std::exp((1.0 - std::pow(mDriveExponentBase, m)) * driveDb * kNepersPerDecibel),
                                  kRampTime);
 
+    double const args[] = {static_cast<double>(mMode), a, m};
+    mMachineEq.requestResponse(args, 3);
+}
+
+void AnalogTapeII::writeMachineResponse(int32_t mode, double a, double m, double* out) noexcept
+{
+    QVLTapeModeStage const& stage = tapeModeStages()[static_cast<size_t>(mode)];
     mapResponse(*mResponseMapper, stage.responseDb, m * responseAmount(a), mResponse);
-    mMachineEq.setResponse(mResponse.data());
+    vQVL_vCopy(mResponse.data(), out, mResponse.size());
 }
 
 void AnalogTapeII::takeBias() noexcept

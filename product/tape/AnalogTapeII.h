@@ -44,6 +44,8 @@ public:
 
     /** Starts in mode 7. Throws std::bad_alloc, or the tables' errors when they cannot be built. */
     AnalogTapeII(QVLAudioConfigM const& config, bool oversample);
+    /** Stops the machine equaliser's designs first: its source reads the response mapper. */
+    ~AnalogTapeII() override;
 
     /**
         Processes n ≤ blockSize samples of every channel in place. A mode above
@@ -86,6 +88,8 @@ private:
     void takeParameters();
     void takeMode();
     void takeAmountAndMix() noexcept;
+    /** The machine response of a mode at amount a and mix m, through mResponse into out (the equaliser's source). */
+    void writeMachineResponse(int32_t mode, double a, double m, double* out) noexcept;
     void takeBias() noexcept;
 
     void prepareCurveInput(QVLAudioBuffer<double>& x, uint32_t channels, uint32_t n) noexcept;

@@ -157,10 +157,18 @@ void Tube::prepareCurveBuffers(QVLAudioConfigM const& config)
     mCurveOutB = halfOf(mCurveOut, 1, config);
 }
 
+Tube::~Tube()
+{
+    mResponseEQ.dropResponseSource();
+}
+
 void Tube::prepareEqualiser(QVLAudioConfigM const& config)
 {
     uint32_t const kernelLength = kernelLengthFor(mSampleRate);
     mResponseEQ.prepare(config, kernelLength, false, 1.0);
+    mResponseEQ.setResponseSource([this](double const* args, uint32_t, double* out) {
+        writeResponse(static_cast<uint32_t>(args[0]), args[1], out);
+    });
     mResponseDb.allocateArray(kernelLength / 2);
     mResponseDb.clear();
     mGridHz.allocateArray(kernelLength / 2);
@@ -464,12 +472,18 @@ void Tube::updateAmount(bool smooth, double amount, double mix) noexcept
 
 void Tube::updateResponse(uint32_t responseIndex, double scale) noexcept
 {
+    double const args[] = {static_cast<double>(responseIndex), scale};
+    mResponseEQ.requestResponse(args, 2);
+}
+
+void Tube::writeResponse(uint32_t responseIndex, double scale, double* out) noexcept
+{
     auto const& response = tubeResponses()[responseIndex];
     uint32_t const points = mResponseDb.size();
     vQVL_currentSIMD->vTabi(mGridHz.data(), kResponsePointsPerHz, 0.0, response.data(), kResponseUsedPoints,
                             mResponseDb.data(), points);
     vQVL_currentSIMD->vsMul(mResponseDb.data(), scale, mResponseDb.data(), points);
-    mResponseEQ.setResponse(mResponseDb.data());
+    vQVL_vCopy(mResponseDb.data(), out, points);
 }
 
 void Tube::setTubeMode(uint32_t mode)

@@ -58,6 +58,8 @@ public:
         std::out_of_range "vector" for a configuration without channels.
     */
     Tube(QVLAudioConfigM config, uint32_t seed, bool hq, std::shared_ptr<QVLEasingFloat<double>> driveCompensation);
+    /** Stops the equaliser's designs first: its source reads mResponseDb and mGridHz. */
+    ~Tube();
 
     // Intake: each writes its slot with the record's write rule.
     /** "Tube On/Off" x "Tube Amount" x 0.01 (0 .. 2). */
@@ -155,6 +157,8 @@ private:
     void crossfadeOnOff(QVLAudioBuffer<double>& x, uint32_t n) noexcept;
     void designVoicingFilters(uint32_t mode) noexcept;
     void updateResponse(uint32_t responseIndex, double scale) noexcept;
+    /** A voicing's response scaled by scale, through mResponseDb into out (the equaliser's source). */
+    void writeResponse(uint32_t responseIndex, double scale, double* out) noexcept;
 };
 
 } // namespace QVL0047AnalogTube

@@ -4,6 +4,7 @@
 
 #include "dsp/fir/QVLFIRDesigner.h"
 #include "dsp/fir/QVLKaiserWindow.h"
+#include "dsp/fir/QVLSharedKaiserWindow.h"
 
 #include "vector/vQVL_FFT.h"
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -282,6 +285,27 @@ TEST(KaiserWindow, HalfWindowIsTheRightHalfOfTheFullWindow)
 }
 
 // One point has no edges; the formula would divide by zero there.
+// Equalisers of one length and shape share one read-only window in the process.
+TEST(KaiserWindow, SharedWindowsAreOnePerShapeWithTheBitsOfTheirOwnAndLiveWithTheirUsers)
+{
+    auto a = sharedKaiserWindow(1024, true, 60.0);
+    auto b = sharedKaiserWindow(1024, true, 60.0);
+    EXPECT_EQ(a.get(), b.get());
+    for (auto other : {sharedKaiserWindow(1024, false, 60.0), sharedKaiserWindow(1024, true, 30.0), sharedKaiserWindow(2048, true, 60.0)})
+        EXPECT_NE(other.get(), a.get());
+
+    std::vector<double> own(1024);
+    kaiserWindow(own.data(), 1024, true, 60.0);
+    ASSERT_EQ(a->size(), 1024u);
+    EXPECT_EQ(std::memcmp(a->data(), own.data(), own.size() * sizeof(double)), 0);
+
+    std::weak_ptr<QVLArray<double> const> watch = a;
+    a.reset();
+    EXPECT_FALSE(watch.expired());
+    b.reset();
+    EXPECT_TRUE(watch.expired()) << "released with the last user";
+}
+
 TEST(KaiserWindow, DegenerateLengths)
 {
     double sentinel[2] = {-7.0, -7.0};

@@ -10,6 +10,7 @@
 
 #include "platform/vdsp/ComplexLayout.h"
 #include "platform/vdsp/Fft.h"
+#include "platform/vdsp/FftPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -484,6 +485,60 @@ TEST(FftLayerThreads, SetupsMadeOnSeveralThreadsAtOnceAgree)
         thread.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// The plans of a size are made once for the process and shared by every
+// set-up that covers it; each set-up still transforms on its own buffers.
+TEST(FftLayerSharing, PlansOfASizeLiveExactlyAsLongAsTheSetupsThatCoverThem)
+{
+    using Plans = vdsp::FftPlans<double>;
+    vdsp::FFTSetupD large = vdsp::create_fftsetupD(12, vdsp::kRadix2);
+    ASSERT_NE(large, nullptr);
+    auto held = Plans::acquireSize(10);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(Plans::acquireSize(10).get(), held.get()) << "one table per size in the process";
+    std::weak_ptr<Plans::SizePlans const> watch = held;
+    held.reset();
+    EXPECT_FALSE(watch.expired()) << "the set-up of 2^12 points holds the plans of 2^10";
+    vdsp::destroy_fftsetupD(large);
+    EXPECT_TRUE(watch.expired()) << "released with the last set-up that used them";
+}
+
+TEST(FftLayerSharing, SetupsSharingPlansTransformAtOnceOnTwoThreadsWithTheBitsOfOne)
+{
+    constexpr Length log2n = 11;
+    constexpr unsigned int n = 1u << log2n;
+    auto run = [&](vdsp::FFTSetupD setup, unsigned int seed) {
+        auto x = fftref::as<double>(fftref::randomValues(n, seed));
+        SplitBuffer<double> z(n / 2);
+        auto zv = z.view();
+        for (int round = 0; round < 200; ++round)
+        {
+            for (unsigned int m = 0; m < n / 2; ++m)
+            {
+                z.re[m] = x[2 * m];
+                z.im[m] = x[2 * m + 1];
+            }
+            vdsp::fft_zripD(setup, &zv, 1, log2n, vdsp::kForward);
+            vdsp::fft_zipD(setup, &zv, 1, log2n - 1, vdsp::kInverse);
+        }
+        return z;
+    };
+    vdsp::FFTSetupD alone = vdsp::create_fftsetupD(log2n, vdsp::kRadix2);
+    auto const expected3 = run(alone, 3);
+    auto const expected4 = run(alone, 4);
+    vdsp::destroy_fftsetupD(alone);
+
+    vdsp::FFTSetupD first = vdsp::create_fftsetupD(log2n, vdsp::kRadix2);
+    vdsp::FFTSetupD second = vdsp::create_fftsetupD(log2n + 2, vdsp::kRadix2);
+    SplitBuffer<double> got3(n / 2), got4(n / 2);
+    std::thread other([&] { got4 = run(second, 4); });
+    got3 = run(first, 3);
+    other.join();
+    vdsp::destroy_fftsetupD(first);
+    vdsp::destroy_fftsetupD(second);
+    EXPECT_TRUE(sameBits(got3.re, expected3.re) && sameBits(got3.im, expected3.im));
+    EXPECT_TRUE(sameBits(got4.re, expected4.re) && sameBits(got4.im, expected4.im));
 }
 
 TEST(FftLayerAllocation, TransformsAllocateNothing)

@@ -1,0 +1,121 @@
+#include "dsp/fir/QVLFAMEQDesignHandover.h"
+
+#include "vector/vQVL.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr double kFlatBelowDb = 1e-6;
+constexpr double kResponseLimitDb = 300.0;
+
+} // namespace
+
+QVLFAMEQDesignHandover::QVLFAMEQDesignHandover(uint32_t length, bool linearPhase, double const* window,
+                                               QVLResponseSource source, QVLFIRDesignQueue& queue)
+    : mLength(length), mLinearPhase(linearPhase), mWindow(window), mSource(std::move(source)), mQueue(queue)
+{
+    for (uint32_t i = 0; i < 3; ++i)
+        mResults.slot(i).own.taps.allocateArray(length);
+    mQueue.add(*this, length, linearPhase);
+}
+
+QVLFAMEQDesignHandover::~QVLFAMEQDesignHandover()
+{
+    mQueue.remove(*this);
+}
+
+void QVLFAMEQDesignHandover::setFollower(double const* window, QVLResponseSource source)
+{
+    for (uint32_t i = 0; i < 3; ++i)
+        mResults.slot(i).follower.taps.allocateArray(mLength);
+    mFollowerWindow = window;
+    mFollowerSource = std::move(source);
+}
+
+void QVLFAMEQDesignHandover::retireWith(std::unique_ptr<QVLFIRDesigner>& designer)
+{
+    for (auto& slot : mRetiring)
+        if (slot == nullptr)
+        {
+            slot = &designer;
+            return;
+        }
+}
+
+// Release: the audio thread's last use of the designers comes before the
+// design thread, acquiring the flag, frees them.
+void QVLFAMEQDesignHandover::retireDesigners() noexcept
+{
+    mRetire.store(true, std::memory_order_release);
+}
+
+void QVLFAMEQDesignHandover::post(double const* args, uint32_t count) noexcept
+{
+    Request& request = mRequests.back();
+    request.count = std::min(count, kMaxArgs);
+    std::copy_n(args, request.count, request.args.begin());
+    mRequests.publish();
+    mQueue.wake();
+}
+
+QVLFAMEQDesignHandover::Result const* QVLFAMEQDesignHandover::take() noexcept
+{
+    return mResults.take() ? &mResults.front() : nullptr;
+}
+
+void QVLFAMEQDesignHandover::serveDesign(QVLFIRDesignQueue& queue) noexcept
+{
+    if (mRetire.load(std::memory_order_acquire))
+        for (auto* designer : mRetiring)
+            if (designer != nullptr)
+                designer->reset();
+    if (!mRequests.take())
+        return;
+    QVLFIRDesignQueue::Workspace* space = queue.workspace(mLength, mLinearPhase);
+    if (space == nullptr)
+        return; // no memory for a designer: the current kernels stay
+    Request const& request = mRequests.front();
+    Result& result = mResults.back();
+    bool designed = designKernel(*space, mSource, mWindow, request, result.own);
+    if (mFollowerSource)
+        designed = designed && designKernel(*space, mFollowerSource, mFollowerWindow, request, result.follower);
+    if (designed)
+        mResults.publish();
+}
+
+bool QVLFAMEQDesignHandover::designKernel(QVLFIRDesignQueue::Workspace& space, QVLResponseSource const& source,
+                                          double const* window, Request const& request, Kernel& into) noexcept
+{
+    try
+    {
+        source(request.args.data(), request.count, space.response.data());
+    }
+    catch (...)
+    {
+        return false;
+    }
+    into.identity = designInto(space.designer, space.response.data(), space.taps.data(), window, into.taps.data(),
+                               mLength, mLinearPhase);
+    return true;
+}
+
+bool QVLFAMEQDesignHandover::designInto(QVLFIRDesigner& designer, double const* responseDb, double* designTaps,
+                                        double const* window, float* out, uint32_t length, bool linearPhase) noexcept
+{
+    uint32_t const points = length / 2;
+    double largest = 0.0;
+    vQVL_maxMag(responseDb, &largest, points);
+    if (largest < kFlatBelowDb)
+    {
+        vQVL_vClr(out, length);
+        out[linearPhase ? points : 0] = 1.0f;
+        return true;
+    }
+    vQVL_vClip(responseDb, -kResponseLimitDb, kResponseLimitDb, designer.response.data(), points);
+    designer.design(designTaps, true);
+    vQVL_vMul(window, designTaps, length);
+    vQVL_vCopy(designTaps, out, length);
+    return false;
+}

@@ -1,0 +1,233 @@
+// FIR designs handed to the design thread: the latest-wins slot under a
+// stress run, and an equaliser whose later kernels are computed and designed
+// on the design thread while the audio thread runs blocks that allocate
+// nothing, giving the kernels an in-place design gives.
+
+#include "tests/support/AllocationCounter.h"
+#include "tests/engine/handover/StampedStress.h"
+
+#include "dsp/buffers/QVLLatestSlot.h"
+#include "dsp/fir/QVLFAMEQ.h"
+#include "dsp/fir/QVLFIRDesignQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace fir_design_handover_test {
+
+namespace
+{
+
+constexpr uint32_t kLength = 4096;
+constexpr uint32_t kBlock = 64;
+constexpr uint32_t kChannels = 2;
+constexpr double kRate = 96000.0;
+
+/** Runs the process's design queue on its own thread, as a DSP host's design thread does. */
+class DesignRunner
+{
+public:
+    DesignRunner()
+    {
+        QVLFIRDesignQueue::process().attachRunner();
+        thread = std::thread([] { QVLFIRDesignQueue::process().run(); });
+    }
+    ~DesignRunner()
+    {
+        QVLFIRDesignQueue::process().stop();
+        thread.join();
+        QVLFIRDesignQueue::process().detachRunner();
+    }
+
+private:
+    std::thread thread;
+};
+
+/** A shelf in dB that rises from 0 at DC to args[0] at Nyquist; notes the thread of its latest call. */
+struct ShelfSource
+{
+    std::atomic<std::thread::id>* caller;
+    void operator()(double const* args, uint32_t, double* out) const
+    {
+        caller->store(std::this_thread::get_id());
+        for (uint32_t i = 0; i < kLength / 2; ++i)
+            out[i] = args[0] * static_cast<double>(i) / static_cast<double>(kLength / 2);
+    }
+};
+
+std::vector<double> shelf(double db)
+{
+    std::vector<double> response(kLength / 2);
+    std::atomic<std::thread::id> ignored;
+    ShelfSource{&ignored}(&db, 1, response.data());
+    return response;
+}
+
+void prepare(QVLFAMEQ<float, double>& eq)
+{
+    eq.prepare(QVLAudioConfigM{kBlock, kRate, nullptr, kChannels}, kLength, false, 1.0);
+}
+
+void fill(QVLAudioBuffer<float>& buffer, uint32_t block)
+{
+    for (uint32_t c = 0; c < kChannels; ++c)
+        for (uint32_t i = 0; i < kBlock; ++i)
+            buffer.channels[c][i] = 0.25f * std::sin(0.05f * static_cast<float>(block * kBlock + i) + static_cast<float>(c));
+}
+
+/** Runs one block of the same input through both and compares the bits. */
+void expectSameBlock(QVLFAMEQ<float, double>& subject, QVLFAMEQ<float, double>& reference, uint32_t block)
+{
+    QVLAudioBuffer<float> a(kChannels, kBlock), b(kChannels, kBlock);
+    fill(a, block);
+    fill(b, block);
+    subject.processBlock(a, kBlock);
+    reference.processBlock(b, kBlock);
+    for (uint32_t c = 0; c < kChannels; ++c)
+        ASSERT_EQ(std::memcmp(a.channels[c], b.channels[c], kBlock * sizeof(float)), 0) << "block " << block;
+}
+
+/** After a reset, both equalisers give the same bits for the same input (the same kernel is active in both). */
+void expectSameKernel(QVLFAMEQ<float, double>& subject, QVLFAMEQ<float, double>& reference)
+{
+    subject.reset();
+    reference.reset();
+    for (uint32_t block = 0; block < 80 && !testing::Test::HasFatalFailure(); ++block)
+        expectSameBlock(subject, reference, block);
+}
+
+} // namespace
+
+TEST(LatestSlot, TheReaderTakesWholeValuesInOrderAndEndsOnTheLast)
+{
+    QVLLatestSlot<Stamped> slot;
+    std::uint64_t held = 0;
+    bool torn = false;
+    bool backwards = false;
+    auto const end = runStampedStress(
+        [&](std::uint64_t sequence) {
+            slot.back().words.fill(sequence);
+            slot.publish();
+        },
+        [&] {
+            if (slot.take())
+            {
+                auto const& words = slot.front().words;
+                for (auto w : words)
+                    torn = torn || w != words[0];
+                backwards = backwards || words[0] <= held;
+                held = words[0];
+            }
+            return held;
+        });
+    EXPECT_FALSE(torn);
+    EXPECT_FALSE(backwards);
+    EXPECT_EQ(end.lastSeen, end.published);
+    EXPECT_FALSE(slot.take()) << "nothing new after the last take";
+}
+
+// The first kernel is designed in place; later ones are computed and
+// designed on the design thread while the audio thread's blocks allocate
+// nothing, and a burst of requests ends on the last one.
+TEST(FirDesignHandover, LaterKernelsComeFromTheDesignThreadWithTheBitsOfAnInPlaceDesign)
+{
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    prepare(subject);
+    subject.setResponseSource(ShelfSource{&caller});
+    DesignRunner runner;
+
+    QVLAudioBuffer<float> buffer(kChannels, kBlock);
+    double first = 6.0;
+    subject.requestResponse(&first, 1);
+    EXPECT_EQ(caller.load(), std::this_thread::get_id()) << "the first response is computed in place";
+    fill(buffer, 0);
+    subject.processBlock(buffer, kBlock);
+
+    long allocations = 0;
+    double last = 0.0;
+    for (uint32_t block = 1; block <= 40; ++block)
+    {
+        last = -9.0 + 0.25 * block; // a new value in every block, as automation gives
+        fill(buffer, block);
+        AllocationCounter::Scope scope;
+        subject.requestResponse(&last, 1);
+        subject.processBlock(buffer, kBlock);
+        allocations += scope.allocations();
+    }
+    // Blocks go on while the design thread catches up and the fade runs out.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (uint32_t block = 41; block < 600 && std::chrono::steady_clock::now() < deadline; ++block)
+    {
+        fill(buffer, block);
+        AllocationCounter::Scope scope;
+        subject.processBlock(buffer, kBlock);
+        allocations += scope.allocations();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(allocations, 0) << "requests and blocks on the audio thread allocate nothing";
+    EXPECT_NE(caller.load(), std::this_thread::get_id()) << "later responses are computed on the design thread";
+
+    QVLFAMEQ<float, double> reference;
+    prepare(reference);
+    reference.setResponse(shelf(last).data());
+    expectSameKernel(subject, reference);
+}
+
+// A follower designed from the same arguments by the same source gives the
+// leader's bits in every block only if both take each kernel in one block.
+TEST(FirDesignHandover, AFollowerTakesEachKernelInTheSameBlockAsItsLeader)
+{
+    std::atomic<std::thread::id> leaderCaller, followerCaller;
+    QVLFAMEQ<float, double> leader;
+    QVLFAMEQ<float, double> follower;
+    prepare(leader);
+    prepare(follower);
+    leader.setResponseSource(ShelfSource{&leaderCaller});
+    leader.leadFollower(follower, ShelfSource{&followerCaller});
+    DesignRunner runner;
+
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (uint32_t block = 0; block < 500 && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline; ++block)
+    {
+        if (block % 25 == 0 && block < 400)
+        {
+            double const db = block % 50 == 0 ? 7.0 - block / 50.0 : -4.0;
+            leader.requestResponse(&db, 1);
+        }
+        expectSameBlock(leader, follower, block);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_NE(followerCaller.load(), std::this_thread::get_id()) << "the follower's later responses come from the design thread";
+}
+
+TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseDoes)
+{
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    QVLFAMEQ<float, double> reference;
+    prepare(subject);
+    prepare(reference);
+    subject.setResponseSource(ShelfSource{&caller});
+    ASSERT_FALSE(QVLFIRDesignQueue::process().hasRunner());
+
+    for (uint32_t block = 0; block < 400 && !HasFatalFailure(); ++block)
+    {
+        if (block % 50 == 0)
+        {
+            double const db = block % 100 == 0 ? 8.0 : -5.0;
+            subject.requestResponse(&db, 1);
+            reference.setResponse(shelf(db).data());
+        }
+        expectSameBlock(subject, reference, block);
+    }
+    EXPECT_EQ(caller.load(), std::this_thread::get_id());
+}
+
+} // namespace fir_design_handover_test
