@@ -19,6 +19,8 @@
 #include <memory>
 #include <utility>
 
+namespace automation_bench {
+
 namespace automation_bench
 {
 namespace
@@ -148,4 +150,6 @@ void BM_automation(benchmark::State& state)
 BENCHMARK(BM_automation)->DenseRange(0, static_cast<int>(kContinuous.size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace automation_bench
+
 } // namespace automation_bench

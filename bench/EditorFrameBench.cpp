@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace editor_frame_bench {
+
 namespace
 {
 
@@ -176,3 +178,5 @@ void BM_editorLayoutLayerRebuild(benchmark::State& state)
 BENCHMARK(BM_editorLayoutLayerRebuild)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
+
+} // namespace editor_frame_bench

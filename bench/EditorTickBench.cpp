@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace editor_tick_bench {
+
 namespace
 {
 
@@ -68,3 +70,5 @@ void BM_editorTick(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_editorTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace editor_tick_bench

@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace instance_memory_bench {
+
 namespace instance_memory_bench
 {
 namespace
@@ -126,4 +128,6 @@ void BM_residentMemoryPerInstance(benchmark::State& state)
 BENCHMARK(BM_residentMemoryPerInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace instance_memory_bench
+
 } // namespace instance_memory_bench

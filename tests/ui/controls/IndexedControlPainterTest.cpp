@@ -186,7 +186,7 @@ TEST_F(IndexedControlPainterTest, TheProductsStageSwitchIsFilledOnlyWhenOn)
 
 TEST_F(IndexedControlPainterTest, HoveringThePreviousArrowFadesItInAndGrowsItOver250Ms)
 {
-    for (auto const [index, scale] : {std::pair{tapeMode, 1}, std::pair{tapeMode, 2}, std::pair{tubeMode, 1},
+    for (auto const& [index, scale] : {std::pair{tapeMode, 1}, std::pair{tapeMode, 2}, std::pair{tubeMode, 1},
                                       std::pair{tubeMode, 2}})
     {
         SCOPED_TRACE(::testing::Message() << parameterDefinitions[index].name << ", " << scale << "x");

@@ -197,7 +197,9 @@ TEST(IndexedControlTest, ChoiceMenuListsTheVisibleChoicesWithTheCurrentOneTicked
             EXPECT_TRUE(item.fillColour == 0 || item.fillColour == labelColour);
             EXPECT_EQ(item.shader, nullptr);
             if (item.stroke)
+            {
                 EXPECT_EQ(item.stroke->colour, labelColour);
+            }
         }
     }
     // The anchor reaches 6 pixels beyond the box above and below.
