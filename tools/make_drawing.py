@@ -63,6 +63,9 @@ DEFINITIONS = ROOT / "product" / "definitions" / "WMKParameterDefinitions.cpp"
 FONT = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"
 
 PAGE_BOUNDS = [0, 0, 826, 410]
+# The advanced layer holds both advanced pages side by side: the window's
+# width plus one page and its gap (360 + 4), which the pages slide through.
+ADVANCED_PAGE_BOUNDS = [0, 0, 1190, 410]
 THEMES = ("default", "dark")
 PARAMETER_COUNT = 48
 SKETCH_KIND = 12
@@ -272,7 +275,7 @@ def edge_line(region, side):
     }[side]
 
 
-def page_item(source, regions, spec):
+def page_item(source, regions, spec, page_bounds=PAGE_BOUNDS):
     """One background item: its outline and its style in each theme."""
     outline = Outline()
 
@@ -293,7 +296,7 @@ def page_item(source, regions, spec):
     else:
         raise ValueError(f"item without an outline: {spec}")
 
-    item = {"bounds": PAGE_BOUNDS, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": spec["tag"]}
+    item = {"bounds": page_bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": spec["tag"]}
     for t, theme in enumerate(THEMES):
         style = {}
         if "fill" in spec:
@@ -312,7 +315,7 @@ def page_item(source, regions, spec):
     return item
 
 
-def label_items(source, fonts, labels):
+def label_items(source, fonts, labels, page_bounds=PAGE_BOUNDS):
     base = source["labelStyle"]
     items = []
     for label in labels:
@@ -326,7 +329,7 @@ def label_items(source, fonts, labels):
         else:
             x = label["x"]
         outline = font.draw(text, size, base["tracking"], x, label["baseline"])
-        item = {"bounds": PAGE_BOUNDS, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
+        item = {"bounds": page_bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
         for theme in THEMES:
             item[theme] = {"fill": ["f", colour(source, base["colour"], theme)]}
         items.append(item)
@@ -502,9 +505,9 @@ def description():
     fonts = {}
     document = {
         "bg": [page_item(source, regions, spec) for spec in source["pages"]["bg"]],
-        "bg-adv": [page_item(source, regions, spec) for spec in source["pages"]["bg-adv"]],
+        "bg-adv": [page_item(source, regions, spec, ADVANCED_PAGE_BOUNDS) for spec in source["pages"]["bg-adv"]],
         "clump-labels": {"en": label_items(source, fonts, source["labels"]["clump-labels"])},
-        "clump-labels-adv": {"en": label_items(source, fonts, source["labels"]["clump-labels-adv"])},
+        "clump-labels-adv": {"en": label_items(source, fonts, source["labels"]["clump-labels-adv"], ADVANCED_PAGE_BOUNDS)},
         "param-labels": parameter_labels(source, records, fonts),
         "param-bgs": parameter_backgrounds(source, records),
         "param-string-translations": choice_labels(source, records, fonts),

@@ -140,7 +140,7 @@ TEST_F(EditorOpenCloseTest, TwentyOpensAndClosesWhileBlocksRunLeaveNothingPosted
         // when a host deletes the editor.
         juce::WMKAudioProcessorEditor::frameEndHook.store(&LateFrame::hook);
         LateFrame::armedFor = processor.get();
-        ASSERT_TRUE(waitFor([] { return LateFrame::waiting.load(); }, 5000)) << round;
+        ASSERT_TRUE(waitFor([] { return LateFrame::waiting.load(); }, 60000)) << round;
         editor.reset();
         juce::WMKAudioProcessorEditor::frameEndHook.store(nullptr);
         EXPECT_FALSE(rings[0].consumerActive.load()) << round;

@@ -207,8 +207,12 @@ protected:
             editor->timerCallback();
     }
 
-    /** Runs the message loop until `done` holds or `milliseconds` passed; true when it holds. */
-    static bool waitFor(std::function<bool()> const& done, int milliseconds = 10000)
+    /**
+        Runs the message loop until `done` holds or `milliseconds` passed; true
+        when it holds. The default is long: under the sanitizers, with every
+        shard drawing on llvmpipe, a first frame can take many seconds.
+    */
+    static bool waitFor(std::function<bool()> const& done, int milliseconds = 60000)
     {
         auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
         while (!done())

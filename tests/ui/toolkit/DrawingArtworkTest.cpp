@@ -134,7 +134,10 @@ TEST(DrawingArtwork, everyItemKeepsTheRulesOfOurArtwork)
             << "four bounds numbers";
         if (list.rfind("param-", 0) != 0)
         {
-            EXPECT_EQ(item.value("bounds", Json()), Json::parse("[0, 0, 826, 410]")) << "page items carry the page";
+            // The advanced layer holds both advanced pages side by side.
+            auto const advanced = list.rfind("bg-adv", 0) == 0 || list.rfind("clump-labels-adv", 0) == 0;
+            auto const page = advanced ? "[0, 0, 1190, 410]" : "[0, 0, 826, 410]";
+            EXPECT_EQ(item.value("bounds", Json()), Json::parse(page)) << "page items carry the page";
         }
 
         // Verbs 0, 1, 2, 4 and 5 only, with exactly the points they need.

@@ -38,6 +38,8 @@ using Json = nlohmann::json;
 using juce::WMDrawingData;
 
 constexpr int kPageWidth = 826;
+/** The advanced layer: both advanced pages side by side, the second one page and its gap (364) right of the window. */
+constexpr int kAdvancedPageWidth = 1190;
 constexpr int kPageHeight = 410;
 /** Room around the page in the probe pictures, where no ink may land. */
 constexpr int kMargin = 24;
@@ -57,10 +59,10 @@ juce::Rectangle<int> onPicture(juce::Rectangle<int> area)
     return (area + juce::Point<int>(kMargin, kMargin)) * kScale;
 }
 
-/** A clear picture with `draw` painted onto its pixels through the 2-D layer, in page units. */
-juce::Image picture(std::function<void(SkCanvas*)> const& draw)
+/** A clear picture `pageWidth` wide with `draw` painted onto its pixels through the 2-D layer, in page units. */
+juce::Image picture(std::function<void(SkCanvas*)> const& draw, int pageWidth)
 {
-    int const width = (kPageWidth + 2 * kMargin) * kScale;
+    int const width = (pageWidth + 2 * kMargin) * kScale;
     int const height = (kPageHeight + 2 * kMargin) * kScale;
     juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
@@ -110,6 +112,7 @@ struct Page
 {
     const char* background;
     const char* labels;
+    int width;
     /** The panel regions the page covers, and the part of the window it leaves to the other page. */
     std::vector<juce::Rectangle<int>> covers;
     juce::Rectangle<int> leaves;
@@ -122,13 +125,17 @@ void PrintTo(Page const& page, std::ostream* os)
 
 std::vector<Page> pages()
 {
+    juce::Point<int> const kSecondPage(kAdvancedPageWidth - kPageWidth, 0);
     // The main page lies over the advanced one, so it must leave the advanced pane clear.
     juce::Rectangle<int> const mainColumn(0, 0, static_cast<int>(advancedPaneBounds.x), kPageHeight);
     return {
-        {"bg", "clump-labels",
+        {"bg", "clump-labels", kPageWidth,
          {areaOf(mainPanelBounds), areaOf(toolbarBounds), areaOf(lowerToolbarBounds), areaOf(sidebarBounds)},
          juce::Rectangle<int>(kPageWidth, kPageHeight).withTrimmedLeft(mainColumn.getRight())},
-        {"bg-adv", "clump-labels-adv", {areaOf(advancedPaneBounds), areaOf(advancedFooterBounds)}, mainColumn},
+        {"bg-adv", "clump-labels-adv", kAdvancedPageWidth,
+         {areaOf(advancedPaneBounds), areaOf(advancedFooterBounds), areaOf(advancedPaneBounds) + kSecondPage,
+          areaOf(advancedFooterBounds) + kSecondPage},
+         mainColumn},
     };
 }
 
@@ -149,7 +156,7 @@ TEST_P(DrawingPage, everyItemInksInsideItsBoundsAndNothingOutsideThePage)
 {
     auto const& page = GetParam();
     ASSERT_TRUE(description().is_object());
-    auto const pageArea = onPicture({kPageWidth, kPageHeight});
+    auto const pageArea = onPicture({page.width, kPageHeight});
     for (const char* theme : {"default", "dark"})
     {
         WMDrawingData const drawing(pageList(page), theme, {});
@@ -158,7 +165,7 @@ TEST_P(DrawingPage, everyItemInksInsideItsBoundsAndNothingOutsideThePage)
         {
             auto const& item = drawing.items[i];
             SCOPED_TRACE(std::string(theme) + " item " + std::to_string(i));
-            auto const image = picture([&item](SkCanvas* canvas) { item.draw(canvas); });
+            auto const image = picture([&item](SkCanvas* canvas) { item.draw(canvas); }, page.width);
             auto const& b = item.bounds;
             auto const bounds = onPicture(juce::Rectangle<float>(b[0], b[1], b[2], b[3]).toNearestInt());
             EXPECT_GT(inkedPixels(image, bounds), 0) << "no ink inside the item's bounds";
@@ -171,7 +178,7 @@ TEST_P(DrawingPage, everyItemInksInsideItsBoundsAndNothingOutsideThePage)
 juce::Image drawPage(Page const& page, const char* theme, bool withLabels)
 {
     WMDrawingData const drawing(withLabels ? pageList(page) : description().at(page.background), theme, {});
-    return picture([&drawing](SkCanvas* canvas) { drawing.draw(canvas); });
+    return picture([&drawing](SkCanvas* canvas) { drawing.draw(canvas); }, page.width);
 }
 
 TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
@@ -211,7 +218,7 @@ TEST_P(DrawingPage, bothThemesCoverTheirRegionsAndAreSavedAsPictures)
         file.deleteFile();
         juce::FileOutputStream stream(file);
         ASSERT_TRUE(stream.openedOk()) << file.getFullPathName();
-        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image.getClippedImage(onPicture({kPageWidth, kPageHeight})),
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image.getClippedImage(onPicture({page.width, kPageHeight})),
                                                               stream));
     }
 }
