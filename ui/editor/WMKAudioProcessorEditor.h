@@ -198,8 +198,10 @@ private:
     /** The theme during construction and after: the DarkMode preference, or the system's under "Auto". */
     int currentTheme() const;
 
+    /** A consumer's handshake and drain of the processor's ring to it: 0 the tick's, 1 the frame's. */
+    void drainEditorRing(std::size_t consumer);
+
     // Tick steps
-    void drainTickRing();
     void takeAudioDescription();
     void applyAudioDescription();
     void takeParameterChanges();
@@ -321,7 +323,6 @@ private:
     std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
 
     // OpenGL frame steps (render thread, WMKAudioProcessorEditorFrame.cpp)
-    void drainRenderRing();
     void takeRenderAudioDescription();
     void watchSketch();
     void dispatchMeters();

@@ -164,18 +164,7 @@ void WMKAudioProcessorEditor::releaseGlResources()
     mMainLayoutImage = {};
     mAdvancedLayoutImage = {};
     mSlideImage = {};
-    // Without a current context the names went with the context that owned them.
-    if (OpenGLContext::getCurrentContext() != nullptr)
-    {
-        if (mMultisampleTarget.texture != 0)
-            glDeleteTextures(1, &mMultisampleTarget.texture);
-        if (mMultisampleTarget.framebuffer != 0)
-            glDeleteFramebuffers(1, &mMultisampleTarget.framebuffer);
-    }
-    mMultisampleTarget.texture = 0;
-    mMultisampleTarget.framebuffer = 0;
-    mMultisampleTarget.width = 0;
-    mMultisampleTarget.height = 0;
+    WMKOpenGLContext::releaseMultisampleTarget(mMultisampleTarget);
     sketchHost.releaseGLResources();
     if (mRenderContext != nullptr)
         mRenderContext->releaseGPUResources();
@@ -197,7 +186,7 @@ void WMKAudioProcessorEditor::renderOpenGL()
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count());
         mRenderCpuUsage->begin();
-        drainRenderRing();
+        drainEditorRing(1);
         takeRenderAudioDescription();
         watchSketch();
         dispatchMeters();
@@ -218,14 +207,6 @@ void WMKAudioProcessorEditor::renderOpenGL()
     {
         // A failed frame is skipped; the next one starts afresh.
     }
-}
-
-void WMKAudioProcessorEditor::drainRenderRing()
-{
-    auto& ring = mProcessor.getEditorRings()[1];
-    if (!ring.consumerActive.load())
-        ring.setConsumerActive(true);
-    ring.drain(this);
 }
 
 void WMKAudioProcessorEditor::takeRenderAudioDescription()

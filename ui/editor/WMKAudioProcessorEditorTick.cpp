@@ -66,7 +66,7 @@ void WMKAudioProcessorEditor::timerCallback()
 {
     try
     {
-        drainTickRing();
+        drainEditorRing(0);
         takeAudioDescription();
         takeParameterChanges();
         passHostTempo();
@@ -86,9 +86,9 @@ void WMKAudioProcessorEditor::timerCallback()
     }
 }
 
-void WMKAudioProcessorEditor::drainTickRing()
+void WMKAudioProcessorEditor::drainEditorRing(std::size_t consumer)
 {
-    auto& ring = mProcessor.getEditorRings()[0];
+    auto& ring = mProcessor.getEditorRings()[consumer];
     if (!ring.consumerActive.load())
         ring.setConsumerActive(true);
     ring.drain(this);

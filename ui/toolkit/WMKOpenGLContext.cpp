@@ -37,8 +37,7 @@ void WMKOpenGLContext::loadExtensions()
         blitFramebuffer = reinterpret_cast<BlitFramebufferFunction>(entryPointLookup("glBlitFramebuffer"));
 }
 
-bool WMKOpenGLContext::createMultisampleTarget(MultisampleTarget& target, WMKOpenGLContext& context, uint32_t width,
-                                               uint32_t height)
+void WMKOpenGLContext::releaseMultisampleTarget(MultisampleTarget& target)
 {
     if (glXGetCurrentContext() != nullptr)
     {
@@ -52,6 +51,12 @@ bool WMKOpenGLContext::createMultisampleTarget(MultisampleTarget& target, WMKOpe
     target.framebuffer = 0;
     target.width = 0;
     target.height = 0;
+}
+
+bool WMKOpenGLContext::createMultisampleTarget(MultisampleTarget& target, WMKOpenGLContext& context, uint32_t width,
+                                               uint32_t height)
+{
+    releaseMultisampleTarget(target);
 
     // Without both entry points there is nothing to render into or resolve
     // from: the caller draws straight into the window's framebuffer.

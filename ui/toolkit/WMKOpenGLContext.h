@@ -60,6 +60,11 @@ public:
     static bool createMultisampleTarget(MultisampleTarget& target, WMKOpenGLContext& context, uint32_t width,
                                         uint32_t height);
 
+    /** Deletes the target's texture and framebuffer when a context is
+        current (without one they went with the context that owned them),
+        then sets its names and size to 0. */
+    static void releaseMultisampleTarget(MultisampleTarget& target);
+
     /** Draws the texture bound to GL_TEXTURE_2D on unit 0 into `clipArea`
         (window pixels, y down) of the current framebuffer: a window pixel p
         samples s = (p.x - textureArea.x) / textureArea.width - offsetX and

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "tests/support/XvfbAtoms.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
+#include "tests/support/GuiTestEnvironment.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "product/definitions/ParameterValueMapping.h"
@@ -19,51 +18,9 @@
 #include <string>
 #include <vector>
 
-/**
-    JUCE's message manager and X atoms for the test run, with HOME and the XDG
-    folders in a temporary folder, so the processor's preset store reads no
-    user files, and the test text fonts installed before any test shapes a
-    text (typefaces are kept for the process). Every test file of the folder
-    registers one; the first to set up does the work, so a later one never
-    points the folders away from the fonts.
-*/
-class ControlTestEnvironment : public ::testing::Environment
+/** The controls' tests run in the shared GUI test environment. */
+class ControlTestEnvironment : public GuiTestEnvironment
 {
-public:
-    void SetUp() override
-    {
-        if (active())
-            return;
-        active() = this;
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        auto const path = home->getFile().getFullPathName();
-        setenv("HOME", path.toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
-        installed_fonts::installFonts();
-        keepWindowManagerAtoms();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override
-    {
-        if (active() != this)
-            return;
-        juce.reset();
-        home->getFile().deleteRecursively();
-        home.reset();
-        active() = nullptr;
-    }
-
-private:
-    static ControlTestEnvironment*& active()
-    {
-        static ControlTestEnvironment* environment = nullptr;
-        return environment;
-    }
-
-    std::unique_ptr<juce::TemporaryFile> home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
 /** Counts the host gesture begins and ends of one parameter, and may throw on value changes. */

@@ -7,8 +7,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "product/definitions/ParameterValueMapping.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
-#include "tests/support/XvfbAtoms.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
+#include "tests/support/GuiTestEnvironment.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKHUDControl.h"
@@ -27,52 +26,12 @@
 #include <functional>
 #include <memory>
 
-/**
-    JUCE's message manager and the window manager's atoms for the run, with
-    HOME and the XDG folders in a temporary folder (the processor's preset
-    store and the preferences read no user files) and the test fonts
-    installed. Every test file of the folder registers one; the first to set
-    up does the work.
-*/
-class EditorTestEnvironment : public ::testing::Environment
+/** The editor's tests run in the shared GUI test environment, with Mesa on the calling thread only. */
+class EditorTestEnvironment : public GuiTestEnvironment
 {
-public:
-    void SetUp() override
-    {
-        if (active())
-            return;
-        active() = this;
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        auto const path = home->getFile().getFullPathName();
-        setenv("HOME", path.toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
-        // Mesa's own threads are of no use here and only slow a loaded machine down.
-        setenv("LP_NUM_THREADS", "0", 1);
-        installed_fonts::installFonts();
-        keepWindowManagerAtoms();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override
-    {
-        if (active() != this)
-            return;
-        juce.reset();
-        home->getFile().deleteRecursively();
-        home.reset();
-        active() = nullptr;
-    }
-
-private:
-    static EditorTestEnvironment*& active()
-    {
-        static EditorTestEnvironment* environment = nullptr;
-        return environment;
-    }
-
-    std::unique_ptr<juce::TemporaryFile> home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+protected:
+    // Mesa's own threads are of no use here and only slow a loaded machine down.
+    void beforeJuce() override { setenv("LP_NUM_THREADS", "0", 1); }
 };
 
 namespace juce
