@@ -1,6 +1,5 @@
 #include "vector/vQVL_FFTData.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -95,7 +94,9 @@ void FFTData<Kind, T>::allocate()
         mWork.clear();
     }
     init(mLog2N);
-    uint64_t tempSize = std::min<uint64_t>(4 * uint64_t(mN), 65536);
+    // The platform's transforms run on their set-up's own work buffers and
+    // ignore a caller's scratch, so the scratch handed to them is a token.
+    uint64_t const tempSize = 2;
     mTemp.realp = allocateBlock<T>(tempSize);
     mTemp.imagp = allocateBlock<T>(tempSize);
     uint64_t splitSize = uint64_t(mN & ~1u) + 2;

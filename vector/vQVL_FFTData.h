@@ -87,7 +87,7 @@ public:
     unsigned int mN = 0;
     /** Two blocks of (n with bit 0 cleared) + 2 elements. */
     Split mSplit {};
-    /** The platform transform's scratch: two blocks of min(4n, 65536) elements. */
+    /** The scratch argument of the platform's transforms, which they ignore: two blocks of 2 elements. */
     Split mTemp {};
     Setup mSetup = nullptr;
     /** n zeroed elements for a real set-up; absent for a complex one. */

@@ -39,9 +39,9 @@ QVLFAMEQConvolver::QVLFAMEQConvolver(uint32_t channelCount, uint32_t L)
       headOverlap(channelCount, blockSize),
       outputBlock(channelCount, fftSize),
       inverseScratch(fftSize, true),
-      spectrumScratch(2, fftSize),
       forwardTransform(std::make_unique<vQVL_FFT::FFTData<vQVL_FFT::kReal, float>>(fftSize)),
       inverseTransform(std::make_unique<vQVL_FFT::FFTData<vQVL_FFT::kReal, float>>(fftSize)),
+      spectrumHistory(2 * channelCount, (numPartitions + 1) * blockSize),
       inputRing(channelCount, fftSize, false),
       outputRing(channelCount, fftSize, false),
       inputView(channelCount)
@@ -49,9 +49,6 @@ QVLFAMEQConvolver::QVLFAMEQConvolver(uint32_t channelCount, uint32_t L)
     partitions.reserve(numPartitions);
     for (uint32_t r = 0; r < numPartitions; ++r)
         partitions.push_back(Partition{QVLArray<float>(blockSize, true), QVLArray<float>(blockSize, true), false});
-    spectrumHistory.reserve(channelCount);
-    for (uint32_t c = 0; c < channelCount; ++c)
-        spectrumHistory.push_back(std::make_unique<QVLCircularBuffer<float>>(2, (numPartitions + 1) * blockSize, true));
     outputRing.writeValue(0.0f, fftSize);
 }
 
@@ -112,8 +109,8 @@ void QVLFAMEQConvolver::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
 
 void QVLFAMEQConvolver::reset() noexcept
 {
-    for (auto& ring : spectrumHistory)
-        ring->clear();
+    zero(spectrumHistory, (numPartitions + 1) * blockSize);
+    oldestSlot = 0;
     head.history->storage.clear();
     inputRing.clear();
     outputRing.clear();
@@ -128,14 +125,16 @@ void QVLFAMEQConvolver::reset() noexcept
 void QVLFAMEQConvolver::pushBlock() noexcept
 {
     uint32_t const B = blockSize;
+    // The newest block replaces the oldest, whose slot it takes.
+    uint32_t const at = oldestSlot * B;
     for (uint32_t c = 0; c < numChannels; ++c)
     {
         vQVL_vCopy(inputRing.channels[c].data() + inputRing.readIndex, timeScratch.data(), B);
         forwardOf(timeScratch.data());
-        vQVL_vsMul(forwardTransform->mSplit.realp, 0.5f, spectrumScratch.channels[0], B);
-        vQVL_vsMul(forwardTransform->mSplit.imagp, 0.5f, spectrumScratch.channels[1], B);
-        spectrumHistory[c]->write(spectrumScratch.channels.data(), 0, B);
+        vQVL_vsMul(forwardTransform->mSplit.realp, 0.5f, spectrumHistory.channels[2 * c] + at, B);
+        vQVL_vsMul(forwardTransform->mSplit.imagp, 0.5f, spectrumHistory.channels[2 * c + 1] + at, B);
     }
+    oldestSlot = oldestSlot == numPartitions ? 0 : oldestSlot + 1;
     inputRing.consume(B);
     tailPending = true;
     nextPartition = 0;
@@ -297,12 +296,17 @@ void QVLFAMEQConvolver::forwardOf(float const* from) noexcept
 
 float const* QVLFAMEQConvolver::blockRe(uint32_t c, uint32_t s) const noexcept
 {
-    auto const& ring = *spectrumHistory[c];
-    return ring.channels[0].data() + ring.readIndex + s * blockSize;
+    return historyBlock(2 * c, s);
 }
 
 float const* QVLFAMEQConvolver::blockIm(uint32_t c, uint32_t s) const noexcept
 {
-    auto const& ring = *spectrumHistory[c];
-    return ring.channels[1].data() + ring.readIndex + s * blockSize;
+    return historyBlock(2 * c + 1, s);
+}
+
+float const* QVLFAMEQConvolver::historyBlock(uint32_t k, uint32_t s) const noexcept
+{
+    uint32_t const slots = numPartitions + 1;
+    uint32_t const slot = oldestSlot + s;
+    return spectrumHistory.channels[k] + (slot >= slots ? slot - slots : slot) * blockSize;
 }

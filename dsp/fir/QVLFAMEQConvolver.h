@@ -76,11 +76,16 @@ public:
     bool tailPending = false;
     uint32_t nextPartition = 0;
     QVLArray<float> inverseScratch;
-    QVLAudioBuffer<float> spectrumScratch;
     std::unique_ptr<vQVL_FFT::FFTData<vQVL_FFT::kReal, float>> forwardTransform;
     std::unique_ptr<vQVL_FFT::FFTData<vQVL_FFT::kReal, float>> inverseTransform;
-    /** Per channel: re and im of the last P + 1 input blocks' spectra, oldest first. */
-    std::vector<std::unique_ptr<QVLCircularBuffer<float>>> spectrumHistory;
+    /**
+        Re (channel 2c) and im (channel 2c + 1) of each input channel's last
+        P + 1 block spectra, one block of B per slot, stored once: block s
+        (0 the oldest) sits in slot (oldestSlot + s) mod (P + 1), and every
+        block is contiguous because slots are whole blocks.
+    */
+    QVLAudioBuffer<float> spectrumHistory;
+    uint32_t oldestSlot = 0;
     QVLCircularBuffer<float> inputRing;
     QVLCircularBuffer<float> outputRing;
     bool bypass = true;
@@ -103,6 +108,8 @@ private:
 
     float const* blockRe(uint32_t c, uint32_t s) const noexcept;
     float const* blockIm(uint32_t c, uint32_t s) const noexcept;
+    /** Where block s of spectrum channel k starts. */
+    float const* historyBlock(uint32_t k, uint32_t s) const noexcept;
 
     /** The head's view of the caller's input at the call's offset. */
     QVLAudioBuffer<float> inputView;

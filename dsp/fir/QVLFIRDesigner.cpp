@@ -3,6 +3,8 @@
 #include "vector/QVLSIMD.h"
 #include "vector/vQVL.h"
 #include "vector/vQVL_Platform.h"
+#include "vector/vQVL_FFT.h"
+#include "platform/vdsp/Fft.h"
 #include "vector/QVLMathConstants.h"
 
 #include <stdexcept>
@@ -45,10 +47,18 @@ QVLFIRDesigner::QVLFIRDesigner(const double* sampleRate, unsigned int length, bo
       mImag(mFFTSize, true),
       mMinRe(linearPhase ? 0 : mFFTSize, true),
       mMinIm(linearPhase ? 0 : mFFTSize, true),
-      mForward(std::make_unique<vQVL_FFT::Fwd_CtoC<double>>(mFFTSize)),
-      mInverse(std::make_unique<vQVL_FFT::Inv_CtoC<double>>(mFFTSize)),
-      mInverseReal(std::make_unique<vQVL_FFT::Inv_CtoR<double>>(mFFTSize))
+      mTransforms(std::make_unique<vQVL_FFT::FFTData<vQVL_FFT::kReal, double>>(mFFTSize))
 {
+}
+
+void QVLFIRDesigner::complexTransform(QVLArray<double> const& inRe, QVLArray<double> const& inIm, QVLArray<double>& outRe,
+                                      QVLArray<double>& outIm, bool inverse) noexcept
+{
+    // The platform's descriptors hold mutable pointers; the input is only read through them.
+    vdsp::SplitComplexD const in{const_cast<double*>(inRe.data()), const_cast<double*>(inIm.data())};
+    vdsp::SplitComplexD const out{outRe.data(), outIm.data()};
+    vdsp::fft_zoptD(mTransforms->mSetup, &in, 1, &out, 1, &mTransforms->mTemp, mTransforms->mLog2N,
+                    inverse ? vdsp::kInverse : vdsp::kForward);
 }
 
 void QVLFIRDesigner::design(double* out, bool decibels)
@@ -76,7 +86,7 @@ void QVLFIRDesigner::mirrorSpectrum()
 // x[n] = (1/N) Σ X[k]·e^(+2πjkn/N) on (response, imaginary work array), in place.
 void QVLFIRDesigner::inverseInPlace()
 {
-    mInverse->executeRaw(response, mImag, response, mImag);
+    complexTransform(response, mImag, response, mImag, true);
     double scale = 1.0 / static_cast<double>(mFFTSize);
     vQVL_currentSIMD->vsMul(response.data(), scale, response.data(), mFFTSize);
     vQVL_currentSIMD->vsMul(mImag.data(), scale, mImag.data(), mFFTSize);
@@ -107,11 +117,11 @@ void QVLFIRDesigner::designMinimumPhase(double* out, bool decibels)
     mirrorSpectrum();
     inverseInPlace();
     foldCepstrum();
-    mForward->executeRaw(response, mImag, mMinRe, mMinIm);
+    complexTransform(response, mImag, mMinRe, mMinIm, false);
     exponentiate();
     // The packed half spectrum keeps the Nyquist bin's real part in element 0 of the imaginary part.
     mMinIm[0] = mMinRe[mHalfSize];
-    mInverseReal->executeRaw(mMinRe, mMinIm, out);
+    vQVL_FFT::Inv_CtoR_execute(mTransforms.get(), mMinRe.data(), mMinIm.data(), out);
     vQVL_currentSIMD->vsMul(out, 1.0 / static_cast<double>(mFFTSize), out, mFFTSize);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vector/QVLArray.h"
-#include "vector/vQVL_FFT.h"
+#include "vector/vQVL_FFTData.h"
 
 #include <memory>
 
@@ -67,8 +67,12 @@ private:
     // Minimum phase only: the spectrum of the folded cepstrum, real and imaginary.
     QVLArray<double> mMinRe;
     QVLArray<double> mMinIm;
-    // Declared so that they are destroyed inverse real first, forward last.
-    std::unique_ptr<vQVL_FFT::Fwd_CtoC<double>> mForward;
-    std::unique_ptr<vQVL_FFT::Inv_CtoC<double>> mInverse;
-    std::unique_ptr<vQVL_FFT::Inv_CtoR<double>> mInverseReal;
+    /** Complex transform of N points between split arrays; unnormalised both ways. */
+    void complexTransform(QVLArray<double> const& inRe, QVLArray<double> const& inIm, QVLArray<double>& outRe,
+                          QVLArray<double>& outIm, bool inverse) noexcept;
+
+    // One set-up of N points serves the complex transforms and the real
+    // inverse: a set-up covers every transform up to its size, and each one
+    // kept its own work buffers, which a designer never needs twice at once.
+    std::unique_ptr<vQVL_FFT::FFTData<vQVL_FFT::kReal, double>> mTransforms;
 };
