@@ -328,7 +328,11 @@ void Tube::shapeCurveInputs(QVLAudioBuffer<double> const& x, uint32_t n) noexcep
         if (mBiasScale != 1.0)
             vQVL_currentSIMD->vsMul(b, mBiasScale, b, n);
         vQVL_vCopy(b, a, n);
-        mPreEmphasis.channels[i]->process(a, n);
+    }
+    mPreEmphasis.process(mCurveInA.channels.data(), count, n);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        double* a = mCurveInA.channels[i];
         mDynamics.follow(a, mDynamics.channelLevel[i], n);
         mDynamics.computeGains(i, n);
         vQVL_currentSIMD->vMul(mDynamics.preGain.channels[i], a, n);
