@@ -266,10 +266,10 @@ void Tube::addHiss(QVLAudioBuffer<double>& x, uint32_t n) noexcept
     mHissLevel.process(n);
     mHiss.process(mHissBuffer, n, false);
     uint32_t const count = std::min(x.numChannels, mHissBuffer.numChannels);
+    mHissColour.process(mHissBuffer.channels.data(), count, n);
     for (uint32_t c = 0; c < count; ++c)
     {
         double* h = mHissBuffer.channels[c];
-        mHissColour.channels[c]->process(h, n);
         applyGain(mHissLevel, h, n);
         vQVL_currentSIMD->vAdd(h, x.channels[c], n);
     }
