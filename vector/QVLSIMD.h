@@ -162,6 +162,10 @@ public:
 
     virtual void vConvTapByTap(float const* signal, float const* taps, unsigned int numTaps, float* out, unsigned int n) const = 0;
     virtual void vConvTapByTap(double const* signal, double const* taps, unsigned int numTaps, double* out, unsigned int n) const = 0;
+    /** vBiquadProcess on two channels at once, each with its own rows and state and the same section count;
+        each channel's samples and state come out exactly as vBiquadProcess would leave them. */
+    virtual void vBiquadProcess2(double* a, double* b, unsigned int count, double const* rowsA, double* stateA, double const* rowsB, double* stateB, unsigned int numSections) const = 0;
+    virtual void vBiquadProcess2(float* a, float* b, unsigned int count, float const* rowsA, float* stateA, float const* rowsB, float* stateB, unsigned int numSections) const = 0;
     virtual ~QVLSIMD();
 };
 

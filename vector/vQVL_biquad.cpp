@@ -3,6 +3,7 @@
 #include "vector/QVLSIMD.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vQVL_biquad
 {
@@ -82,6 +83,23 @@ void Biquad<T>::process(T* data, unsigned int count)
     if (numSections == 0)
         return;
     vQVL_currentSIMD->vBiquadProcess(data, count, rows.data(), state.data(), numSections);
+}
+
+// Each section's output depends only on its input sequence, so the sections
+// both cascades have run as pairs and the longer cascade's further sections
+// run alone afterwards, with the same bits as one cascade at a time.
+template <typename T>
+void Biquad<T>::processPair(Biquad<T>& a, T* dataA, Biquad<T>& b, T* dataB, unsigned int count)
+{
+    unsigned int const common = std::min(a.numSections, b.numSections);
+    if (common > 0)
+        vQVL_currentSIMD->vBiquadProcess2(dataA, dataB, count, a.rows.data(), a.state.data(), b.rows.data(),
+                                          b.state.data(), common);
+    for (auto [cascade, data] : {std::pair{&a, dataA}, std::pair{&b, dataB}})
+        if (cascade->numSections > common)
+            vQVL_currentSIMD->vBiquadProcess(data, count, cascade->rows.data() + kRowLength * common,
+                                             cascade->state.data() + kStatePerSection * common,
+                                             cascade->numSections - common);
 }
 
 template <typename T>

@@ -44,6 +44,13 @@ public:
     */
     virtual void setCoefficients(unsigned int n, double const* coefficients);
 
+    /**
+        Filters a block of a's data and a block of b's data in place, the two
+        cascades side by side in one vector; each comes out bit for bit as
+        its own process() would leave it, whatever the two section counts.
+    */
+    static void processPair(Biquad<T>& a, T* dataA, Biquad<T>& b, T* dataB, unsigned int count);
+
     /** Filters one value in place with the kernel's arithmetic; shares the state with process(). */
     virtual void processSample(T* sample);
 

@@ -91,14 +91,44 @@ void QVLBiquad<T>::process(T* data, unsigned int count) noexcept
 }
 
 template <typename T>
-void QVLBiquad<T>::processUnsmoothed(T* data, unsigned int count) noexcept
+void QVLBiquad<T>::processPair(QVLBiquad<T>& a, T* dataA, QVLBiquad<T>& b, T* dataB, unsigned int count) noexcept
 {
+    if (!a.prepareSteadyBlock() || !b.prepareSteadyBlock())
+    {
+        a.process(dataA, count);
+        b.process(dataB, count);
+        return;
+    }
+    vQVL_biquad::Biquad<T>::processPair(a.currentCascade, dataA, b.currentCascade, dataB, count);
+    a.finishSteadyBlock();
+    b.finishSteadyBlock();
+}
+
+template <typename T>
+bool QVLBiquad<T>::prepareSteadyBlock() noexcept
+{
+    if (smoothed)
+        return !dirty && !crossfade->isEasing();
     if (dirty)
     {
         QVLBiquad<T>::reset(); // a new design starts from silence
         currentCascade.setCoefficients(numSections, coefficients.data());
         dirty = false;
     }
+    return true;
+}
+
+template <typename T>
+void QVLBiquad<T>::finishSteadyBlock() noexcept
+{
+    if (smoothed)
+        crossfade->process(1); // a settled step: drops an armed jump
+}
+
+template <typename T>
+void QVLBiquad<T>::processUnsmoothed(T* data, unsigned int count) noexcept
+{
+    prepareSteadyBlock();
     currentCascade.process(data, count);
 }
 
@@ -110,7 +140,7 @@ void QVLBiquad<T>::processSmoothed(T* data, unsigned int count) noexcept
         if (!dirty)
         {
             currentCascade.process(data, count);
-            crossfade->process(1); // a settled step: drops an armed jump
+            finishSteadyBlock();
             return;
         }
         startCrossfade();

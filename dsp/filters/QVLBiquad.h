@@ -42,6 +42,12 @@ public:
     /** Filters count ≤ blockSize samples in place. */
     void process(T* data, unsigned int count) noexcept;
 
+    /**
+        a.process(dataA, count) and b.process(dataB, count) with the same
+        results; while neither is crossfading, both cascades run side by side.
+    */
+    static void processPair(QVLBiquad<T>& a, T* dataA, QVLBiquad<T>& b, T* dataB, unsigned int count) noexcept;
+
     /** Zeroes the filter state and arms the next change to apply at once; coefficients stay. */
     void reset() noexcept override;
 
@@ -58,6 +64,10 @@ public:
 
 private:
     void processUnsmoothed(T* data, unsigned int count) noexcept;
+    /** Readies the current cascade to filter a block alone, or returns false when a crossfade is due. */
+    bool prepareSteadyBlock() noexcept;
+    /** The bookkeeping after the current cascade has filtered a block alone. */
+    void finishSteadyBlock() noexcept;
     void processSmoothed(T* data, unsigned int count) noexcept;
     void startCrossfade() noexcept;
     void crossfadeStep(T* data, unsigned int count) noexcept;

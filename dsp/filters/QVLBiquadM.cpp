@@ -17,5 +17,15 @@ QVLBiquadM<T>::~QVLBiquadM()
         channels.pop_back();
 }
 
+template <typename T>
+void QVLBiquadM<T>::process(T* const* data, size_t numBuffers, unsigned int count) noexcept
+{
+    size_t c = 0;
+    for (; c + 2 <= numBuffers; c += 2)
+        QVLBiquad<T>::processPair(*channels[c], data[c], *channels[c + 1], data[c + 1], count);
+    if (c < numBuffers)
+        channels[c]->process(data[c], count);
+}
+
 template class QVLBiquadM<float>;
 template class QVLBiquadM<double>;

@@ -20,6 +20,13 @@ public:
     /** Destroys the channel modules from the last to the first. */
     ~QVLBiquadM() override;
 
+    /**
+        Filters count samples of each of the first numBuffers channels in place
+        (numBuffers ≤ the channel count), channel c through module c, the
+        channels two at a time side by side.
+    */
+    void process(T* const* data, size_t numBuffers, unsigned int count) noexcept;
+
     std::vector<std::unique_ptr<QVLBiquad<T>>> channels;
 };
 

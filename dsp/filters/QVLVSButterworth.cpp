@@ -61,8 +61,7 @@ void QVLVSButterworth<T>::processChannel(double* data, unsigned int channel, uns
         crossfade.process(count);
 
     std::copy_n(data, count, scratch.data());
-    bankA->channels[channel]->process(data, count);
-    bankB->channels[channel]->process(scratch.data(), count);
+    QVLBiquad<double>::processPair(*bankA->channels[channel], data, *bankB->channels[channel], scratch.data(), count);
 
     double const* w = crossfade.block.data();
     if (crossfade.isEasing())

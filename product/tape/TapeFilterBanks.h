@@ -31,9 +31,7 @@ inline void setPassThrough(QVLBiquadM<double>& bank) noexcept
 template <typename Buffer>
 void processAllChannels(QVLBiquadM<double>& bank, Buffer& buffer, uint32_t n) noexcept
 {
-    size_t const count = std::min<size_t>(bank.channels.size(), buffer.numChannels);
-    for (size_t c = 0; c < count; ++c)
-        bank.channels[c]->process(buffer.channels[c], n);
+    bank.process(buffer.channels.data(), std::min<size_t>(bank.channels.size(), buffer.numChannels), n);
 }
 
 } // namespace QVL0047AnalogTape

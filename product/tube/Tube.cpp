@@ -266,10 +266,10 @@ void Tube::addHiss(QVLAudioBuffer<double>& x, uint32_t n) noexcept
     mHissLevel.process(n);
     mHiss.process(mHissBuffer, n, false);
     uint32_t const count = std::min(x.numChannels, mHissBuffer.numChannels);
+    mHissColour.process(mHissBuffer.channels.data(), count, n);
     for (uint32_t c = 0; c < count; ++c)
     {
         double* h = mHissBuffer.channels[c];
-        mHissColour.channels[c]->process(h, n);
         applyGain(mHissLevel, h, n);
         vQVL_currentSIMD->vAdd(h, x.channels[c], n);
     }
@@ -328,7 +328,11 @@ void Tube::shapeCurveInputs(QVLAudioBuffer<double> const& x, uint32_t n) noexcep
         if (mBiasScale != 1.0)
             vQVL_currentSIMD->vsMul(b, mBiasScale, b, n);
         vQVL_vCopy(b, a, n);
-        mPreEmphasis.channels[i]->process(a, n);
+    }
+    mPreEmphasis.process(mCurveInA.channels.data(), count, n);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        double* a = mCurveInA.channels[i];
         mDynamics.follow(a, mDynamics.channelLevel[i], n);
         mDynamics.computeGains(i, n);
         vQVL_currentSIMD->vMul(mDynamics.preGain.channels[i], a, n);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -355,6 +357,117 @@ TYPED_TEST(BiquadModule, BankChannelsCopiedFromChannelZeroFilterAlike)
         std::vector<T> const out = run(*channel, constant<T>(kBlock, T(0)));
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](T v) { return v == T(0); }));
     }
+}
+
+// ---------------------------------------------------------------- pairs
+
+/**
+    Two modules filtered as a pair, through processPair and through the bank,
+    against twins filtered one at a time: bit for bit in every block, across
+    first designs, redesigns (restarts and crossfades, one module mid-fade
+    while the other is steady), unequal section counts and a module with
+    nothing designed.
+*/
+TYPED_TEST(BiquadModule, PairsFilterBitForBitAsEachModuleAlone)
+{
+    using T = TypeParam;
+    using Specs = std::vector<QVLFilterSpec>;
+    Specs const none;
+    Specs const two = {{900, 3, 1.5, 0, peaking, false}, {4000, 0, 0, 3, lpButterworth, false}};
+    Specs const one = {{300, -4, 0.7, 0, lowShelf, false}};
+    Specs const five = {{120, 0, 0, 4, hpLinkwitzRiley, false}, {2500, 6, 2, 0, peaking, false},
+                        {8000, 0, 0, 3, lpButterworth, false}};
+    struct Side
+    {
+        bool smoothed;
+        Specs const* first;
+        Specs const* later; // designed at the side's redesign block
+        int redesignBlock;
+    };
+    struct Case
+    {
+        char const* label;
+        Side a;
+        Side b;
+    };
+    Case const cases[] = {
+        {"unsmoothed, equal counts", {false, &two, &five, 3}, {false, &two, &one, 7}},
+        {"smoothed, one fading while the other is steady", {true, &two, &one, 2}, {true, &two, &two, 30}},
+        {"smoothed, unequal counts", {true, &five, &two, 9}, {true, &one, &five, 9}},
+        {"smoothed with unsmoothed", {true, &one, &five, 4}, {false, &five, &one, 4}},
+        {"one side never designed", {false, &none, &none, 0}, {true, &two, &five, 5}},
+    };
+    unsigned int const counts[] = {kBlock, 1, 37, 100, kBlock};
+    constexpr int kBlocks = 45; // outlasts a crossfade at 48 kHz
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        auto registry = std::make_shared<QVLResetter>();
+        QVLBiquadM<T> bank(QVLAudioConfigM{kBlock, kRate, registry, 2}, 6, c.a.smoothed);
+        bank.channels[1] = std::make_unique<QVLBiquad<T>>(QVLAudioConfig{kBlock, kRate, nullptr}, 6, c.b.smoothed);
+        auto pairA = makeModule<T>(6, c.a.smoothed);
+        auto pairB = makeModule<T>(6, c.b.smoothed);
+        auto soloA = makeModule<T>(6, c.a.smoothed);
+        auto soloB = makeModule<T>(6, c.b.smoothed);
+        std::vector<QVLBiquad<T>*> const sideA{pairA.get(), soloA.get(), bank.channels[0].get()};
+        std::vector<QVLBiquad<T>*> const sideB{pairB.get(), soloB.get(), bank.channels[1].get()};
+        auto design = [](std::vector<QVLBiquad<T>*> const& modules, Specs const& specs) {
+            for (auto* module : modules)
+                module->setFilterSpecs(specs.data(), specs.size());
+        };
+        design(sideA, *c.a.first);
+        design(sideB, *c.b.first);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            SCOPED_TRACE(block);
+            if (block == c.a.redesignBlock && block > 0)
+                design(sideA, *c.a.later);
+            if (block == c.b.redesignBlock && block > 0)
+                design(sideB, *c.b.later);
+            unsigned int const n = counts[block % std::size(counts)];
+            std::vector<T> a(n), b(n);
+            for (unsigned int i = 0; i < n; ++i)
+            {
+                a[i] = static_cast<T>(noise(random));
+                b[i] = static_cast<T>(noise(random));
+            }
+            auto pairedA = a, pairedB = b, bankA = a, bankB = b;
+            QVLBiquad<T>::processPair(*pairA, pairedA.data(), *pairB, pairedB.data(), n);
+            T* const bankData[] = {bankA.data(), bankB.data()};
+            bank.process(bankData, 2, n);
+            soloA->process(a.data(), n);
+            soloB->process(b.data(), n);
+            ASSERT_EQ(0, std::memcmp(a.data(), pairedA.data(), n * sizeof(T)));
+            ASSERT_EQ(0, std::memcmp(b.data(), pairedB.data(), n * sizeof(T)));
+            ASSERT_EQ(0, std::memcmp(a.data(), bankA.data(), n * sizeof(T)));
+            ASSERT_EQ(0, std::memcmp(b.data(), bankB.data(), n * sizeof(T)));
+        }
+    }
+}
+
+TYPED_TEST(BiquadModule, BankFiltersAnOddChannelAlone)
+{
+    using T = TypeParam;
+    QVLBiquadM<T> bank(QVLAudioConfigM{kBlock, kRate, std::make_shared<QVLResetter>(), 3}, 2, false);
+    auto solo = makeModule<T>(2, false);
+    std::vector<QVLFilterSpec> const specs = {{900, 3, 1.5, 0, peaking, false}};
+    for (auto& channel : bank.channels)
+        channel->setFilterSpecs(specs.data(), specs.size());
+    solo->setFilterSpecs(specs.data(), specs.size());
+
+    std::vector<T> impulse(kBlock, T(0));
+    impulse[0] = T(1);
+    std::vector<std::vector<T>> data(3, impulse);
+    T* const pointers[] = {data[0].data(), data[1].data(), data[2].data()};
+    bank.process(pointers, 3, kBlock);
+    std::vector<T> const expected = run(*solo, impulse);
+    for (auto const& channel : data)
+        EXPECT_EQ(0, std::memcmp(expected.data(), channel.data(), kBlock * sizeof(T)));
+    EXPECT_NE(expected, impulse);
 }
 
 // ---------------------------------------------------------------- allocation

@@ -165,6 +165,8 @@ public:
     void zvMulAdd2(double const* aRe, double const* aIm, double const* bRe, double const* bIm, double const* cRe, double const* cIm, double* o1Re, double* o1Im, double* o2Re, double* o2Im, unsigned int n) const override { inner().zvMulAdd2(aRe, aIm, bRe, bIm, cRe, cIm, o1Re, o1Im, o2Re, o2Im, n); }
     void vConvTapByTap(float const* signal, float const* taps, unsigned int numTaps, float* out, unsigned int n) const override { inner().vConvTapByTap(signal, taps, numTaps, out, n); }
     void vConvTapByTap(double const* signal, double const* taps, unsigned int numTaps, double* out, unsigned int n) const override { inner().vConvTapByTap(signal, taps, numTaps, out, n); }
+    void vBiquadProcess2(double* a, double* b, unsigned int count, double const* rowsA, double* stateA, double const* rowsB, double* stateB, unsigned int numSections) const override { inner().vBiquadProcess2(a, b, count, rowsA, stateA, rowsB, stateB, numSections); }
+    void vBiquadProcess2(float* a, float* b, unsigned int count, float const* rowsA, float* stateA, float const* rowsB, float* stateB, unsigned int numSections) const override { inner().vBiquadProcess2(a, b, count, rowsA, stateA, rowsB, stateB, numSections); }
 
 private:
     QVLSIMD const& inner() const

@@ -147,6 +147,8 @@
 #define VARN_AVX512F_SLOT_144 1 // zvMulAdd2(double const*, double const*, double const*, double const*, double const*, double const*, double*, double*, double*, double*, unsigned)
 #define VARN_AVX512F_SLOT_145 0 // vConvTapByTap(float const*, float const*, unsigned, float*, unsigned)
 #define VARN_AVX512F_SLOT_146 0 // vConvTapByTap(double const*, double const*, unsigned, double*, unsigned)
+#define VARN_AVX512F_SLOT_147 0 // vBiquadProcess2(double*, double*, unsigned, double const*, double*, double const*, double*, unsigned)
+#define VARN_AVX512F_SLOT_148 0 // vBiquadProcess2(float*, float*, unsigned, float const*, float*, float const*, float*, unsigned)
 
 #define VARN_KERNEL_BUILDS(slot) VARN_AVX512F_SLOT_##slot
 #define VARN_KERNEL_SLOT_SET(slot) VARN_AVX512F_SET_OF(VARN_AVX512F_SLOT_##slot)

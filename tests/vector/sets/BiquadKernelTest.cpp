@@ -140,6 +140,43 @@ VARN_TEST_P_OVER_ELEMENT_TYPES(BiquadKernel, SplitCallsEqualOneCall)
     }
 }
 
+VARN_TEST_P_OVER_ELEMENT_TYPES(BiquadKernel, TwoChannelsMatchEachChannelAloneBitForBit)
+{
+    using T = TypeParam;
+    auto const& kernel = currentKernels();
+    for (unsigned int sections : {0u, 1u, 2u, 3u, 4u, 5u, 9u})
+        for (unsigned int n : kerneltest::kCounts)
+            for (bool offset : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << sections << " sections, " << n << " samples, offset " << offset);
+                auto const inputA = randomValues<T>(n, 13 * n + sections);
+                auto const inputB = randomValues<T>(n, 17 * n + sections + 1);
+                auto const rowsA = randomRows<T>(sections, sections + 2);
+                auto const rowsB = randomRows<T>(sections, sections + 40);
+                auto const startA = randomValues<T>(2 * sections, 5 * sections + 1, T(-0.5), T(0.5));
+                auto const startB = randomValues<T>(2 * sections, 9 * sections + 2, T(-0.5), T(0.5));
+
+                GuardedBuffer<T> a(inputA, offset), b(inputB, !offset);
+                GuardedBuffer<T> rowBufferA(rowsA, offset), rowBufferB(rowsB, offset);
+                GuardedBuffer<T> stateA(startA, !offset), stateB(startB, offset);
+                kernel.vBiquadProcess2(a.data(), b.data(), n, rowBufferA.data(), stateA.data(), rowBufferB.data(),
+                                       stateB.data(), sections);
+
+                auto expectedA = inputA, expectedB = inputB;
+                auto expectedStateA = startA, expectedStateB = startB;
+                kernel.vBiquadProcess(expectedA.data(), n, rowsA.data(), expectedStateA.data(), sections);
+                kernel.vBiquadProcess(expectedB.data(), n, rowsB.data(), expectedStateB.data(), sections);
+                EXPECT_TRUE(bitsEqual(expectedA, a.values()));
+                EXPECT_TRUE(bitsEqual(expectedB, b.values()));
+                EXPECT_TRUE(bitsEqual(expectedStateA, stateA.values()));
+                EXPECT_TRUE(bitsEqual(expectedStateB, stateB.values()));
+                EXPECT_TRUE(bitsEqual(rowsA, rowBufferA.values()));
+                EXPECT_TRUE(bitsEqual(rowsB, rowBufferB.values()));
+                for (auto const* buffer : {&a, &b, &stateA, &stateB})
+                    EXPECT_TRUE(buffer->guardsIntact());
+            }
+}
+
 VARN_INSTANTIATE_OVER_KERNEL_SETS(BiquadKernel);
 
 } // namespace
