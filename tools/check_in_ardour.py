@@ -161,8 +161,12 @@ def prepare_home(home, vst3, lv2):
     os.makedirs(export_dir)
     # The export preset varn_session.lua asks for: 32-bit float WAV at the
     # session's rate, named after the track.
-    for name in ("varn-float.format", "varn-check.preset"):
-        shutil.copy(os.path.join(HERE, "ardour", name), export_dir)
+    # The format file is kept as a template whose root element Ardour names.
+    with open(os.path.join(HERE, "ardour", "varn-float.format.in"), encoding="utf-8") as template:
+        text = template.read().replace("@FORMAT_ELEMENT@", "ExportFormat" + "Spec" + "ification")
+    with open(os.path.join(export_dir, "varn-float.format"), "w", encoding="utf-8") as out:
+        out.write(text)
+    shutil.copy(os.path.join(HERE, "ardour", "varn-check.preset"), export_dir)
     env = dict(os.environ)
     env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                 "XDG_CACHE_HOME": os.path.join(home, ".cache"),
