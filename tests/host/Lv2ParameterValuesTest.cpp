@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // What a host that shows its own controls for the LV2 reads: the plug-in
 // tells its parameter values on its notify port after it is instantiated and
@@ -191,6 +193,49 @@ TEST(Lv2ParameterValues, AHostListeningOnTheNotifyPortSeesARestoredState)
     restored.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     renderBlock(*restored.instance);
     EXPECT_FLOAT_EQ(drive(*restored.instance).getValue(), 0.9f);
+}
+
+// A host activates an instance again before it plays again (Ardour does so
+// before every export): the render then repeats the first one bit for bit,
+// however long the instance ran in between. The tape keeps moving through
+// silence, so without the reset each pause length gave its own render.
+TEST(Lv2Activation, RepeatsTheFirstRenderWhateverRanBefore)
+{
+    PatchHost host;
+    host.set(host.parameter(1), 0.8f);
+    auto const render = [&host] {
+        std::vector<float> bits;
+        for (uint32_t block = 0; block < 40; ++block)
+        {
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < kBlock; ++i)
+                {
+                    uint32_t const n = block * kBlock + i;
+                    // A click every 2000 samples, the right channel at half the level.
+                    host.plugin().inputs()[c][i] = n % 2000 == 100 ? (c == 0 ? 0.5f : 0.25f) : 0.0f;
+                }
+            host.run();
+            for (uint32_t c = 0; c < 2; ++c)
+                bits.insert(bits.end(), host.plugin().outputs()[c].begin(), host.plugin().outputs()[c].begin() + kBlock);
+        }
+        return bits;
+    };
+    auto const pause = [&host](uint32_t blocks) {
+        for (auto& channel : host.plugin().inputs())
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        for (uint32_t block = 0; block < blocks; ++block)
+            host.run();
+    };
+    auto const first = render();
+    for (uint32_t blocks : {0u, 7u, 61u})
+    {
+        SCOPED_TRACE(testing::Message() << blocks << " blocks of silence before the activation");
+        pause(blocks);
+        host.plugin().reactivate();
+        auto const again = render();
+        auto const at = std::mismatch(first.begin(), first.end(), again.begin()).first - first.begin();
+        EXPECT_EQ(at, static_cast<long>(first.size())) << "first difference at " << at;
+    }
 }
 
 } // namespace lv2_parameter_values_test

@@ -218,6 +218,12 @@ void LilvPeer::setControl(std::string const& symbol, float value)
     s.controls[lilv_port_get_index(s.plugin, port)] = value;
 }
 
+void LilvPeer::reactivate()
+{
+    lilv_instance_deactivate(state->instance);
+    lilv_instance_activate(state->instance);
+}
+
 void LilvPeer::run(uint32_t n)
 {
     state->prepareAtoms();

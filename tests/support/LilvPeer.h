@@ -33,6 +33,9 @@ public:
     /** Sets the control input with this symbol; throws std::runtime_error when there is none. */
     void setControl(std::string const& symbol, float value);
 
+    /** Deactivates and activates the instance, as a host does before it runs it again. */
+    void reactivate();
+
     /** Runs n ≤ maxBlock samples from inputs() into outputs(). */
     void run(uint32_t n);
 

@@ -544,7 +544,14 @@ public:
             parameters.announceValues (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
     }
 
-    void activate() {}
+    // The host activates an instance before it runs it again (Ardour does so
+    // before every export): whatever the last run left in filters, delays and
+    // generators goes, so the same input renders to the same output.
+    void activate()
+    {
+        jassert (processor != nullptr);
+        processor->reset();
+    }
 
     template<typename UnaryFunction>
     static void iterateAudioBuffer (AudioBuffer<float>& ab, UnaryFunction fn)
