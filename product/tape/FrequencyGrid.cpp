@@ -1,6 +1,9 @@
 #include "product/tape/FrequencyGrid.h"
 
+#include "dsp/core/QVLSharedTable.h"
+
 #include <cmath>
+#include <utility>
 
 namespace QVL0047AnalogTape
 {
@@ -14,6 +17,13 @@ FrequencyGrid::FrequencyGrid(uint32_t count, double rate)
         frequencies[i] = static_cast<double>(i) * (rate * 0.5) / last;
         log2Frequencies[i] = std::log2(frequencies[i]);
     }
+}
+
+std::shared_ptr<FrequencyGrid const> FrequencyGrid::shared(uint32_t pointCount, double rate)
+{
+    return sharedTable<FrequencyGrid>(std::pair{pointCount, rate}, [&] {
+        return std::shared_ptr<FrequencyGrid const>(std::make_shared<FrequencyGrid>(pointCount, rate));
+    });
 }
 
 } // namespace QVL0047AnalogTape

@@ -20,8 +20,10 @@ uint32_t firstAtLeast(double const* values, uint32_t count, uint32_t from, doubl
 } // namespace
 
 ResponseMapper::ResponseMapper(uint32_t sourcePoints, uint32_t targetPoints, double sampleRate)
-    : source(sourcePoints, kDesignRate),
-      target(targetPoints, sampleRate),
+    : sourceGrid(FrequencyGrid::shared(sourcePoints, kDesignRate)),
+      targetGrid(FrequencyGrid::shared(targetPoints, sampleRate)),
+      source(*sourceGrid),
+      target(*targetGrid),
       enabled(targetPoints > 1),
       positions(targetPoints, true)
 {

@@ -4,6 +4,7 @@
 #include "vector/QVLArray.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace QVL0047AnalogTape
 {
@@ -31,8 +32,11 @@ public:
     /** Writes targetPoints values mapped from sourcePoints dB values; nothing when fewer than two target points exist. */
     void map(double const* source, double* output, double factor) noexcept;
 
-    FrequencyGrid source;
-    FrequencyGrid target;
+    /** Shared with every mapper of the same sizes and rates. */
+    std::shared_ptr<FrequencyGrid const> sourceGrid;
+    std::shared_ptr<FrequencyGrid const> targetGrid;
+    FrequencyGrid const& source;
+    FrequencyGrid const& target;
     bool enabled;
     QVLArray<double> positions;
     uint32_t slopeStart = 0;

@@ -120,4 +120,19 @@ TEST(ResponseMapper, OneTargetPointIsDisabledAndWritesNothing)
 
 } // namespace
 
+// The grids depend only on their sizes and rates: every tape machine of every
+// instance in the process maps on the same two read-only tables.
+TEST(ResponseMapper, MappersOfTheSameSizesAndRateShareTheirGrids)
+{
+    ResponseMapper a(kSourcePoints, 4096, 48000.0);
+    ResponseMapper b(kSourcePoints, 4096, 48000.0);
+    ResponseMapper faster(kSourcePoints, 4096, 96000.0);
+    EXPECT_EQ(&a.source, &b.source);
+    EXPECT_EQ(&a.target, &b.target);
+    EXPECT_EQ(&faster.source, &a.source);
+    EXPECT_NE(&faster.target, &a.target);
+    EXPECT_DOUBLE_EQ(faster.target.frequencies[4095], 48000.0);
+    EXPECT_DOUBLE_EQ(a.target.frequencies[4095], 24000.0);
+}
+
 } // namespace response_mapper_test
