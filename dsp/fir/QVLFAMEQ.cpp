@@ -62,13 +62,10 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
 
     oldPath = std::make_unique<QVLAudioBuffer<float>>(numChannels, maxBlock);
     conversion = QVLAudioBuffer<float>(numChannels, maxBlock);
-    resize(designTaps, L);
-    resize(response, numPoints);
-    resize(kernelTaps, L);
+    inPlace = std::make_unique<QVLFIRDesignQueue::Workspace>(L, linearPhase);
     resize(oldGains, maxBlock);
     double const beta = windowFactor * 61440.0 / L;
     window = sharedKaiserWindow(L, !linearPhase, linearPhase ? beta / 2.0 : beta);
-    designer = std::make_unique<QVLFIRDesigner>(&sampleRate, L, linearPhase);
 
     gainDelay.reset();
     if (linearPhase)
@@ -112,12 +109,12 @@ void QVLFAMEQ<float, double>::getPointFrequencies(double* out) const noexcept
 
 void QVLFAMEQ<float, double>::setResponse(double const* gainsDb) noexcept
 {
-    if (!kernel)
+    if (!kernel || designerRetired)
         return;
     if (gainsDb != nullptr)
-        vQVL_vCopy(gainsDb, response.data(), numPoints);
+        vQVL_vCopy(gainsDb, inPlace->response.data(), numPoints);
     else
-        response.clear();
+        inPlace->response.clear();
     takeResponse();
 }
 
@@ -137,7 +134,7 @@ void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
     responseSource = source;
     handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window->data(), std::move(source),
                                                         QVLFIRDesignQueue::process());
-    handover->retireWith(designer);
+    handover->retireWith(inPlace);
 }
 
 // From the first block on, the kernels come from the design thread, which
@@ -163,7 +160,7 @@ void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource ot
     if (!handover)
         return;
     handover->setFollower(other.window->data(), otherSource);
-    handover->retireWith(other.designer);
+    handover->retireWith(other.inPlace);
     follower = &other;
     followerSource = std::move(otherSource);
 }
@@ -174,18 +171,21 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
 {
     if (!handover)
         return;
-    bool const inPlace = firstBlock || !QVLFIRDesignQueue::process().hasRunner();
-    if (!inPlace)
+    bool const designHere = firstBlock || !QVLFIRDesignQueue::process().hasRunner();
+    if (!designHere)
     {
         retireDesigners();
         handover->post(args, count);
         return;
     }
+    // A design thread that has gone left nothing to design with here.
+    if (designerRetired)
+        return;
     try
     {
-        responseSource(args, count, response.data());
+        responseSource(args, count, inPlace->response.data());
         if (follower)
-            followerSource(args, count, follower->response.data());
+            followerSource(args, count, follower->inPlace->response.data());
     }
     catch (...)
     {
@@ -198,7 +198,7 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
 
 void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, uint32_t count) noexcept
 {
-    if (!kernel)
+    if (!kernel || designerRetired)
         return;
     if (count == 0)
     {
@@ -210,7 +210,7 @@ void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, 
 
     // Unlike getPointFrequencies(), this grid runs from 0 to exactly fs/2.
     double const last = numPoints > 1 ? static_cast<double>(numPoints - 1) : 1.0;
-    double* values = designTaps.data();
+    double* values = inPlace->taps.data();
     uint32_t j = 1;
     for (uint32_t i = 0; i < numPoints; ++i)
     {
@@ -283,9 +283,8 @@ void QVLFAMEQ<float, double>::designKernel() noexcept
         designPending = false;
         return;
     }
-    kernel->identity = QVLFAMEQDesignHandover::designInto(*designer, response.data(), designTaps.data(), window->data(),
-                                                          kernelTaps.data(), kernelLength, linearPhase);
-    vQVL_vCopy(kernelTaps.data(), kernel->taps.data(), kernelLength);
+    kernel->identity = QVLFAMEQDesignHandover::designInto(inPlace->designer, inPlace->response.data(), inPlace->taps.data(),
+                                                          window->data(), kernel->taps.data(), kernelLength, linearPhase);
     designPending = false;
     kernelReady = true;
 }

@@ -162,14 +162,17 @@ private:
     bool directMode = false;
     bool identity = true;
     uint32_t fadeTail = 0;
-    QVLArray<double> designTaps;
-    QVLArray<double> response;
     /** Shared by every equaliser of the process with the same length and shape. */
     std::shared_ptr<QVLArray<double> const> window;
-    QVLArray<float> kernelTaps;
     uint32_t kernelLength = 0;
     uint32_t numPoints = 0;
-    std::unique_ptr<QVLFIRDesigner> designer;
+    /**
+        The designer and scratch of in-place designs (the response in dB and
+        the design taps; the taps also serve setResponseFromPoints). Released
+        on the design thread once it designs every kernel: after that the
+        audio thread no longer touches it.
+    */
+    std::unique_ptr<QVLFIRDesignQueue::Workspace> inPlace;
     QVLArray<float> oldGains;
     std::unique_ptr<QVLCircularBuffer<float>> gainDelay;
     QVLResponseSource responseSource;
@@ -177,8 +180,9 @@ private:
     QVLFAMEQ* follower = nullptr;
     QVLResponseSource followerSource;
     /**
-        Audio thread: the designer went to the design thread to be released,
-        since every kernel now comes from there; in-place designs are skipped.
+        Audio thread: the in-place designer and its scratch went to the design
+        thread to be released, since every kernel now comes from there;
+        in-place designs and the responses given for them are skipped.
     */
     bool designerRetired = false;
     /** Follower only: the leader's kernel for this block, loaded at the follower's next update. */

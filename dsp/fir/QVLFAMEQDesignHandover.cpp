@@ -34,12 +34,12 @@ void QVLFAMEQDesignHandover::setFollower(double const* window, QVLResponseSource
     mFollowerSource = std::move(source);
 }
 
-void QVLFAMEQDesignHandover::retireWith(std::unique_ptr<QVLFIRDesigner>& designer)
+void QVLFAMEQDesignHandover::retireWith(std::unique_ptr<QVLFIRDesignQueue::Workspace>& inPlace)
 {
     for (auto& slot : mRetiring)
         if (slot == nullptr)
         {
-            slot = &designer;
+            slot = &inPlace;
             return;
         }
 }
@@ -68,9 +68,9 @@ QVLFAMEQDesignHandover::Result const* QVLFAMEQDesignHandover::take() noexcept
 void QVLFAMEQDesignHandover::serveDesign(QVLFIRDesignQueue& queue) noexcept
 {
     if (mRetire.load(std::memory_order_acquire))
-        for (auto* designer : mRetiring)
-            if (designer != nullptr)
-                designer->reset();
+        for (auto* inPlace : mRetiring)
+            if (inPlace != nullptr)
+                inPlace->reset();
     if (!mRequests.take())
         return;
     QVLFIRDesignQueue::Workspace* space = queue.workspace(mLength, mLinearPhase);

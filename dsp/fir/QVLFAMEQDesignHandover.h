@@ -73,11 +73,11 @@ public:
     void setFollower(double const* window, QVLResponseSource source);
 
     /**
-        Preparing thread: a designer that served in-place designs, to be
-        released on the design thread once retireDesigners() was called.
-        Nothing else may touch it after that call.
+        Preparing thread: the designer and scratch that served in-place
+        designs, to be released on the design thread once retireDesigners()
+        was called. Nothing else may touch them after that call.
     */
-    void retireWith(std::unique_ptr<QVLFIRDesigner>& designer);
+    void retireWith(std::unique_ptr<QVLFIRDesignQueue::Workspace>& inPlace);
     /** Audio thread: the designers given to retireWith() are no longer used there. */
     void retireDesigners() noexcept;
 
@@ -110,7 +110,7 @@ private:
     QVLResponseSource mSource;
     double const* mFollowerWindow = nullptr;
     QVLResponseSource mFollowerSource;
-    std::array<std::unique_ptr<QVLFIRDesigner>*, 2> mRetiring {};
+    std::array<std::unique_ptr<QVLFIRDesignQueue::Workspace>*, 2> mRetiring {};
     std::atomic<bool> mRetire {false};
     QVLLatestSlot<Request> mRequests;
     QVLLatestSlot<Result> mResults;

@@ -207,6 +207,51 @@ TEST(FirDesignHandover, AFollowerTakesEachKernelInTheSameBlockAsItsLeader)
     EXPECT_NE(followerCaller.load(), std::this_thread::get_id()) << "the follower's later responses come from the design thread";
 }
 
+// Once the design thread has taken over, the in-place designer and its
+// scratch are released there. Should the design thread then go, the calls
+// that used to design in place keep the current kernel and touch nothing
+// released (the AddressSanitizer stage runs this).
+TEST(FirDesignHandover, AfterTheDesignThreadTookOverAndWentInPlaceCallsKeepTheKernel)
+{
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    prepare(subject);
+    subject.setResponseSource(ShelfSource{&caller});
+    QVLAudioBuffer<float> buffer(kChannels, kBlock);
+    double const last = -7.0;
+    {
+        DesignRunner runner;
+        double const first = 5.0;
+        subject.requestResponse(&first, 1);
+        fill(buffer, 0);
+        subject.processBlock(buffer, kBlock);
+        subject.requestResponse(&last, 1);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (caller.load() == std::this_thread::get_id() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(caller.load(), std::this_thread::get_id()) << "the design thread never took the request";
+        // Past the 75 ms crossfade to the new kernel.
+        for (uint32_t block = 1; block < 300; ++block)
+        {
+            fill(buffer, block);
+            subject.processBlock(buffer, kBlock);
+        }
+    }
+    ASSERT_FALSE(QVLFIRDesignQueue::process().hasRunner());
+
+    double const ignored = 11.0;
+    subject.requestResponse(&ignored, 1);
+    subject.setResponse(shelf(ignored).data());
+    std::vector<double> frequencies{100.0, 1000.0, 10000.0};
+    std::vector<double> gains{3.0, -3.0, 6.0};
+    subject.setResponseFromPoints(frequencies.data(), gains.data(), 3);
+
+    QVLFAMEQ<float, double> reference;
+    prepare(reference);
+    reference.setResponse(shelf(last).data());
+    expectSameKernel(subject, reference);
+}
+
 TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseDoes)
 {
     std::atomic<std::thread::id> caller;
