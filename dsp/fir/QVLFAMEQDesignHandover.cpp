@@ -16,8 +16,6 @@ QVLFAMEQDesignHandover::QVLFAMEQDesignHandover(uint32_t length, bool linearPhase
                                                QVLResponseSource source, QVLFIRDesignQueue& queue)
     : mLength(length), mLinearPhase(linearPhase), mWindow(window), mSource(std::move(source)), mQueue(queue)
 {
-    for (uint32_t i = 0; i < 3; ++i)
-        mResults.slot(i).own.taps.allocateArray(length);
     mQueue.add(*this, length, linearPhase);
 }
 
@@ -28,8 +26,6 @@ QVLFAMEQDesignHandover::~QVLFAMEQDesignHandover()
 
 void QVLFAMEQDesignHandover::setFollower(double const* window, QVLResponseSource source)
 {
-    for (uint32_t i = 0; i < 3; ++i)
-        mResults.slot(i).follower.taps.allocateArray(mLength);
     mFollowerWindow = window;
     mFollowerSource = std::move(source);
 }
@@ -78,11 +74,32 @@ void QVLFAMEQDesignHandover::serveDesign(QVLFIRDesignQueue& queue) noexcept
         return; // no memory for a designer: the current kernels stay
     Request const& request = mRequests.front();
     Result& result = mResults.back();
+    if (!sizeResult(result))
+        return; // no memory for the kernels: the current ones stay
     bool designed = designKernel(*space, mSource, mWindow, request, result.own);
     if (mFollowerSource)
         designed = designed && designKernel(*space, mFollowerSource, mFollowerWindow, request, result.follower);
     if (designed)
         mResults.publish();
+}
+
+// A slot gets its kernels when the design thread first writes into it, so
+// equalisers whose responses never change after their first block (most of
+// a session's, and a tape machine that is not in use) hold none.
+bool QVLFAMEQDesignHandover::sizeResult(Result& result) noexcept
+{
+    try
+    {
+        if (result.own.taps.size() != mLength)
+            result.own.taps.allocateArray(mLength);
+        if (mFollowerSource && result.follower.taps.size() != mLength)
+            result.follower.taps.allocateArray(mLength);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 bool QVLFAMEQDesignHandover::designKernel(QVLFIRDesignQueue::Workspace& space, QVLResponseSource const& source,

@@ -32,7 +32,9 @@ using QVLResponseSource = std::function<void(double const* args, uint32_t count,
     time the design thread comes round, and nothing on the audio thread
     waits, allocates or locks. A follower (the de-emphasis of a pair) is
     designed from the same arguments in the same job and published in the
-    same result, so both kernels are always taken in the same block.
+    same result, so both kernels are always taken in the same block. The
+    result slots get their kernel memory on the design thread the first time
+    they are written.
 */
 class QVLFAMEQDesignHandover final : public QVLFIRDesignQueue::Client
 {
@@ -101,6 +103,8 @@ public:
                            float* out, uint32_t length, bool linearPhase) noexcept;
 
 private:
+    /** Design thread: gives the slot's kernels their length on its first use; false when memory runs out. */
+    bool sizeResult(Result& result) noexcept;
     bool designKernel(QVLFIRDesignQueue::Workspace& space, QVLResponseSource const& source, double const* window,
                       Request const& request, Kernel& into) noexcept;
 
