@@ -149,6 +149,14 @@ def settings_argument(properties):
     return ",".join(items)
 
 
+def unused_display():
+    """A display number that no X server has a socket or lock file for."""
+    number = 4242
+    while (os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number)):
+        number += 1
+    return number
+
+
 def prepare_home(home, vst3, lv2):
     """A private HOME with Varn in ~/.vst3, an LV2 folder for LV2_PATH and
     the export preset; returns the environment that points Ardour there."""
@@ -168,6 +176,10 @@ def prepare_home(home, vst3, lv2):
         out.write(text)
     shutil.copy(os.path.join(HERE, "ardour", "varn-check.preset"), export_dir)
     env = dict(os.environ)
+    # No X server: with DISPLAY unset the plug-ins' GUI layer falls back to
+    # display :0, which may be a server that another process owns and closes
+    # while Ardour runs, and Xlib ends a process whose display goes away.
+    env["DISPLAY"] = ":%d" % unused_display()
     env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                 "XDG_CACHE_HOME": os.path.join(home, ".cache"),
                 "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
@@ -182,8 +194,10 @@ def run(command, env, log):
     log.write("$ %s\n%s\n" % (" ".join(command), result.stdout))
     reports = []
     for line in result.stdout.splitlines():
-        if line.startswith("VARN "):
-            reports.append(dict(item.split("=", 1) for item in line[5:].split()))
+        # Ardour's own messages on stderr can end up in front of a report on the same line.
+        at = line.find("VARN ")
+        if at >= 0:
+            reports.append(dict(item.split("=", 1) for item in line[at + 5:].split()))
         elif "[ERROR]" in line:
             print("  ardour: " + line.strip())
     what = "ardour7-lua " + " ".join(word for word in command[2:]

@@ -546,10 +546,13 @@ public:
 
     // The host activates an instance before it runs it again (Ardour does so
     // before every export): whatever the last run left in filters, delays and
-    // generators goes, so the same input renders to the same output.
+    // generators goes, so the same input renders to the same output. A host
+    // may do this while another thread runs the instance (Ardour does), so
+    // the reset holds the lock that run() processes under.
     void activate()
     {
         jassert (processor != nullptr);
+        const ScopedLock lock { processor->getCallbackLock() };
         processor->reset();
     }
 
