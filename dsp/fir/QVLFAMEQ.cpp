@@ -176,6 +176,8 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
     {
         retireDesigners();
         handover->post(args, count);
+        if (designsAwaited != nullptr && *designsAwaited)
+            handover->awaitLatest();
         return;
     }
     // A design thread that has gone left nothing to design with here.

@@ -116,6 +116,14 @@ public:
     */
     void requestResponse(double const* args, uint32_t count) noexcept;
     /**
+        Preparing thread: while *flag is true (the host renders offline; the
+        flag is read on the audio thread), requestResponse() waits for the
+        design thread to serve the request, so each kernel starts in the
+        block an in-place design would start it and offline renders repeat
+        bit for bit. Null (the default) never waits.
+    */
+    void awaitDesignsWhile(bool const* flag) noexcept { designsAwaited = flag; }
+    /**
         Preparing thread: no source runs after this returns. Owners whose
         sources read members that go before the equaliser call it first in
         their destructor.
@@ -185,6 +193,7 @@ private:
         in-place designs and the responses given for them are skipped.
     */
     bool designerRetired = false;
+    bool const* designsAwaited = nullptr;
     /** Follower only: the leader's kernel for this block, loaded at the follower's next update. */
     QVLFAMEQDesignHandover::Kernel const* adopted = nullptr;
     /** 2^−24 relative to the largest tap: partitions below it are inaudible in float. */

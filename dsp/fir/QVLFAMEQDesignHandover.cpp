@@ -3,9 +3,15 @@
 #include "vector/vQVL.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
+
+/** How long an offline render waits for a design at most. */
+constexpr auto kLongestWait = std::chrono::seconds(1);
+constexpr auto kLookEvery = std::chrono::microseconds(20);
 
 constexpr double kFlatBelowDb = 1e-6;
 constexpr double kResponseLimitDb = 300.0;
@@ -52,8 +58,16 @@ void QVLFAMEQDesignHandover::post(double const* args, uint32_t count) noexcept
     Request& request = mRequests.back();
     request.count = std::min(count, kMaxArgs);
     std::copy_n(args, request.count, request.args.begin());
+    request.ticket = ++mPosted;
     mRequests.publish();
     mQueue.wake();
+}
+
+void QVLFAMEQDesignHandover::awaitLatest() noexcept
+{
+    auto const deadline = std::chrono::steady_clock::now() + kLongestWait;
+    while (mServed.load(std::memory_order_acquire) != mPosted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kLookEvery);
 }
 
 QVLFAMEQDesignHandover::Result const* QVLFAMEQDesignHandover::take() noexcept
@@ -69,10 +83,17 @@ void QVLFAMEQDesignHandover::serveDesign(QVLFIRDesignQueue& queue) noexcept
                 inPlace->reset();
     if (!mRequests.take())
         return;
+    Request const& request = mRequests.front();
+    serveRequest(queue, request);
+    // Release: a waiter that sees the ticket also sees the published result.
+    mServed.store(request.ticket, std::memory_order_release);
+}
+
+void QVLFAMEQDesignHandover::serveRequest(QVLFIRDesignQueue& queue, Request const& request) noexcept
+{
     QVLFIRDesignQueue::Workspace* space = queue.workspace(mLength, mLinearPhase);
     if (space == nullptr)
         return; // no memory for a designer: the current kernels stay
-    Request const& request = mRequests.front();
     Result& result = mResults.back();
     if (!sizeResult(result))
         return; // no memory for the kernels: the current ones stay

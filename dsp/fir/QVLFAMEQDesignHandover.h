@@ -45,6 +45,8 @@ public:
     {
         std::array<double, kMaxArgs> args {};
         uint32_t count = 0;
+        /** The number of the post that made the request. */
+        uint32_t ticket = 0;
     };
 
     struct Kernel
@@ -86,6 +88,14 @@ public:
     /** Audio thread: the arguments (at most kMaxArgs) of the latest response. */
     void post(double const* args, uint32_t count) noexcept;
 
+    /**
+        Audio thread, rendering offline: returns once the design thread has
+        served the latest post (designed or failed), or after a second at
+        most, should no design thread be there to serve it. Sleeps between
+        looks; allocates and locks nothing.
+    */
+    void awaitLatest() noexcept;
+
     /** Audio thread: the latest finished design, null when none came since the last take. Valid until the next take. */
     Result const* take() noexcept;
 
@@ -103,6 +113,8 @@ public:
                            float* out, uint32_t length, bool linearPhase) noexcept;
 
 private:
+    /** Design thread: designs the request into the back result and publishes it. */
+    void serveRequest(QVLFIRDesignQueue& queue, Request const& request) noexcept;
     /** Design thread: gives the slot's kernels their length on its first use; false when memory runs out. */
     bool sizeResult(Result& result) noexcept;
     bool designKernel(QVLFIRDesignQueue::Workspace& space, QVLResponseSource const& source, double const* window,
@@ -117,6 +129,10 @@ private:
     std::array<std::unique_ptr<QVLFIRDesignQueue::Workspace>*, 2> mRetiring {};
     std::atomic<bool> mRetire {false};
     QVLLatestSlot<Request> mRequests;
+    /** Audio thread: the number of posts so far. */
+    uint32_t mPosted = 0;
+    /** The ticket of the latest request the design thread has served. */
+    std::atomic<uint32_t> mServed {0};
     QVLLatestSlot<Result> mResults;
     QVLFIRDesignQueue& mQueue;
 };

@@ -209,6 +209,8 @@ void WMKAudioProcessor::passTransport(int subBlockStart)
         mHostData.playing = QVLChecked<bool>{};
     }
     auto& engine = *mDSPHost->mActiveDSP;
+    // Hosts switch offline rendering on and off between blocks (an LV2 host through its free-wheeling port).
+    engine.setNonRealtime(isNonRealtime());
     if (mHostData.timeInSeconds.isValid())
         engine.setTimeInSeconds(mHostData.timeInSeconds.get());
     if (mHostData.ppqPosition.isValid() && mHostData.bpm.isValid())

@@ -59,6 +59,9 @@ QVL0047DSP::QVL0047DSP(HostConfig const& hostConfiguration, uint32_t factor)
     setUpChainFader();
     checkTapeLatencies();
     assignLatency();
+    for (auto* equaliser : {&mTube.mResponseEQ, &mTape.mTapeI.mMachineEq, &mTape.mTapeII.mMachineEq,
+                            mFilterStage.tiltEqualiser->equaliser.get(), mEmphasis.preEqualiser->equaliser.get()})
+        equaliser->awaitDesignsWhile(&nonRealtime);
 }
 
 QVL0047DSP::~QVL0047DSP() = default;

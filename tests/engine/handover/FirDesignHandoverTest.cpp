@@ -4,6 +4,7 @@
 // nothing, giving the kernels an in-place design gives.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/DesignRunner.h"
 #include "tests/engine/handover/StampedStress.h"
 
 #include "dsp/buffers/QVLLatestSlot.h"
@@ -28,26 +29,6 @@ constexpr uint32_t kLength = 4096;
 constexpr uint32_t kBlock = 64;
 constexpr uint32_t kChannels = 2;
 constexpr double kRate = 96000.0;
-
-/** Runs the process's design queue on its own thread, as a DSP host's design thread does. */
-class DesignRunner
-{
-public:
-    DesignRunner()
-    {
-        QVLFIRDesignQueue::process().attachRunner();
-        thread = std::thread([] { QVLFIRDesignQueue::process().run(); });
-    }
-    ~DesignRunner()
-    {
-        QVLFIRDesignQueue::process().stop();
-        thread.join();
-        QVLFIRDesignQueue::process().detachRunner();
-    }
-
-private:
-    std::thread thread;
-};
 
 /** A shelf in dB that rises from 0 at DC to args[0] at Nyquist; notes the thread of its latest call. */
 struct ShelfSource

@@ -367,4 +367,18 @@ TEST_F(TransportTest, TheEnginesPlayStateFollowsTheHost)
     }
 }
 
+// A host switches offline rendering between blocks without preparing again
+// (an LV2 host sets its free-wheeling port, a VST3 host the process mode):
+// the engine knows from the next block on.
+TEST_F(TransportTest, TheEngineFollowsOfflineRenderingFromBlockToBlock)
+{
+    prepare();
+    for (bool offline : {true, false, true})
+    {
+        processor->setNonRealtime(offline);
+        run(kBlock);
+        EXPECT_EQ(engine().nonRealtime, offline);
+    }
+}
+
 } // namespace processor_transport_test
