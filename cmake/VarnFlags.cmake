@@ -27,9 +27,9 @@ endfunction()
 
 # A library of our own from every .cpp in one folder (RECURSE: and in its
 # subfolders; header-only while there is none); DEPS are linked publicly.
-# UNITY compiles the folder in batches of eight sources: for the libraries over
-# JUCE, whose every unit spends most of its time reading JUCE's headers, that
-# cuts their compile time to a third.
+# UNITY compiles the folder in batches of sixteen sources: for the libraries
+# over JUCE, whose every unit spends most of its time reading JUCE's headers,
+# that cuts their compile time to under a third.
 # Includes are rooted at the project root: "dsp/filters/QVLBiquadS.h".
 function(varn_folder_library name folder)
     cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS" ${ARGN})
@@ -41,7 +41,7 @@ function(varn_folder_library name folder)
     if(sources)
         add_library(${name} STATIC ${sources})
         if(ARG_UNITY)
-            set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
         endif()
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
