@@ -545,15 +545,19 @@ public:
     }
 
     // The host activates an instance before it runs it again (Ardour does so
-    // before every export): whatever the last run left in filters, delays and
-    // generators goes, so the same input renders to the same output. A host
-    // may do this while another thread runs the instance (Ardour does), so
-    // the reset holds the lock that run() processes under.
+    // before every export): whatever the runs since the last activation left
+    // in filters, delays and generators goes, so the same input renders to
+    // the same output. An instance that has not run yet is as it was built
+    // and is left so. A host may activate while another thread runs the
+    // instance (Ardour does), so this holds the lock that run() processes
+    // under.
     void activate()
     {
         jassert (processor != nullptr);
         const ScopedLock lock { processor->getCallbackLock() };
-        processor->reset();
+        if (ranSinceActivation)
+            processor->reset();
+        ranSinceActivation = false;
     }
 
     template<typename UnaryFunction>
@@ -622,6 +626,7 @@ public:
 
         {
             const ScopedLock lock { processor->getCallbackLock() };
+            ranSinceActivation = true;
 
             if (processor->isSuspended())
             {
@@ -853,6 +858,8 @@ private:
     PlayHead playHead;
     MidiBuffer midi;
     AudioBuffer<float> audio;
+    // Varn: run() has processed since the last activate() (both under the processor's callback lock).
+    bool ranSinceActivation = false;
     std::atomic<bool> shouldSendStateChange { false };
 
    #define X(str) const LV2_URID m##str = map (str);
