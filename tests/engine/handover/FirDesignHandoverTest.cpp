@@ -206,13 +206,17 @@ TEST(FirDesignHandover, AfterTheDesignThreadTookOverAndWentInPlaceCallsKeepTheKe
         subject.requestResponse(&first, 1);
         fill(buffer, 0);
         subject.processBlock(buffer, kBlock);
+        // Blocks wait for the design thread's kernel, as offline rendering does,
+        // so the crossfade below starts however slowly that thread runs.
+        bool const awaiting = true;
+        subject.awaitDesignsWhile(&awaiting);
         subject.requestResponse(&last, 1);
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (caller.load() == std::this_thread::get_id() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fill(buffer, 1);
+        subject.processBlock(buffer, kBlock);
+        subject.awaitDesignsWhile(nullptr);
         ASSERT_NE(caller.load(), std::this_thread::get_id()) << "the design thread never took the request";
         // Past the 75 ms crossfade to the new kernel.
-        for (uint32_t block = 1; block < 300; ++block)
+        for (uint32_t block = 2; block < 300; ++block)
         {
             fill(buffer, block);
             subject.processBlock(buffer, kBlock);
