@@ -133,10 +133,16 @@ TEST(FirDesignHandover, LaterKernelsComeFromTheDesignThreadWithTheBitsOfAnInPlac
 
     long allocations = 0;
     double last = 0.0;
+    bool const awaiting = true;
     for (uint32_t block = 1; block <= 40; ++block)
     {
         last = -9.0 + 0.25 * block; // a new value in every block, as automation gives
         fill(buffer, block);
+        // The last request waits until the design thread has served it, so
+        // a slow machine still ends the burst in time; a lost last request
+        // would time out and leave an older kernel.
+        if (block == 40)
+            subject.awaitDesignsWhile(&awaiting);
         AllocationCounter::Scope scope;
         subject.requestResponse(&last, 1);
         subject.processBlock(buffer, kBlock);
@@ -174,8 +180,10 @@ TEST(FirDesignHandover, AFollowerTakesEachKernelInTheSameBlockAsItsLeader)
     leader.leadFollower(follower, ShelfSource{&followerCaller});
     DesignRunner runner;
 
+    // Past the last request, blocks go on until the design thread has served the follower.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (uint32_t block = 0; block < 500 && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline; ++block)
+    auto const served = [&] { return followerCaller.load() != std::this_thread::get_id(); };
+    for (uint32_t block = 0; (block < 500 || !served()) && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline; ++block)
     {
         if (block % 25 == 0 && block < 400)
         {
@@ -185,7 +193,7 @@ TEST(FirDesignHandover, AFollowerTakesEachKernelInTheSameBlockAsItsLeader)
         expectSameBlock(leader, follower, block);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    EXPECT_NE(followerCaller.load(), std::this_thread::get_id()) << "the follower's later responses come from the design thread";
+    EXPECT_TRUE(served()) << "the follower's later responses come from the design thread";
 }
 
 // Once the design thread has taken over, the in-place designer and its
