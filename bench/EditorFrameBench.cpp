@@ -16,6 +16,7 @@
 #include "bench/CopyEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/support/RunMessageLoop.h"
+#include "tests/support/TemporaryHome.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 #include "ui/toolkit/WMKLayoutComponent.h"
@@ -39,12 +40,7 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 bool setUpDisplay()
 {
     static bool const ready = [] {
-        static juce::TemporaryFile home;
-        home.getFile().createDirectory();
-        auto const path = home.getFile().getFullPathName();
-        setenv("HOME", path.toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
+        static TemporaryHome home;
         if (std::getenv("DISPLAY") == nullptr || !keepWindowManagerAtoms())
             return false;
         static juce::ScopedJuceInitialiser_GUI juce;

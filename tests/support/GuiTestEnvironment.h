@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/TemporaryHome.h"
 #include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit/InstalledFonts.h"
 
@@ -25,12 +26,7 @@ public:
         if (active())
             return;
         active() = this;
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        auto const path = home->getFile().getFullPathName();
-        setenv("HOME", path.toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
+        home = std::make_unique<TemporaryHome>();
         beforeJuce();
         installed_fonts::installFonts();
         keepWindowManagerAtoms();
@@ -41,7 +37,6 @@ public:
         if (active() != this)
             return;
         juce.reset();
-        home->getFile().deleteRecursively();
         home.reset();
         active() = nullptr;
     }
@@ -57,6 +52,6 @@ private:
         return environment;
     }
 
-    std::unique_ptr<juce::TemporaryFile> home;
+    std::unique_ptr<TemporaryHome> home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };

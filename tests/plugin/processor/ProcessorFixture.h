@@ -2,6 +2,7 @@
 
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/engine/host/TestEngine.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -19,23 +20,17 @@ class ProcessorEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        auto const path = home->getFile().getFullPathName();
-        setenv("HOME", path.toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
+        home = std::make_unique<TemporaryHome>();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     void TearDown() override
     {
         juce.reset();
-        home->getFile().deleteRecursively();
         home.reset();
     }
 
 private:
-    std::unique_ptr<juce::TemporaryFile> home;
+    std::unique_ptr<TemporaryHome> home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
