@@ -29,12 +29,13 @@ FLOORS = [
     ["plugin"],
     ["plugin/state"],
     ["plugin/processor"],
+    ["plugin/formats"],
     ["ui/toolkit"],
     ["ui/controls"],
     ["ui/presets"],
     ["ui/sketch"],
     ["ui/editor"],
-    ["plugin/formats"],
+    ["bundle"],
 ]
 
 # Folders outside the ladder that may use every floor and that no floor may use.
@@ -48,7 +49,8 @@ TARGET_UNITS = {
     "varn_platform": "platform",
     "varn_vector": "vector",
     "varn_juce": "juce",
-    "Varn": "plugin/formats",
+    # The plug-in itself: its formats' entry points joined to the editor.
+    "Varn": "bundle",
     "varn_binary_data": "ui/toolkit",
 }
 
