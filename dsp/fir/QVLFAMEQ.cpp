@@ -79,6 +79,7 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     fading = false;
     activeIsA = true;
     firstBlock = true;
+    firstFromDesignThread = false;
     fadeTail = 0;
 }
 
@@ -171,10 +172,11 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
 {
     if (!handover)
         return;
-    bool const designHere = firstBlock || !QVLFIRDesignQueue::process().hasRunner();
+    bool const designHere = (firstBlock && !designerRetired) || !QVLFIRDesignQueue::process().hasRunner();
     if (!designHere)
     {
         retireDesigners();
+        firstFromDesignThread = firstFromDesignThread || firstBlock;
         handover->post(args, count);
         if (designsAwaited != nullptr && *designsAwaited)
             handover->awaitLatest();
@@ -268,6 +270,7 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     // Only a processed block ends the first one: a reset before it keeps the
     // first kernel free of a crossfade.
     firstBlock = false;
+    firstFromDesignThread = false;
     retireDesigners();
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
@@ -299,7 +302,12 @@ void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
         return;
     if (kernelReady)
     {
-        startKernel(kernel->taps.data(), kernel->identity, crossfaded);
+        // A first kernel asked of the design thread replaces the prepared one once it is there.
+        QVLFAMEQDesignHandover::Kernel const* designed = firstFromDesignThread ? takeDesigned() : nullptr;
+        if (designed != nullptr)
+            startKernel(designed->taps.data(), designed->identity, crossfaded);
+        else
+            startKernel(kernel->taps.data(), kernel->identity, crossfaded);
         return;
     }
     if (QVLFAMEQDesignHandover::Kernel const* designed = takeDesigned())

@@ -116,6 +116,14 @@ public:
     */
     void requestResponse(double const* args, uint32_t count) noexcept;
     /**
+        Audio thread: with a design thread running, hands this equaliser's
+        own designers to it for release now, before a first block that may
+        never come (an owner's idle alternative). The first kernel is then
+        designed on the design thread too, and taken without a crossfade in
+        the first block that finds it. Without a design thread, nothing.
+    */
+    void retireDesigners() noexcept;
+    /**
         Preparing thread: while *flag is true (the host renders offline; the
         flag is read on the audio thread), requestResponse() waits for the
         design thread to serve the request, so each kernel starts in the
@@ -135,8 +143,6 @@ private:
     template <typename Sample>
     bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
     void designKernel() noexcept;
-    /** Audio thread, after the first block with a design thread running: hands the designers over for release. */
-    void retireDesigners() noexcept;
     /** setResponse() once the response holds the new values. */
     void takeResponse() noexcept;
     void updateResponse(bool crossfaded) noexcept;
@@ -167,6 +173,8 @@ private:
     bool activeIsA = true;
     bool linearPhase = false;
     bool firstBlock = true;
+    /** A response was asked of the design thread before the first block. */
+    bool firstFromDesignThread = false;
     bool directMode = false;
     bool identity = true;
     uint32_t fadeTail = 0;

@@ -82,7 +82,7 @@ void Tape::buildBank()
     {
         if (mode == kWowOnlyMode)
             bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { processWowOnly(b, n, s); });
-        else if (mode >= 7)
+        else if (mode >= kFirstModeOfII)
             bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeII.process(b, n, s); });
         else
             bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeI.process(b, n, s); });
@@ -105,6 +105,22 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
         takeOverMode();
     mSwitcher.process(buffer, n, mShared);
     clearParameterFlags(mParameters);
+    retireIdleDesigners();
+}
+
+// A machine that has not run yet still holds the designer of its first
+// equaliser kernel, and may never run; while no switch is under way its
+// designer goes to the design thread for release, which then designs that
+// first kernel too should the machine be switched to.
+void Tape::retireIdleDesigners() noexcept
+{
+    if (mSwitcher.switching)
+        return;
+    uint32_t const mode = mSwitcher.currentIndex;
+    if (mode >= kFirstModeOfII)
+        mTapeI.mMachineEq.retireDesigners();
+    if (mode < kFirstModeOfII || mode == kWowOnlyMode)
+        mTapeII.mMachineEq.retireDesigners();
 }
 
 void Tape::pushParameters()

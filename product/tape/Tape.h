@@ -85,6 +85,8 @@ public:
     static constexpr double kFadeMilliseconds = 50.0;
     static constexpr uint32_t kModeCount = 11;
     static constexpr int kWowOnlyMode = 10;
+    /** Modes from here to the wow-only mode run mTapeII, the ones below mTapeI. */
+    static constexpr uint32_t kFirstModeOfII = 7;
 
     uint32_t mSeed;
     QVLParameterMap mParameters;
@@ -103,6 +105,7 @@ private:
     void updateNoise();
     void requestMode() noexcept;
     void takeOverMode();
+    void retireIdleDesigners() noexcept;
     void buildBank();
     QVLParameterRecord& record(int key) { return mParameters[key]; }
 };

@@ -245,6 +245,36 @@ TEST(FirDesignHandover, AfterTheDesignThreadTookOverAndWentInPlaceCallsKeepTheKe
     expectSameKernel(subject, reference);
 }
 
+// An equaliser that gave its designers away before its first block (an idle
+// alternative) takes its first kernel from the design thread: awaited, as
+// offline rendering does, it starts in the first block with the bits of an
+// in-place design.
+TEST(FirDesignHandover, DesignersRetiredBeforeTheFirstBlockLeaveTheFirstKernelToTheDesignThread)
+{
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    prepare(subject);
+    subject.setResponseSource(ShelfSource{&caller});
+    DesignRunner runner;
+
+    bool const awaiting = true;
+    subject.awaitDesignsWhile(&awaiting);
+    double const db = -6.5;
+    {
+        AllocationCounter::Scope scope;
+        subject.retireDesigners();
+        subject.requestResponse(&db, 1);
+        EXPECT_EQ(scope.allocations(), 0);
+    }
+    EXPECT_NE(caller.load(), std::this_thread::get_id()) << "the first response is computed on the design thread";
+
+    QVLFAMEQ<float, double> reference;
+    prepare(reference);
+    reference.setResponse(shelf(db).data());
+    for (uint32_t block = 0; block < 80 && !HasFatalFailure(); ++block)
+        expectSameBlock(subject, reference, block);
+}
+
 TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseDoes)
 {
     std::atomic<std::thread::id> caller;

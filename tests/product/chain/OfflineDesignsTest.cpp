@@ -24,7 +24,11 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 64;
 
-/** Half a second with the mix, the tape amount and both tilts moving in every block. */
+/**
+    Half a second with the mix, the tape amount and both tilts moving in
+    every block, and a switch to the tape machine that had not run (whose
+    first kernel then comes from the design thread).
+*/
 EngineSignal renderAutomated(bool withDesignThread)
 {
     std::optional<DesignRunner> runner;
@@ -40,6 +44,7 @@ EngineSignal renderAutomated(bool withDesignThread)
         rig.set(P::tapeAmount, static_cast<float>(100.0 + 80.0 * std::sin(1.3 * phase)));
         rig.set(P::filterTilt, static_cast<float>(4.0 * std::sin(0.7 * phase)));
         rig.set(P::emphasisTilt, static_cast<float>(5.0 * std::cos(phase)));
+        rig.set(P::tapeMode, offset < static_cast<size_t>(kRate / 6) ? 1.0f : 8.0f);
     });
 }
 
