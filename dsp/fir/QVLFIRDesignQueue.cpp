@@ -31,6 +31,25 @@ void QVLFIRDesignQueue::remove(Client& client) noexcept
     mClients.erase(std::remove(mClients.begin(), mClients.end(), &client), mClients.end());
 }
 
+void QVLFIRDesignQueue::addJob(Job& job)
+{
+    std::lock_guard<std::mutex> guard(mJobsLock);
+    mJobs.push_back(&job);
+}
+
+void QVLFIRDesignQueue::removeJob(Job& job) noexcept
+{
+    std::lock_guard<std::mutex> guard(mJobsLock);
+    mJobs.erase(std::remove(mJobs.begin(), mJobs.end(), &job), mJobs.end());
+}
+
+void QVLFIRDesignQueue::runJobs() noexcept
+{
+    std::lock_guard<std::mutex> guard(mJobsLock);
+    for (Job* job : mJobs)
+        job->runJob();
+}
+
 // The counter only has to change for the waiting design thread to see a
 // wake-up; notify_all on an atomic is a futex wake without a lock.
 void QVLFIRDesignQueue::wake() noexcept
@@ -48,6 +67,7 @@ void QVLFIRDesignQueue::run() noexcept
 {
     uint32_t seen = mWakeups.load(std::memory_order_acquire);
     serveAll();
+    runJobs();
     while (!mStop.load(std::memory_order_acquire))
     {
         mWakeups.wait(seen, std::memory_order_acquire);
@@ -55,6 +75,7 @@ void QVLFIRDesignQueue::run() noexcept
         if (mStop.load(std::memory_order_acquire))
             break;
         serveAll();
+        runJobs();
     }
     std::lock_guard<std::mutex> guard(mClientsLock);
     mWorkspaces.clear();

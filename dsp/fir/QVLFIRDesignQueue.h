@@ -26,6 +26,11 @@
 
     Without a design thread (hasRunner() false: no DSP host, as in tests of a
     single stage) clients design in place, as before.
+
+    Jobs are other work that must stay off the audio thread (building and
+    releasing parts a stage only needs now and then). They run after the
+    designs of each wake-up, outside the client lock, so a job may build or
+    release equalisers, which add and remove clients.
 */
 class QVLFIRDesignQueue
 {
@@ -37,6 +42,15 @@ public:
         virtual ~Client() = default;
         /** Design thread: serves the latest request, if any. Allocates and throws nothing. */
         virtual void serveDesign(QVLFIRDesignQueue& queue) noexcept = 0;
+    };
+
+    /** Work of a stage that the design thread does when woken. */
+    class Job
+    {
+    public:
+        virtual ~Job() = default;
+        /** Design thread: does what the stage asked for since the last run. Throws nothing. */
+        virtual void runJob() noexcept = 0;
     };
 
     /** What the design thread designs with: the designer and its scratch for one length and phase. */
@@ -66,6 +80,10 @@ public:
     void add(Client& client, uint32_t length, bool linearPhase);
     /** Preparing thread: returns once the client is no longer served. */
     void remove(Client& client) noexcept;
+    /** Preparing thread: the job runs at every wake-up from now on. Throws std::bad_alloc. */
+    void addJob(Job& job);
+    /** Any thread but the design thread: returns once the job no longer runs. */
+    void removeJob(Job& job) noexcept;
 
     /** Any thread: asks the design thread to serve the clients. Lock-free. */
     void wake() noexcept;
@@ -90,11 +108,14 @@ public:
 
 private:
     void serveAll() noexcept;
+    void runJobs() noexcept;
 
     std::mutex mClientsLock;
     std::vector<Client*> mClients;
     /** Design thread only, and add() under mClientsLock. */
     std::map<std::pair<uint32_t, bool>, std::unique_ptr<Workspace>> mWorkspaces;
+    std::mutex mJobsLock;
+    std::vector<Job*> mJobs;
     std::atomic<uint32_t> mWakeups {0};
     std::atomic<int> mRunners {0};
     std::atomic<bool> mStop {false};

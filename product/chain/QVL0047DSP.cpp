@@ -59,9 +59,10 @@ QVL0047DSP::QVL0047DSP(HostConfig const& hostConfiguration, uint32_t factor)
     setUpChainFader();
     checkTapeLatencies();
     assignLatency();
-    for (auto* equaliser : {&mTube.mResponseEQ, &mTape.mTapeI.mMachineEq, &mTape.mTapeII.mMachineEq,
-                            mFilterStage.tiltEqualiser->equaliser.get(), mEmphasis.preEqualiser->equaliser.get()})
+    for (auto* equaliser : {&mTube.mResponseEQ, mFilterStage.tiltEqualiser->equaliser.get(),
+                            mEmphasis.preEqualiser->equaliser.get()})
         equaliser->awaitDesignsWhile(&nonRealtime);
+    mTape.awaitWhile(&nonRealtime);
 }
 
 QVL0047DSP::~QVL0047DSP() = default;
@@ -87,13 +88,13 @@ uint32_t QVL0047DSP::stageSeed() const
 
 uint32_t QVL0047DSP::tapeLatency() const noexcept
 {
-    return mTape.mTapeI.latency();
+    return mTape.latency();
 }
 
 void QVL0047DSP::checkTapeLatencies() const
 {
     // Every tape mode reports the first kernel's latency, so both must agree.
-    if (mTape.mTapeI.latency() != mTape.mTapeII.latency())
+    if (mTape.mMachines.tapeI->latency() != mTape.mMachines.tapeII->latency())
         throw std::runtime_error("Analog Tape latencies must match.");
 }
 

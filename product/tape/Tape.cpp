@@ -45,13 +45,22 @@ void Tape::AnalogTapeWowOnly::reset() noexcept
     QVLAudioBaseM::reset();
 }
 
+template <typename Visit>
+void Tape::forEachMachine(Visit visit)
+{
+    if (mMachines.tapeI)
+        visit(static_cast<AnalogTapeBase&>(*mMachines.tapeI));
+    if (mMachines.tapeII)
+        visit(static_cast<AnalogTapeBase&>(*mMachines.tapeII));
+}
+
 Tape::Tape(QVLAudioConfigM config, uint32_t seed, bool oversample,
            std::shared_ptr<QVLEasingFloat<double>> driveCompensation)
     : mSeed(seed),
       mSwitcher(singleChannel(config)),
-      mTapeI(config, oversample),
-      mTapeII(config, oversample),
-      mWowOnly(config, mTapeI.latency())
+      mMachines(config, oversample),
+      mLatency(mMachines.tapeI->latency()),
+      mWowOnly(config, mLatency)
 {
     mShared.thd = std::make_unique<QVL0056DSP::THD>(config.blockSize, config.numChannels, config.sampleRate);
     mShared.dynamics = std::make_unique<LevelDynamics>(config.sampleRate, config.blockSize, config.numChannels);
@@ -70,9 +79,9 @@ Tape::Tape(QVLAudioConfigM config, uint32_t seed, bool oversample,
     mSwitcher.fadeInTime = kFadeMilliseconds;
     buildBank();
     auto const current = static_cast<float>(mSwitcher.currentIndex);
-    mTapeI.setParameter(modeKey, current);
-    mTapeII.setParameter(modeKey, current);
+    forEachMachine([current](AnalogTapeBase& machine) { machine.setParameter(modeKey, current); });
 }
+
 
 void Tape::buildBank()
 {
@@ -83,9 +92,13 @@ void Tape::buildBank()
         if (mode == kWowOnlyMode)
             bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { processWowOnly(b, n, s); });
         else if (mode >= kFirstModeOfII)
-            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeII.process(b, n, s); });
+            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) {
+                mMachines.tapeII->process(b, n, s);
+            });
         else
-            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) { mTapeI.process(b, n, s); });
+            bank.emplace_back([this](QVLAudioBuffer<double>& b, uint32_t n, SharedProcessData& s) {
+                mMachines.tapeI->process(b, n, s);
+            });
     }
     mSwitcher.bank = std::move(bank);
 }
@@ -100,36 +113,51 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
     updateNoise();
     mShared.noise->advanceGains(n);
     if (record(modeKey).changed)
-        requestMode();
+        mWantedMode = static_cast<int>(record(modeKey).value);
+    switchWhenReady();
     if (mSwitcher.justSwitched)
         takeOverMode();
     mSwitcher.process(buffer, n, mShared);
     clearParameterFlags(mParameters);
-    retireIdleDesigners();
+    releaseIdleMachines();
 }
 
-// A machine that has not run yet still holds the designer of its first
-// equaliser kernel, and may never run; while no switch is under way its
-// designer goes to the design thread for release, which then designs that
-// first kernel too should the machine be switched to.
-void Tape::retireIdleDesigners() noexcept
+// The switch starts once the machine of the mode is here: at once when it
+// is, and at once offline, where bringing it waits for the design thread.
+void Tape::switchWhenReady() noexcept
 {
-    if (mSwitcher.switching)
+    if (mWantedMode < 0)
+        return;
+    auto const mode = static_cast<uint32_t>(mWantedMode);
+    if (mode < kFirstModeOfII && !mMachines.bring(TapeMachines::Kind::first))
+        return;
+    if (mode >= kFirstModeOfII && mode != kWowOnlyMode && !mMachines.bring(TapeMachines::Kind::second))
+        return;
+    mSwitcher.setIndex(mode);
+    mWantedMode = -1;
+}
+
+// While no switch is under way, a machine the current mode does not run goes
+// to the design thread for release.
+void Tape::releaseIdleMachines() noexcept
+{
+    if (mSwitcher.switching || mWantedMode >= 0)
         return;
     uint32_t const mode = mSwitcher.currentIndex;
     if (mode >= kFirstModeOfII)
-        mTapeI.mMachineEq.retireDesigners();
+        mMachines.release(TapeMachines::Kind::first);
     if (mode < kFirstModeOfII || mode == kWowOnlyMode)
-        mTapeII.mMachineEq.retireDesigners();
+        mMachines.release(TapeMachines::Kind::second);
 }
 
 void Tape::pushParameters()
 {
     // The mode reaches the kernels only through a take-over, at silence.
-    for (auto* kernel : {static_cast<AnalogTapeBase*>(&mTapeI), static_cast<AnalogTapeBase*>(&mTapeII)})
+    forEachMachine([this](AnalogTapeBase& machine) {
         for (auto const& [key, entry] : mParameters)
             if (key != modeKey)
-                kernel->setParameter(key, entry.value);
+                machine.setParameter(key, entry.value);
+    });
 }
 
 void Tape::restartPendingSources() noexcept
@@ -174,18 +202,13 @@ void Tape::updateNoise()
         noise.updateMainsFrequency();
 }
 
-void Tape::requestMode() noexcept
-{
-    mSwitcher.setIndex(static_cast<uint32_t>(static_cast<int>(record(modeKey).value)));
-}
-
 void Tape::takeOverMode()
 {
     uint32_t const mode = mSwitcher.currentIndex;
-    mTapeI.setParameter(modeKey, static_cast<float>(mode));
-    mTapeII.setParameter(modeKey, static_cast<float>(mode));
-    mTapeI.reset();
-    mTapeII.reset();
+    forEachMachine([mode](AnalogTapeBase& machine) {
+        machine.setParameter(modeKey, static_cast<float>(mode));
+        machine.reset();
+    });
     mWowOnly.reset();
 
     QVLTapeModeStage const& stage = checkedAt(tapeModeStages(), mode);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "product/tape/AnalogTapeI.h"
-#include "product/tape/AnalogTapeII.h"
+#include "product/tape/TapeMachines.h"
 #include "product/tape/QVL0047GainTrack.h"
 #include "dsp/core/QVLAudioBaseM.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
@@ -23,12 +22,14 @@ namespace QVL0047AnalogTape
     two machine kernels for modes 0–6 and 7–9 and a pass-through for mode 10
     that keeps the kernels' latency, with the shared harmonic companion, level
     dynamics, noise and width blocks. A mode change fades out over 50 ms,
-    resets and configures the new machine at silence and fades back in.
+    resets and configures the new machine at silence and fades back in; a
+    machine that is away (see TapeMachines) is brought first, so in real
+    time the fade-out may start a few blocks late.
 
     The owner writes the six parameter records (keys below) before each
     process() and raises the two pending flags to restart the noise and the
-    level dynamics from the seed. The tape's latency is mTapeI's (mTapeII has
-    the same): its oversampling wrapper's, 0 without one.
+    level dynamics from the seed. The tape's latency is the machines' (both
+    have the same): their oversampling wrapper's, 0 without one.
 
     Keys: 0 amount (0 … 2), 1 noise level in dB (−∞ for none), 2 mode (0 … 10),
     3 bias (0 … 1), 4 mix (0 … 1), 5 mains frequency in Hz.
@@ -68,6 +69,16 @@ public:
     */
     void process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, uint32_t n);
 
+    /** The machines' latency in samples. */
+    uint32_t latency() const noexcept { return mLatency; }
+
+    /**
+        Preparing thread: while *flag is true (the host renders offline), a
+        mode change waits for a machine that is away, and the machines'
+        equalisers wait for their designs, so offline renders repeat.
+    */
+    void awaitWhile(bool const* flag) noexcept { mMachines.awaitWhile(flag); }
+
     /** The mode 10 function: the delayed signal, and a silent harmonic companion. */
     void processWowOnly(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared) noexcept;
 
@@ -85,7 +96,7 @@ public:
     static constexpr double kFadeMilliseconds = 50.0;
     static constexpr uint32_t kModeCount = 11;
     static constexpr int kWowOnlyMode = 10;
-    /** Modes from here to the wow-only mode run mTapeII, the ones below mTapeI. */
+    /** Modes from here to the wow-only mode run the second machine, the ones below the first. */
     static constexpr uint32_t kFirstModeOfII = 7;
 
     uint32_t mSeed;
@@ -93,8 +104,8 @@ public:
     QVLSeamlessSwitcher<double, SharedProcessData&> mSwitcher;
     bool mNoiseResetPending = true;
     bool mDynamicsResetPending = true;
-    AnalogTapeI mTapeI;
-    AnalogTapeII mTapeII;
+    TapeMachines mMachines;
+    uint32_t mLatency;
     AnalogTapeWowOnly mWowOnly;
     SharedProcessData mShared;
 
@@ -103,11 +114,17 @@ private:
     void restartPendingSources() noexcept;
     void updateModeTargets();
     void updateNoise();
-    void requestMode() noexcept;
+    void switchWhenReady() noexcept;
     void takeOverMode();
-    void retireIdleDesigners() noexcept;
+    void releaseIdleMachines() noexcept;
+    /** The existing machines (one or both). */
+    template <typename Visit>
+    void forEachMachine(Visit visit);
     void buildBank();
     QVLParameterRecord& record(int key) { return mParameters[key]; }
+
+    /** A mode asked for whose machine was not here yet; −1 for none. */
+    int mWantedMode = -1;
 };
 
 } // namespace QVL0047AnalogTape

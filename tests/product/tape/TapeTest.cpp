@@ -5,12 +5,14 @@
 // the bias boost at full settings and allocation-free processing.
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/DesignRunner.h"
 #include "dsp/core/QVLResetter.h"
 #include "product/tape/Tape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,6 +20,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tape_test {
@@ -112,7 +115,7 @@ public:
         tape.mDynamicsResetPending = true;
     }
 
-    uint32_t latency() const { return tape.mTapeI.latency(); }
+    uint32_t latency() const { return tape.latency(); }
 
     std::shared_ptr<QVLResetter> resetter;
     std::shared_ptr<QVLEasingFloat<double>> driveCompensation;
@@ -155,14 +158,14 @@ double nullDepth(std::vector<double> const& out, uint32_t delay, size_t from)
 TEST(Tape, KernelsShareOneLatencyOnlyWhenOversampling)
 {
     TapeRig plain(false);
-    EXPECT_EQ(plain.tape.mTapeI.latency(), 0u);
-    EXPECT_EQ(plain.tape.mTapeII.latency(), 0u);
+    EXPECT_EQ(plain.tape.mMachines.tapeI->latency(), 0u);
+    EXPECT_EQ(plain.tape.mMachines.tapeII->latency(), 0u);
     EXPECT_FALSE(plain.tape.mWowOnly.delay);
 
     TapeRig hq(true);
     EXPECT_GT(hq.latency(), 0u);
-    EXPECT_EQ(hq.tape.mTapeII.latency(), hq.latency());
-    EXPECT_EQ(hq.tape.mTapeI.oversampler->factor, 16u);
+    EXPECT_EQ(hq.tape.mMachines.tapeII->latency(), hq.latency());
+    EXPECT_EQ(hq.tape.mMachines.tapeI->oversampler->factor, 16u);
     ASSERT_TRUE(hq.tape.mWowOnly.delay);
 }
 
@@ -476,7 +479,7 @@ TEST(TapeBias, FullBiasAmountAndMixBoostByThreeDecibels)
         rig.set(biasKey, bias);
         uint64_t start = 0;
         rig.run(testSignal, 100, start); // one second: every easing settles
-        auto& kernel = rig.tape.mTapeI;
+        auto& kernel = *rig.tape.mMachines.tapeI;
         double const* boost = kernel.mBias.computeBoost(kernel.mWetAmount, kBlock);
         EXPECT_FALSE(kernel.mBias.boostIsPerSample);
         EXPECT_EQ(boost[0], bias == 1.0f ? 1.412537544622754 : 1.0);
@@ -507,6 +510,43 @@ TEST(TapeRealTime, SteadyProcessingAndModeChangesAllocateNothing)
         rig.set(mainsKey, 50.0f);
         rig.set(noiseKey, kNoNoise);
         rig.stream(testSignal, 4, start);
+        EXPECT_EQ(scope.allocations(), 0);
+    }
+}
+
+// With a design thread running, the machine that the current mode does not
+// run leaves the tape, and a mode of that machine brings it back from the
+// design thread before the fade-out starts: in real time a few blocks later,
+// offline in the block of the change. The blocks allocate nothing meanwhile.
+TEST(TapeMachines, TheIdleMachineGoesAndComesBackThroughTheDesignThread)
+{
+    for (bool const offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        DesignRunner runner;
+        TapeRig rig(false);
+        rig.tape.awaitWhile(&offline);
+        rig.set(modeKey, 2.0f);
+        uint64_t start = 0;
+        rig.run(testSignal, 2, start);
+        auto const& machines = rig.tape.mMachines;
+        ASSERT_TRUE(machines.tapeI);
+        EXPECT_FALSE(machines.tapeII) << "the second machine is away while mode 2 runs";
+
+        AllocationCounter::Scope scope;
+        rig.set(modeKey, 8.0f);
+        rig.stream(testSignal, 1, start);
+        EXPECT_EQ(rig.tape.mSwitcher.switching, offline);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!rig.tape.mSwitcher.switching && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            rig.stream(testSignal, 1, start);
+        }
+        ASSERT_TRUE(machines.tapeII) << "the second machine came back";
+        rig.stream(testSignal, 12, start); // past the 50-ms fade out and in
+        EXPECT_EQ(rig.tape.mSwitcher.currentIndex, 8u);
+        EXPECT_FALSE(machines.tapeI) << "the first machine is away while mode 8 runs";
         EXPECT_EQ(scope.allocations(), 0);
     }
 }
