@@ -113,7 +113,10 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
     updateNoise();
     mShared.noise->advanceGains(n);
     if (record(modeKey).changed)
-        mWantedMode = static_cast<int>(record(modeKey).value);
+    {
+        mWantedMode = static_cast<uint32_t>(static_cast<int>(record(modeKey).value));
+        mModeWanted = true;
+    }
     switchWhenReady();
     if (mSwitcher.justSwitched)
         takeOverMode();
@@ -126,22 +129,22 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
 // is, and at once offline, where bringing it waits for the design thread.
 void Tape::switchWhenReady() noexcept
 {
-    if (mWantedMode < 0)
+    if (!mModeWanted)
         return;
-    auto const mode = static_cast<uint32_t>(mWantedMode);
+    uint32_t const mode = mWantedMode;
     if (mode < kFirstModeOfII && !mMachines.bring(TapeMachines::Kind::first))
         return;
     if (mode >= kFirstModeOfII && mode != kWowOnlyMode && !mMachines.bring(TapeMachines::Kind::second))
         return;
     mSwitcher.setIndex(mode);
-    mWantedMode = -1;
+    mModeWanted = false;
 }
 
 // While no switch is under way, a machine the current mode does not run goes
 // to the design thread for release.
 void Tape::releaseIdleMachines() noexcept
 {
-    if (mSwitcher.switching || mWantedMode >= 0)
+    if (mSwitcher.switching || mModeWanted)
         return;
     uint32_t const mode = mSwitcher.currentIndex;
     if (mode >= kFirstModeOfII)

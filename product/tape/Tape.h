@@ -123,8 +123,9 @@ private:
     void buildBank();
     QVLParameterRecord& record(int key) { return mParameters[key]; }
 
-    /** A mode asked for whose machine was not here yet; −1 for none. */
-    int mWantedMode = -1;
+    /** A mode asked for whose machine was not here yet (while mModeWanted). */
+    uint32_t mWantedMode = 0;
+    bool mModeWanted = false;
 };
 
 } // namespace QVL0047AnalogTape
