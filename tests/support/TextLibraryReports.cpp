@@ -5,13 +5,6 @@
 // locks that it cannot see, so reports inside those two libraries are theirs.
 // Races in our own code and in the rest of Pango are still reported.
 //
-// ThreadSanitizer, standard library: libstdc++ 12's std::atomic<std::shared_ptr>
-// guards its pointer with a lock bit in the control word, and its load()
-// clears that bit with a relaxed store, so the tool sees no order between a
-// load's read of the pointer and the next store's write of it, though both
-// hold the lock bit. Reports inside that class (std::_Sp_atomic) are the
-// library's; the pointed-to objects and everything else stay checked.
-//
 // LeakSanitizer: Pango and fontconfig keep font sets, patterns and fonts in
 // caches for the process, some of them no longer referenced once replaced;
 // their allocations (made through GLib) are not leaks of ours. HarfBuzz
@@ -20,8 +13,7 @@
 extern "C" char const* __tsan_default_suppressions()
 {
     return "race:libpangoft2-1.0.so\n"
-           "race:libfontconfig.so\n"
-           "race:std::_Sp_atomic\n";
+           "race:libfontconfig.so\n";
 }
 
 extern "C" char const* __lsan_default_suppressions()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -100,7 +102,7 @@ public:
     std::once_flag translationsMerged;
 
     /** The current document; replaced whole, never changed in place. */
-    std::atomic<std::shared_ptr<const nlohmann::json>> json;
+    QVLAtomicSharedPtr<const nlohmann::json> json;
 };
 
 } // namespace juce

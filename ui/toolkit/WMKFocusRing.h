@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "ui/toolkit/WMKComponent.h"
 #include "ui/toolkit/WMKSkiaComponent.h"
 
@@ -70,7 +71,7 @@ public:
     void setFocusRing(Data const& ring);
 
 private:
-    std::atomic<std::shared_ptr<const Data>> current;
+    QVLAtomicSharedPtr<const Data> current;
 };
 
 /**
@@ -117,7 +118,7 @@ public:
     /** Set by the editor when the current ring pointer changed; message thread. */
     bool ringChanged = false;
     /** The focused widget's ring, empty for none. */
-    std::atomic<std::shared_ptr<const WMKFocusRing::Data>> currentRing;
+    QVLAtomicSharedPtr<const WMKFocusRing::Data> currentRing;
     /** What the painter was handed last. Render thread. */
     WMKFocusRing::Data shownRing;
     /** Owned by `painterOwner`. */
