@@ -79,7 +79,6 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
     fading = false;
     activeIsA = true;
     firstBlock = true;
-    firstFromDesignThread = false;
     fadeTail = 0;
 }
 
@@ -176,7 +175,6 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
     if (!designHere)
     {
         retireDesigners();
-        firstFromDesignThread = firstFromDesignThread || firstBlock;
         handover->post(args, count);
         if (designsAwaited != nullptr && *designsAwaited)
             handover->awaitLatest();
@@ -270,7 +268,6 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
     // Only a processed block ends the first one: a reset before it keeps the
     // first kernel free of a crossfade.
     firstBlock = false;
-    firstFromDesignThread = false;
     retireDesigners();
     bool const changesAudio = identity ? linearPhase : true;
     if (fading)
@@ -302,8 +299,9 @@ void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
         return;
     if (kernelReady)
     {
-        // A first kernel asked of the design thread replaces the prepared one once it is there.
-        QVLFAMEQDesignHandover::Kernel const* designed = firstFromDesignThread ? takeDesigned() : nullptr;
+        // Before the first block, a kernel from the design thread (asked for
+        // once the designers went) replaces the prepared one once it is there.
+        QVLFAMEQDesignHandover::Kernel const* designed = firstBlock && designerRetired ? takeDesigned() : nullptr;
         if (designed != nullptr)
             startKernel(designed->taps.data(), designed->identity, crossfaded);
         else

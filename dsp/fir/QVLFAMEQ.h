@@ -173,8 +173,6 @@ private:
     bool activeIsA = true;
     bool linearPhase = false;
     bool firstBlock = true;
-    /** A response was asked of the design thread before the first block. */
-    bool firstFromDesignThread = false;
     bool directMode = false;
     bool identity = true;
     uint32_t fadeTail = 0;

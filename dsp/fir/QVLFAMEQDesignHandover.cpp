@@ -1,17 +1,12 @@
 #include "dsp/fir/QVLFAMEQDesignHandover.h"
 
+#include "dsp/core/QVLAwaitOffline.h"
 #include "vector/vQVL.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace
 {
-
-/** How long an offline render waits for a design at most. */
-constexpr auto kLongestWait = std::chrono::seconds(1);
-constexpr auto kLookEvery = std::chrono::microseconds(20);
 
 constexpr double kFlatBelowDb = 1e-6;
 constexpr double kResponseLimitDb = 300.0;
@@ -65,9 +60,7 @@ void QVLFAMEQDesignHandover::post(double const* args, uint32_t count) noexcept
 
 void QVLFAMEQDesignHandover::awaitLatest() noexcept
 {
-    auto const deadline = std::chrono::steady_clock::now() + kLongestWait;
-    while (mServed.load(std::memory_order_acquire) != mPosted && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kLookEvery);
+    awaitOffline([this] { return mServed.load(std::memory_order_acquire) == mPosted; });
 }
 
 QVLFAMEQDesignHandover::Result const* QVLFAMEQDesignHandover::take() noexcept

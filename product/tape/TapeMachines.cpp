@@ -1,15 +1,12 @@
 #include "product/tape/TapeMachines.h"
 
-#include <chrono>
-#include <thread>
+#include "dsp/core/QVLAwaitOffline.h"
 
 namespace QVL0047AnalogTape
 {
 
 namespace
 {
-constexpr auto kLongestWait = std::chrono::seconds(1);
-constexpr auto kLookEvery = std::chrono::microseconds(20);
 constexpr int kMachineKeys[] = {0, 1, 2, 3, 4, 5};
 
 QVLFIRDesignQueue& queue() noexcept
@@ -105,10 +102,10 @@ bool TapeMachines::bring(std::unique_ptr<Machine>& here, Exchange& exchange) noe
 
 void TapeMachines::awaitBuild(Exchange const& exchange) const noexcept
 {
-    auto const deadline = std::chrono::steady_clock::now() + kLongestWait;
-    while (exchange.built.load(std::memory_order_acquire) == nullptr
-           && !exchange.failed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kLookEvery);
+    awaitOffline([&exchange] {
+        return exchange.built.load(std::memory_order_acquire) != nullptr
+               || exchange.failed.load(std::memory_order_acquire);
+    });
 }
 
 void TapeMachines::release(Kind kind) noexcept
