@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -148,8 +149,12 @@ struct Chain
 struct Stages
 {
     Stages(double rate, bool hq, uint32_t hostBlock, Preset preset = Preset::busy)
-        : engine(hostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize)
+        : engine(hostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize),
+          source(kChannels, engine.blockSize)
     {
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < engine.blockSize; ++i)
+                source.channels[c][i] = static_cast<double>(testSample(c, i));
         if (preset == Preset::busy)
             setParameters([this](uint32_t index, float v) { engine.setParameter(index, v, false); });
         engine.reset();
@@ -159,11 +164,11 @@ struct Stages
         engine.mVuGainTrack.enabled = true;
     }
 
+    /** Each stage processes in place, so its input is copied back before every block (a copy, not sines). */
     void refill()
     {
         for (uint32_t c = 0; c < kChannels; ++c)
-            for (uint32_t i = 0; i < engine.blockSize; ++i)
-                work.channels[c][i] = static_cast<double>(testSample(c, i));
+            std::copy_n(source.channels[c], engine.blockSize, work.channels[c]);
     }
 
     /** One engine block of each stage; returns the seconds of each. */
@@ -198,6 +203,7 @@ struct Stages
 
     QVL0047DSP engine;
     QVLAudioBuffer<double> work;
+    QVLAudioBuffer<double> source;
 };
 
 /** Calf's tape simulator (stereo) into one ZamTube per channel, at the host rate. */
