@@ -12,6 +12,12 @@
 namespace
 {
 
+template <typename T>
+bool sameBits(T a, T b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 /** Constants whose rounding differs by width. */
 template <typename T>
 struct Constants;
@@ -374,6 +380,7 @@ void QVLEasingFloat<T>::addTransform(uint32_t number)
 {
     transforms.push_back(number);
     chain.push_back({false, static_cast<uint32_t>(transforms.size() - 1)});
+    chainKnown = false;
 }
 
 template <typename T>
@@ -386,6 +393,7 @@ void QVLEasingFloat<T>::addCombination(uint32_t kind, QVLEasingFloat<T>* operand
             return;
     combinations.push_back({kind, operand});
     chain.push_back({true, static_cast<uint32_t>(combinations.size() - 1)});
+    chainKnown = false;
 }
 
 template <typename T>
@@ -408,9 +416,31 @@ void QVLEasingFloat<T>::applyTransforms(uint32_t n) noexcept
         fillBlockWithOutput(n);
 }
 
+// Bit patterns, not values, decide: 0 and −0 (and NaNs) may transform apart.
+template <typename T>
+bool QVLEasingFloat<T>::chainResultHolds() const noexcept
+{
+    if (!chainKnown || !sameBits(output, chainInput))
+        return false;
+    for (auto const& c : combinations)
+        if (!sameBits(c.operand->output, c.seen))
+            return false;
+    return true;
+}
+
 template <typename T>
 void QVLEasingFloat<T>::applyChainToOutput() noexcept
 {
+    if (chain.empty())
+        return;
+    if (chainResultHolds())
+    {
+        output = chainResult;
+        return;
+    }
+    chainInput = output;
+    for (auto& c : combinations)
+        c.seen = c.operand->output;
     for (auto const& entry : chain)
     {
         if (entry.isCombination)
@@ -423,6 +453,8 @@ void QVLEasingFloat<T>::applyChainToOutput() noexcept
             output = transformed(transforms[entry.index], output);
         }
     }
+    chainResult = output;
+    chainKnown = true;
 }
 
 template <typename T>

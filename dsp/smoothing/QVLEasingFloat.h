@@ -33,6 +33,8 @@ public:
     {
         uint32_t kind;
         QVLEasingFloat<T>* operand;
+        /** The operand's output when the settled chain was last worked out. */
+        T seen = 0;
     };
 
     struct ChainEntry
@@ -109,6 +111,11 @@ public:
     std::vector<ChainEntry> chain;
 
 private:
+    /** The settled chain's last input and result: a settled value runs the chain's library calls only when it or an operand moved. */
+    T chainInput = 0;
+    T chainResult = 0;
+    bool chainKnown = false;
+
     void jump(T value) noexcept;
     double carriedSlope() const noexcept;
     void planRamp(T newTarget, uint32_t minimumLength) noexcept;
@@ -116,6 +123,7 @@ private:
     T bounded(T x) const noexcept;
     void boundBlock(uint32_t n) noexcept;
     void applyChainToOutput() noexcept;
+    bool chainResultHolds() const noexcept;
     void applyChainToBlock(uint32_t n) noexcept;
     void fillBlockWithOutput(uint32_t n) noexcept;
     std::optional<T> lowerBound() const noexcept { return lowerClamp ? lowerClamp : overshootLower; }

@@ -471,6 +471,74 @@ TYPED_TEST(Easing, ChainRunsInTheOrderItWasBuilt)
     EXPECT_TRUE(closeTo(v->output, std::log(2.0 * std::pow(10.0, -6.0 / 20.0))));
 }
 
+// A settled value keeps the chain's last result only while neither its own
+// value nor an operand's has changed, down to the sign of a zero.
+TYPED_TEST(Easing, SettledChainFollowsEveryChangeOfEitherSide)
+{
+    using T = TypeParam;
+    auto w = makeEasing<T>();
+    auto v = makeEasing<T>();
+    v->addCombination(1, w.get());
+    v->addTransform(4);
+    struct Step
+    {
+        T v, w;
+        double expected; // (v / w)²
+    };
+    double const inf = std::numeric_limits<double>::infinity();
+    std::vector<Step> const steps = {
+        {T(3), T(4), 0.5625}, {T(3), T(4), 0.5625}, {T(6), T(4), 2.25}, {T(6), T(2), 9.0},
+        {T(6), T(0), inf},    {T(6), T(-0.0), inf}, {T(-0.0), T(-0.0), std::nan("")}, {T(6), T(2), 9.0},
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE("step " + std::to_string(i));
+        w->jumpTo(steps[i].w);
+        v->jumpTo(steps[i].v);
+        for (int block = 0; block < 2; ++block)
+        {
+            w->process(64);
+            v->process(64);
+            if (std::isnan(steps[i].expected))
+                EXPECT_TRUE(std::isnan(v->output));
+            else if (std::isinf(steps[i].expected))
+                EXPECT_EQ(v->output, std::numeric_limits<T>::infinity());
+            else
+                EXPECT_TRUE(closeTo(v->output, steps[i].expected));
+        }
+    }
+
+    // v / w before squaring tells 0 from −0.
+    auto sign = makeEasing<T>();
+    sign->addCombination(1, w.get());
+    for (T const zero : {T(0), T(-0.0), T(0)})
+    {
+        w->jumpTo(zero);
+        sign->jumpTo(T(1));
+        w->process(64);
+        sign->process(64);
+        EXPECT_EQ(sign->output, std::signbit(zero) ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity());
+    }
+
+    auto root = makeEasing<T>();
+    root->addTransform(5); // the square root keeps the sign of a zero
+    for (T const zero : {T(0), T(-0.0), T(0)})
+    {
+        root->jumpTo(zero);
+        root->process(64);
+        EXPECT_EQ(std::signbit(root->output), std::signbit(zero));
+    }
+
+    // A transform added after a result was kept takes part at once.
+    w->jumpTo(T(2));
+    w->process(64);
+    v->process(64);
+    v->addTransform(5);
+    w->process(64);
+    v->process(64);
+    EXPECT_TRUE(closeTo(v->output, 3.0));
+}
+
 TYPED_TEST(Easing, CombinationsRefuseMissingSelfAndDirectCycles)
 {
     using T = TypeParam;

@@ -537,7 +537,9 @@ TEST(TapeMachines, TheIdleMachineGoesAndComesBackThroughTheDesignThread)
         rig.set(modeKey, 8.0f);
         rig.stream(testSignal, 1, start);
         if (offline)
+        {
             EXPECT_TRUE(rig.tape.mSwitcher.switching) << "offline the fade-out starts in the block of the change";
+        }
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!rig.tape.mSwitcher.switching && std::chrono::steady_clock::now() < deadline)
         {
