@@ -282,16 +282,14 @@ void QVLFAMEQConvolver::inverseOfAccumulator(uint32_t c) noexcept
 {
     auto& inverse = *inverseTransform;
     vdsp::SplitComplex const spectrum{accumulatorRe.channels[c], accumulatorIm.channels[c]};
-    vdsp::fft_zropt(inverse.mSetup, &spectrum, 1, &inverse.mSplit, 1, &inverse.mTemp, inverse.mLog2N, vdsp::kInverse);
-    vdsp::ztoc(&inverse.mSplit, 1, reinterpret_cast<vdsp::Complex*>(inverseScratch.data()), 2, fftSize / 2);
+    vdsp::fft_zropt_pairs(inverse.mSetup, &spectrum, inverseScratch.data(), inverse.mLog2N);
     vQVL_vsMul(inverseScratch.data(), 1.0f / static_cast<float>(fftSize), inverseScratch.data(), fftSize);
 }
 
 void QVLFAMEQConvolver::forwardOf(float const* from) noexcept
 {
     auto& forward = *forwardTransform;
-    vdsp::ctoz(reinterpret_cast<vdsp::Complex const*>(from), 2, &forward.mSplit, 1, fftSize / 2);
-    vdsp::fft_zript(forward.mSetup, &forward.mSplit, 1, &forward.mTemp, forward.mLog2N, vdsp::kForward);
+    vdsp::fft_zript_pairs(forward.mSetup, from, &forward.mSplit, forward.mLog2N);
 }
 
 float const* QVLFAMEQConvolver::blockRe(uint32_t c, uint32_t s) const noexcept

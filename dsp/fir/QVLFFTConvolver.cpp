@@ -12,48 +12,28 @@
 namespace
 {
 
-// The platform calls by sample type. A real block of N samples is viewed as N/2
-// interleaved pairs, which splits it into even and odd samples.
+// The platform calls by sample type. A real block of N samples is the
+// platform's even/odd view of N/2 pairs; the transforms take and give it in
+// order.
 
-void splitEvenOdd(float const* in, vdsp::SplitComplex* z, uint32_t pairs)
+void realForward(vdsp::FFTSetup setup, float const* in, vdsp::SplitComplex* z, uint32_t log2n)
 {
-    vdsp::ctoz(reinterpret_cast<vdsp::Complex const*>(in), 2, z, 1, pairs);
+    vdsp::fft_zript_pairs(setup, in, z, log2n);
 }
 
-void splitEvenOdd(double const* in, vdsp::SplitComplexD* z, uint32_t pairs)
+void realForward(vdsp::FFTSetupD setup, double const* in, vdsp::SplitComplexD* z, uint32_t log2n)
 {
-    vdsp::ctozD(reinterpret_cast<vdsp::ComplexD const*>(in), 2, z, 1, pairs);
+    vdsp::fft_zriptD_pairs(setup, in, z, log2n);
 }
 
-void joinEvenOdd(vdsp::SplitComplex const* z, float* out, uint32_t pairs)
+void realInverse(vdsp::FFTSetup setup, vdsp::SplitComplex const* in, float* out, uint32_t log2n)
 {
-    vdsp::ztoc(z, 1, reinterpret_cast<vdsp::Complex*>(out), 2, pairs);
+    vdsp::fft_zropt_pairs(setup, in, out, log2n);
 }
 
-void joinEvenOdd(vdsp::SplitComplexD const* z, double* out, uint32_t pairs)
+void realInverse(vdsp::FFTSetupD setup, vdsp::SplitComplexD const* in, double* out, uint32_t log2n)
 {
-    vdsp::ztocD(z, 1, reinterpret_cast<vdsp::ComplexD*>(out), 2, pairs);
-}
-
-void realForward(vdsp::FFTSetup setup, vdsp::SplitComplex* z, vdsp::SplitComplex* temp, uint32_t log2n)
-{
-    vdsp::fft_zript(setup, z, 1, temp, log2n, vdsp::kForward);
-}
-
-void realForward(vdsp::FFTSetupD setup, vdsp::SplitComplexD* z, vdsp::SplitComplexD* temp, uint32_t log2n)
-{
-    vdsp::fft_zriptD(setup, z, 1, temp, log2n, vdsp::kForward);
-}
-
-void realInverse(vdsp::FFTSetup setup, vdsp::SplitComplex const* in, vdsp::SplitComplex* out, vdsp::SplitComplex* temp, uint32_t log2n)
-{
-    vdsp::fft_zropt(setup, in, 1, out, 1, temp, log2n, vdsp::kInverse);
-}
-
-void realInverse(vdsp::FFTSetupD setup, vdsp::SplitComplexD const* in, vdsp::SplitComplexD* out, vdsp::SplitComplexD* temp,
-                 uint32_t log2n)
-{
-    vdsp::fft_zroptD(setup, in, 1, out, 1, temp, log2n, vdsp::kInverse);
+    vdsp::fft_zroptD_pairs(setup, in, out, log2n);
 }
 
 void directConvolution(float const* input, float const* kernel, float* output, uint32_t length, uint32_t taps)
@@ -173,8 +153,7 @@ template <typename T>
 void QVLFFTConvolver<T>::forwardTransform(T* re, T* im) noexcept
 {
     FFTData& f = *forward;
-    splitEvenOdd(timeBlock.data(), &f.mSplit, hop);
-    realForward(f.mSetup, &f.mSplit, &f.mTemp, f.mLog2N);
+    realForward(f.mSetup, timeBlock.data(), &f.mSplit, f.mLog2N);
     // The platform's real transform is twice the DFT.
     vQVL_vsMul(f.mSplit.realp, static_cast<T>(0.5), re, hop);
     vQVL_vsMul(f.mSplit.imagp, static_cast<T>(0.5), im, hop);
@@ -193,9 +172,8 @@ void QVLFFTConvolver<T>::transformBlock() noexcept
 
     FFTData& inv = *inverse;
     typename FFTData::Split const packed {blockRe.data(), blockIm.data()};
-    realInverse(inv.mSetup, &packed, &inv.mSplit, &inv.mTemp, inv.mLog2N);
     T* block = outputRing.data() + currentBlock;
-    joinEvenOdd(&inv.mSplit, block, hop);
+    realInverse(inv.mSetup, &packed, block, inv.mLog2N);
     vQVL_vsMul(block, static_cast<T>(1) / static_cast<T>(inv.mN), block, fftSize);
 }
 

@@ -86,6 +86,26 @@ void fft_zroptD(FFTSetupD setup, SplitComplexD const* a, Stride ia, SplitComplex
     realTransform(setup, a, ia, c, ic, log2n, direction);
 }
 
+void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n) noexcept
+{
+    setup->realForwardFromPairs(log2n, signal, *c);
+}
+
+void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n) noexcept
+{
+    setup->realForwardFromPairs(log2n, signal, *c);
+}
+
+void fft_zropt_pairs(FFTSetup setup, SplitComplex const* a, float* signal, Length log2n) noexcept
+{
+    setup->realInverseToPairs(log2n, *a, signal);
+}
+
+void fft_zroptD_pairs(FFTSetupD setup, SplitComplexD const* a, double* signal, Length log2n) noexcept
+{
+    setup->realInverseToPairs(log2n, *a, signal);
+}
+
 void fft_zip(FFTSetup setup, SplitComplex const* c, Stride ic, Length log2n, FFTDirection direction) noexcept
 {
     complexTransform(setup, c, ic, c, ic, log2n, direction);

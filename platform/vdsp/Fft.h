@@ -64,6 +64,18 @@ void fft_zropD(FFTSetupD setup, SplitComplexD const* a, Stride ia, SplitComplexD
 void fft_zropt(FFTSetup setup, SplitComplex const* a, Stride ia, SplitComplex const* c, Stride ic, SplitComplex const* buffer, Length log2n, FFTDirection direction) noexcept;
 void fft_zroptD(FFTSetupD setup, SplitComplexD const* a, Stride ia, SplitComplexD const* c, Stride ic, SplitComplexD const* buffer, Length log2n, FFTDirection direction) noexcept;
 
+/**
+    fft_zript of a real signal of 2^log2n samples given in order: the same
+    spectrum as ctoz into c's pairs followed by fft_zript, without the split
+    copy. c receives the packed spectrum.
+*/
+void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n) noexcept;
+void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n) noexcept;
+
+/** The inverse fft_zropt from a, stored as the real signal in order: the same samples as fft_zropt followed by ztoc. */
+void fft_zropt_pairs(FFTSetup setup, SplitComplex const* a, float* signal, Length log2n) noexcept;
+void fft_zroptD_pairs(FFTSetupD setup, SplitComplexD const* a, double* signal, Length log2n) noexcept;
+
 /** Complex transform of 2^log2n points in place. */
 void fft_zip(FFTSetup setup, SplitComplex const* c, Stride ic, Length log2n, FFTDirection direction) noexcept;
 void fft_zipD(FFTSetupD setup, SplitComplexD const* c, Stride ic, Length log2n, FFTDirection direction) noexcept;

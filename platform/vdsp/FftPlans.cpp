@@ -2,6 +2,7 @@
 
 #include "platform/vdsp/RealSpectrum.h"
 
+#include <algorithm>
 #include <cassert>
 #include <mutex>
 #include <new>
@@ -230,9 +231,26 @@ void FftPlans<T>::realForward(Length log2n, Split const& in, Stride ia, Split co
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
         return; // a real signal of one sample has an empty packed spectrum
+    interleave<T>(in.realp, in.imagp, ia, mSignal, Length(1) << (log2n - 1));
+    forwardOfSignal(log2n, out, ic);
+}
+
+template <typename T>
+void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept
+{
+    assert(log2n <= mMaxLog2n);
+    if (log2n == 0 || log2n > mMaxLog2n)
+        return;
+    std::copy_n(signal, Length(1) << log2n, mSignal);
+    forwardOfSignal(log2n, out, 1);
+}
+
+// The signal buffer holds the real signal's even/odd pairs.
+template <typename T>
+void FftPlans<T>::forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept
+{
     Length half = Length(1) << (log2n - 1);
     auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
-    interleave<T>(in.realp, in.imagp, ia, mSignal, half);
     if (log2n >= kRealPlansFrom)
     {
         Api::execute(mSizes[log2n]->realToBins, mSignal, spectrum);
@@ -250,19 +268,34 @@ void FftPlans<T>::realInverse(Length log2n, Split const& in, Stride ia, Split co
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
         return;
+    deinterleave<T>(inverseIntoBuffer(log2n, in, ia), out.realp, out.imagp, ic, Length(1) << (log2n - 1));
+}
+
+template <typename T>
+void FftPlans<T>::realInverseToPairs(Length log2n, Split const& in, T* signal) noexcept
+{
+    assert(log2n <= mMaxLog2n);
+    if (log2n == 0 || log2n > mMaxLog2n)
+        return;
+    std::copy_n(inverseIntoBuffer(log2n, in, 1), Length(1) << log2n, signal);
+}
+
+// Returns the work buffer that holds the inverse's even/odd pairs.
+template <typename T>
+T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept
+{
     Length half = Length(1) << (log2n - 1);
     auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     if (log2n >= kRealPlansFrom)
     {
         realspectrum::unpackToBins<T>(in.realp, in.imagp, ia, half, mSpectrum);
         Api::execute(mSizes[log2n]->binsToReal, spectrum, mSignal);
-        deinterleave<T>(mSignal, out.realp, out.imagp, ic, half);
-        return;
+        return mSignal;
     }
     SizePlans const& size = *mSizes[log2n];
     realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
     Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
-    deinterleave<T>(mSpectrum, out.realp, out.imagp, ic, half);
+    return mSpectrum;
 }
 
 template <typename T>

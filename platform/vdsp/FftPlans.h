@@ -57,6 +57,11 @@ public:
     void realForward(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic) noexcept;
     /** Packed half spectrum to the unnormalised real inverse, stored even/odd. */
     void realInverse(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic) noexcept;
+
+    /** realForward of a real signal of 2^log2n samples given in order, the even/odd split it would have made skipped. */
+    void realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept;
+    /** realInverse stored as the real signal in order, the even/odd split and its undoing skipped. */
+    void realInverseToPairs(Length log2n, Split const& in, T* signal) noexcept;
     /** Complex DFT of 2^log2n points; the inverse is unnormalised. */
     void complexTransform(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic, bool inverse) noexcept;
 
@@ -79,6 +84,8 @@ public:
 private:
     explicit FftPlans(Length log2n) noexcept : mMaxLog2n(log2n) {}
     bool allocateBuffers() noexcept;
+    void forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept;
+    T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept;
     bool acquirePlans() noexcept;
 
     Length mMaxLog2n;

@@ -50,6 +50,8 @@ struct Layer<float>
     static void zopt(Setup s, Split const* a, Split const* c, Split const* t, Length l, int d) { vdsp::fft_zopt(s, a, 1, c, 1, t, l, d); }
     static void ctoz(float const* c, vdsp::Stride ic, Split const* z, vdsp::Stride iz, Length n) { vdsp::ctoz(reinterpret_cast<Interleaved const*>(c), ic, z, iz, n); }
     static void ztoc(Split const* z, vdsp::Stride iz, float* c, vdsp::Stride ic, Length n) { vdsp::ztoc(z, iz, reinterpret_cast<Interleaved*>(c), ic, n); }
+    static void zriptPairs(Setup s, float const* x, Split const* c, Length l) { vdsp::fft_zript_pairs(s, x, c, l); }
+    static void zroptPairs(Setup s, Split const* a, float* x, Length l) { vdsp::fft_zropt_pairs(s, a, x, l); }
 };
 
 template <>
@@ -70,6 +72,8 @@ struct Layer<double>
     static void zopt(Setup s, Split const* a, Split const* c, Split const* t, Length l, int d) { vdsp::fft_zoptD(s, a, 1, c, 1, t, l, d); }
     static void ctoz(double const* c, vdsp::Stride ic, Split const* z, vdsp::Stride iz, Length n) { vdsp::ctozD(reinterpret_cast<Interleaved const*>(c), ic, z, iz, n); }
     static void ztoc(Split const* z, vdsp::Stride iz, double* c, vdsp::Stride ic, Length n) { vdsp::ztocD(z, iz, reinterpret_cast<Interleaved*>(c), ic, n); }
+    static void zriptPairs(Setup s, double const* x, Split const* c, Length l) { vdsp::fft_zriptD_pairs(s, x, c, l); }
+    static void zroptPairs(Setup s, Split const* a, double* x, Length l) { vdsp::fft_zroptD_pairs(s, a, x, l); }
 };
 
 template <typename T>
@@ -278,6 +282,49 @@ TYPED_TEST(FftLayer, InPlaceAndScratchFormsMatchTheOutOfPlaceOnes)
         Layer<T>::zript(setup.get(), &rpv, &tv, log2n, direction);
         EXPECT_TRUE(sameBits(realOut.re, realInPlace.re) && sameBits(realOut.im, realInPlace.im)) << "real";
     }
+}
+
+// The in-order forms skip the even/odd split and its undoing, nothing else:
+// every size (both plan routes of double among them) gives the split forms' bits.
+TYPED_TEST(FftLayer, InOrderRealFormsEqualTheSplitOnesBitForBit)
+{
+    using T = TypeParam;
+    constexpr Length kMax = 15;
+    auto setup = makeSetup<T>(kMax);
+    SplitBuffer<T> temp(1u << kMax);
+    auto tv = temp.view();
+    for (Length log2n : {Length(1), Length(2), Length(5), Length(10), Length(13), Length(14), kMax})
+    {
+        SCOPED_TRACE("log2n = " + std::to_string(log2n));
+        unsigned int const n = 1u << log2n;
+        auto const signal = fftref::as<T>(fftref::randomValues(n, 11 + log2n));
+
+        SplitBuffer<T> split(n / 2), inOrder(n / 2);
+        auto sv = split.view();
+        auto ov = inOrder.view();
+        // The in-order forms run first, so that nothing of the split forms' runs is left in the set-up.
+        Layer<T>::zriptPairs(setup.get(), signal.data(), &ov, log2n);
+        Layer<T>::ctoz(signal.data(), 2, &sv, 1, n / 2);
+        Layer<T>::zript(setup.get(), &sv, &tv, log2n, vdsp::kForward);
+        EXPECT_TRUE(sameBits(split.re, inOrder.re) && sameBits(split.im, inOrder.im)) << "forward";
+
+        SplitBuffer<T> back(n / 2);
+        auto bv = back.view();
+        std::vector<T> viaSplit(n), direct(n, T(7));
+        Layer<T>::zroptPairs(setup.get(), &sv, direct.data(), log2n);
+        Layer<T>::zropt(setup.get(), &sv, &bv, &tv, log2n, vdsp::kInverse);
+        Layer<T>::ztoc(&bv, 1, viaSplit.data(), 2, n / 2);
+        EXPECT_TRUE(sameBits(viaSplit, direct)) << "inverse";
+    }
+
+    // A one-sample signal has no packed spectrum: nothing is written.
+    std::vector<T> untouched(4, T(7));
+    std::vector<T> const sevens(2, T(7));
+    SplitBuffer<T> out(sevens, sevens);
+    auto ov = out.view();
+    Layer<T>::zriptPairs(setup.get(), untouched.data(), &ov, 0);
+    Layer<T>::zroptPairs(setup.get(), &ov, untouched.data(), 0);
+    EXPECT_TRUE(sameBits(out.re, sevens) && sameBits(out.im, sevens) && sameBits(untouched, std::vector<T>(4, T(7))));
 }
 
 TYPED_TEST(FftLayer, ArraysOffAlignmentGiveTheSameResults)
