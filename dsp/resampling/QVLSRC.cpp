@@ -333,17 +333,18 @@ int32_t QVLSRC<T>::processSrc(QVLAudioBuffer<float> const& input, uint32_t sourc
 
     if (direction == downward)
     {
-        copyAdapted(input, *stagingSource, sourceLength);
+        auto const staged = stage(input, sourceLength);
         if (mSourceCirc->freeSpace() < sourceLength)
             throw std::runtime_error("QVLSRC: processSrc(), mSourceCirc not enough free space");
-        mSourceCirc->write(stagingSource->channels.data(), 0, sourceLength);
-        updateSilence(sourceLength);
+        mSourceCirc->write(staged, 0, sourceLength);
+        updateSilence(staged, sourceLength);
         *destLength = processDown(output);
         return 0;
     }
 
-    stageAndWrite(input, sourceLength);
-    updateSilence(sourceLength);
+    auto const staged = stage(input, sourceLength);
+    mSourceCirc->write(staged, 0, sourceLength);
+    updateSilence(staged, sourceLength);
     *destLength = processUp(output);
     return 0;
 }
@@ -353,13 +354,24 @@ int32_t QVLSRC<T>::processSrc(QVLAudioBuffer<float> const& input, uint32_t sourc
 template <typename T>
 void QVLSRC<T>::stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength)
 {
+    mSourceCirc->write(stage(input, sourceLength), 0, sourceLength);
+}
+
+// Float input with one channel for each of ours is already what the ring
+// takes; anything else is adapted into the staging buffer first.
+template <typename T>
+T const* const* QVLSRC<T>::stage(QVLAudioBuffer<float> const& input, uint32_t sourceLength)
+{
+    if constexpr (std::is_same_v<T, float>)
+        if (input.numChannels == numChannels)
+            return input.channels.data();
     copyAdapted(input, *stagingSource, sourceLength);
-    mSourceCirc->write(stagingSource->channels.data(), 0, sourceLength);
+    return stagingSource->channels.data();
 }
 
 // A NaN compares unequal to 0 and so counts as sound.
 template <typename T>
-void QVLSRC<T>::updateSilence(uint32_t sourceLength) noexcept
+void QVLSRC<T>::updateSilence(T const* const* staged, uint32_t sourceLength) noexcept
 {
     if (!skipSilence || !std::is_same_v<T, float>)
     {
@@ -368,10 +380,9 @@ void QVLSRC<T>::updateSilence(uint32_t sourceLength) noexcept
     }
     for (uint32_t c = 0; c < numChannels; ++c)
     {
-        T const* staged = stagingSource->channels[c];
         for (uint32_t i = 0; i < sourceLength; ++i)
         {
-            if (staged[i] != 0)
+            if (staged[c][i] != 0)
             {
                 zeroRun = 0;
                 silent = false;

@@ -99,7 +99,9 @@ private:
     uint32_t wholeRatio() const noexcept { return static_cast<uint32_t>(ratio); }
 
     void stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength);
-    void updateSilence(uint32_t sourceLength) noexcept;
+    /** The channels of the source block as the ring takes them. */
+    T const* const* stage(QVLAudioBuffer<float> const& input, uint32_t sourceLength);
+    void updateSilence(T const* const* staged, uint32_t sourceLength) noexcept;
     uint32_t processUp(QVLAudioBuffer<float>& output);
     uint32_t processDown(QVLAudioBuffer<float>& output) noexcept;
     uint32_t processPolyphase(QVLAudioBuffer<float>& output) noexcept;

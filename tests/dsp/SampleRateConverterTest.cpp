@@ -520,13 +520,14 @@ TEST(SampleRateConverter, EqualRatesCopy)
     EXPECT_TRUE(std::equal(in[0].begin(), in[0].begin() + 64, buffer.channels[0]));
 }
 
-TEST(SampleRateConverter, SingleChannelInputReachesEveryChannel)
+template <typename T>
+void checkSingleChannelReachesEveryChannel()
 {
     for (auto rates : {std::pair {44100.0, 88200.0}, std::pair {88200.0, 44100.0}, std::pair {44100.0, 48000.0}})
     {
         SCOPED_TRACE(rates.second);
         Signal const mono = noise(1, 1000, 5);
-        auto stereo = makeSrc<double>(100, 2, 8, rates.first, rates.second);
+        auto stereo = makeSrc<T>(100, 2, 8, rates.first, rates.second);
         QVLAudioBuffer<float> in(1, 100), out(2, stereo->maxDestLength);
         Signal got(2);
         for (size_t pos = 0; pos < 1000; pos += 100)
@@ -537,9 +538,21 @@ TEST(SampleRateConverter, SingleChannelInputReachesEveryChannel)
             for (uint32_t c = 0; c < 2; ++c)
                 got[c].insert(got[c].end(), out.channels[c], out.channels[c] + produced);
         }
-        std::vector<float> const expected = stream(*makeSrc<double>(100, 1, 8, rates.first, rates.second), mono, {100})[0];
+        std::vector<float> const expected = stream(*makeSrc<T>(100, 1, 8, rates.first, rates.second), mono, {100})[0];
         EXPECT_EQ(got[0], expected);
         EXPECT_EQ(got[1], expected);
+    }
+}
+
+TEST(SampleRateConverter, SingleChannelInputReachesEveryChannel)
+{
+    {
+        SCOPED_TRACE("double");
+        checkSingleChannelReachesEveryChannel<double>();
+    }
+    {
+        SCOPED_TRACE("float");
+        checkSingleChannelReachesEveryChannel<float>();
     }
 }
 
