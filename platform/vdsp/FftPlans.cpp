@@ -42,7 +42,15 @@ T& at(T* p, Stride stride, Length i)
     return p[static_cast<Stride>(i) * stride];
 }
 
+/** Asked in this unit, which runs on any processor, never in the AVX unit itself. */
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
 /** out[2i] = re[i], out[2i + 1] = im[i]; the unit-stride loop is kept apart so that it vectorises. */
+
 template <typename T>
 void interleave(T const* re, T const* im, Stride stride, T* out, Length count)
 {
@@ -203,6 +211,11 @@ FftPlans<T>::~FftPlans()
 }
 
 template <typename T>
+FftPlans<T>::FftPlans(Length log2n) noexcept : mMaxLog2n(log2n), mAvx(processorHasAvx())
+{
+}
+
+template <typename T>
 bool FftPlans<T>::allocateBuffers() noexcept
 {
     size_t n = size_t(1) << mMaxLog2n;
@@ -259,6 +272,12 @@ void FftPlans<T>::forwardOfSignal(Length log2n, Split const& out, Stride ic) noe
     }
     Api::execute(mSizes[log2n - 1]->forward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
     SizePlans const& size = *mSizes[log2n];
+    if constexpr (std::is_same_v<T, float>)
+        if (ic == 1 && mAvx)
+        {
+            realspectrum::packForwardAvx(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp);
+            return;
+        }
     realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic);
 }
 
@@ -293,7 +312,15 @@ T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia
         return mSignal;
     }
     SizePlans const& size = *mSizes[log2n];
-    realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
+    bool unpacked = false;
+    if constexpr (std::is_same_v<T, float>)
+        if (ia == 1 && mAvx)
+        {
+            realspectrum::unpackInverseAvx(in.realp, in.imagp, half, size.cosines, size.sines, mSignal);
+            unpacked = true;
+        }
+    if (!unpacked)
+        realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
     Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
     return mSpectrum;
 }

@@ -82,13 +82,15 @@ public:
     static std::shared_ptr<SizePlans const> acquireSize(Length log2n) noexcept;
 
 private:
-    explicit FftPlans(Length log2n) noexcept : mMaxLog2n(log2n) {}
+    explicit FftPlans(Length log2n) noexcept;
     bool allocateBuffers() noexcept;
     void forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept;
     T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept;
     bool acquirePlans() noexcept;
 
     Length mMaxLog2n;
+    /** Whether the float butterflies run eight at a time; asked once, off the audio thread. */
+    bool mAvx = false;
     T* mSignal = nullptr;   // n interleaved complex points: every plan's input
     T* mSpectrum = nullptr; // n interleaved complex points: every plan's output
     std::array<std::shared_ptr<SizePlans const>, kMaxLog2n + 1> mSizes {};

@@ -20,8 +20,9 @@
     FFT of C gives y[2m] + i·y[2m+1], with y the unnormalised real inverse.
 
     The butterflies run four float or two double pairs at a time where the
-    arrays are contiguous, and one at a time otherwise; both do the same
-    operations in the same order, so the results do not depend on the path.
+    arrays are contiguous (eight floats where the processor has AVX), and one
+    at a time otherwise; all do the same operations in the same order, so the
+    results do not depend on the path.
 */
 namespace vdsp::realspectrum
 {
@@ -65,9 +66,13 @@ struct Butterfly
     V lowRe, lowIm, highRe, highIm;
 };
 
+// The butterflies are always inlined: the AVX unit (RealSpectrumAvx.cpp)
+// compiles them too, and an out-of-line copy from there must never serve
+// this header's other users.
+
 /** Forward: a = Z[k], b = Z[N−k], W^k = c − i·s; gives 2·X[k] and 2·X[N−k]. */
 template <typename V>
-Butterfly<V> forwardButterfly(V ar, V ai, V br, V bi, V c, V s)
+[[gnu::always_inline]] inline Butterfly<V> forwardButterfly(V ar, V ai, V br, V bi, V c, V s)
 {
     V sr = ar + br, si = ai - bi;
     V dr = ar - br, di = ai + bi;
@@ -78,7 +83,7 @@ Butterfly<V> forwardButterfly(V ar, V ai, V br, V bi, V c, V s)
 
 /** Inverse: a = Y[k], b = Y[N−k], conj(W^k) = c + i·s; gives C[k] and C[N−k]. */
 template <typename V>
-Butterfly<V> inverseButterfly(V ar, V ai, V br, V bi, V c, V s)
+[[gnu::always_inline]] inline Butterfly<V> inverseButterfly(V ar, V ai, V br, V bi, V c, V s)
 {
     V sr = ar + br, si = ai - bi;
     V dr = ar - br, di = ai + bi;
@@ -137,10 +142,9 @@ struct Lanes<double>
     Packs the doubled real spectrum from the N-point spectrum z (interleaved)
     into re/im: re[0] = 2·DC, im[0] = 2·Nyquist, then bins 1 … N−1.
 */
-template <typename T>
+template <typename T, typename L = Lanes<T>>
 void packForward(T const* z, Length half, T const* cosines, T const* sines, T* re, T* im, Stride stride)
 {
-    using L = Lanes<T>;
     auto at = [stride](T* p, Length i) -> T& { return p[static_cast<Stride>(i) * stride]; };
     re[0] = T(2) * (z[0] + z[1]);
     im[0] = T(2) * (z[0] - z[1]);
@@ -179,10 +183,9 @@ void packForward(T const* z, Length half, T const* cosines, T const* sines, T* r
     Builds the N-point complex sequence whose backward FFT is the real inverse
     of the packed half spectrum re/im, stored interleaved into c.
 */
-template <typename T>
+template <typename T, typename L = Lanes<T>>
 void unpackInverse(T const* re, T const* im, Stride stride, Length half, T const* cosines, T const* sines, T* c)
 {
-    using L = Lanes<T>;
     auto at = [stride](T const* p, Length i) { return p[static_cast<Stride>(i) * stride]; };
     T dc = re[0], nyquist = im[0];
     c[0] = dc + nyquist;
@@ -211,6 +214,10 @@ void unpackInverse(T const* re, T const* im, Stride stride, Length half, T const
     c[half] = T(2) * at(re, quarter);
     c[half + 1] = T(-2) * at(im, quarter);
 }
+
+/** The float butterflies eight at a time in AVX registers (RealSpectrumAvx.cpp), contiguous arrays only; only for a processor with AVX. */
+void packForwardAvx(float const* z, Length half, float const* cosines, float const* sines, float* re, float* im) noexcept;
+void unpackInverseAvx(float const* re, float const* im, Length half, float const* cosines, float const* sines, float* c) noexcept;
 
 /**
     FFTW's own real transform gives bins 0 … N interleaved; the packed layout
