@@ -159,16 +159,38 @@ struct Stages
             setParameters([this](uint32_t index, float v) { engine.setParameter(index, v, false); });
         engine.reset();
         QVLAudioBuffer<double> settle(kChannels, engine.blockSize);
+        // The settling blocks also leave the meter's gain tracking as the
+        // chain has it at these settings (off unless the meter shows gain).
         for (int b = 0; b < 20; ++b)
             engine.process64(&settle, &settle, nullptr, engine.blockSize, false);
-        engine.mVuGainTrack.enabled = true;
     }
 
-    /** Each stage processes in place, so its input is copied back before every block (a copy, not sines). */
-    void refill()
+    /** From now on each block takes the next part of this signal, as the chain does, instead of the fixed block. */
+    void feed(std::array<std::vector<float>, kChannels> const& signal)
     {
         for (uint32_t c = 0; c < kChannels; ++c)
-            std::copy_n(source.channels[c], engine.blockSize, work.channels[c]);
+            stream[c].assign(signal[c].begin(), signal[c].end());
+        position = 0;
+    }
+
+    /** Each stage processes in place, so its input is copied in before every block (a copy, not sines). */
+    void refill()
+    {
+        uint32_t const n = engine.blockSize;
+        if (stream[0].empty())
+        {
+            for (uint32_t c = 0; c < kChannels; ++c)
+                std::copy_n(source.channels[c], n, work.channels[c]);
+            return;
+        }
+        size_t const length = stream[0].size();
+        size_t const first = std::min<size_t>(n, length - position);
+        for (uint32_t c = 0; c < kChannels; ++c)
+        {
+            std::copy_n(stream[c].data() + position, first, work.channels[c]);
+            std::copy_n(stream[c].data(), n - first, work.channels[c] + first);
+        }
+        position = (position + n) % length;
     }
 
     /** One engine block of each stage; returns the seconds of each. */
@@ -204,6 +226,8 @@ struct Stages
     QVL0047DSP engine;
     QVLAudioBuffer<double> work;
     QVLAudioBuffer<double> source;
+    std::array<std::vector<double>, kChannels> stream;
+    size_t position = 0;
 };
 
 /** Calf's tape simulator (stereo) into one ZamTube per channel, at the host rate. */
@@ -391,6 +415,7 @@ void BM_speedFigures(benchmark::State& state)
     for (uint32_t index : kStageSwitches)
         without.push_back(std::make_unique<Chain>(kRate, false, kBlock, Preset::defaults, static_cast<int>(index)));
     Stages stages(kRate, false, kBlock, Preset::defaults);
+    stages.feed(signal);
     double const engineBlockSeconds = stages.engine.blockSize / stages.engine.sampleRate;
 
     double const blockSeconds = kBlock / kRate;
