@@ -50,7 +50,6 @@ bool processorHasAvx() noexcept
 }
 
 /** out[2i] = re[i], out[2i + 1] = im[i]; the unit-stride loop is kept apart so that it vectorises. */
-
 template <typename T>
 void interleave(T const* re, T const* im, Stride stride, T* out, Length count)
 {
