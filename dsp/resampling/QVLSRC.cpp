@@ -333,40 +333,36 @@ int32_t QVLSRC<T>::processSrc(QVLAudioBuffer<float> const& input, uint32_t sourc
 
     if (direction == downward)
     {
-        auto const staged = stage(input, sourceLength);
         if (mSourceCirc->freeSpace() < sourceLength)
             throw std::runtime_error("QVLSRC: processSrc(), mSourceCirc not enough free space");
-        mSourceCirc->write(staged, 0, sourceLength);
-        updateSilence(staged, sourceLength);
+        updateSilence(stageAndWrite(input, sourceLength), sourceLength);
         *destLength = processDown(output);
         return 0;
     }
 
-    auto const staged = stage(input, sourceLength);
-    mSourceCirc->write(staged, 0, sourceLength);
-    updateSilence(staged, sourceLength);
+    updateSilence(stageAndWrite(input, sourceLength), sourceLength);
     *destLength = processUp(output);
     return 0;
 }
 
 // The up and polyphase paths write without testing: the sizing leaves room
 // for every block, and a write that did not fit would change nothing.
-template <typename T>
-void QVLSRC<T>::stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength)
-{
-    mSourceCirc->write(stage(input, sourceLength), 0, sourceLength);
-}
-
 // Float input with one channel for each of ours is already what the ring
 // takes; anything else is adapted into the staging buffer first.
 template <typename T>
-T const* const* QVLSRC<T>::stage(QVLAudioBuffer<float> const& input, uint32_t sourceLength)
+T const* const* QVLSRC<T>::stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength)
 {
+    T const* const* staged = nullptr;
     if constexpr (std::is_same_v<T, float>)
         if (input.numChannels == numChannels)
-            return input.channels.data();
-    copyAdapted(input, *stagingSource, sourceLength);
-    return stagingSource->channels.data();
+            staged = input.channels.data();
+    if (staged == nullptr)
+    {
+        copyAdapted(input, *stagingSource, sourceLength);
+        staged = stagingSource->channels.data();
+    }
+    mSourceCirc->write(staged, 0, sourceLength);
+    return staged;
 }
 
 // A NaN compares unequal to 0 and so counts as sound.

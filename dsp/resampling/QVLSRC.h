@@ -98,9 +98,8 @@ private:
     void sizeBuffers(uint32_t* sourceLength, uint32_t* destLength);
     uint32_t wholeRatio() const noexcept { return static_cast<uint32_t>(ratio); }
 
-    void stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength);
-    /** The channels of the source block as the ring takes them. */
-    T const* const* stage(QVLAudioBuffer<float> const& input, uint32_t sourceLength);
+    /** Writes the source block to the ring; returns its channels as the ring took them. */
+    T const* const* stageAndWrite(QVLAudioBuffer<float> const& input, uint32_t sourceLength);
     void updateSilence(T const* const* staged, uint32_t sourceLength) noexcept;
     uint32_t processUp(QVLAudioBuffer<float>& output);
     uint32_t processDown(QVLAudioBuffer<float>& output) noexcept;
