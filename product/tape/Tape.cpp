@@ -115,7 +115,6 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
     if (record(modeKey).changed)
     {
         mWantedMode = static_cast<uint32_t>(static_cast<int>(record(modeKey).value));
-        mModeWanted = true;
     }
     switchWhenReady();
     if (mSwitcher.justSwitched)
@@ -129,22 +128,22 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
 // is, and at once offline, where bringing it waits for the design thread.
 void Tape::switchWhenReady() noexcept
 {
-    if (!mModeWanted)
+    if (!mWantedMode)
         return;
-    uint32_t const mode = mWantedMode;
+    uint32_t const mode = *mWantedMode;
     if (mode < kFirstModeOfII && !mMachines.bring(TapeMachines::Kind::first))
         return;
     if (mode >= kFirstModeOfII && mode != kWowOnlyMode && !mMachines.bring(TapeMachines::Kind::second))
         return;
     mSwitcher.setIndex(mode);
-    mModeWanted = false;
+    mWantedMode.reset();
 }
 
 // While no switch is under way, a machine the current mode does not run goes
 // to the design thread for release.
 void Tape::releaseIdleMachines() noexcept
 {
-    if (mSwitcher.switching || mModeWanted)
+    if (mSwitcher.switching || mWantedMode)
         return;
     uint32_t const mode = mSwitcher.currentIndex;
     if (mode >= kFirstModeOfII)

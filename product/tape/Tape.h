@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace QVL0047AnalogTape
 {
@@ -123,9 +124,8 @@ private:
     void buildBank();
     QVLParameterRecord& record(int key) { return mParameters[key]; }
 
-    /** A mode asked for whose machine was not here yet (while mModeWanted). */
-    uint32_t mWantedMode = 0;
-    bool mModeWanted = false;
+    /** A mode asked for whose machine was not here yet. */
+    std::optional<uint32_t> mWantedMode;
 };
 
 } // namespace QVL0047AnalogTape
