@@ -311,15 +311,13 @@ T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia
         return mSignal;
     }
     SizePlans const& size = *mSizes[log2n];
-    bool unpacked = false;
-    if constexpr (std::is_same_v<T, float>)
-        if (ia == 1 && mAvx)
-        {
-            realspectrum::unpackInverseAvx(in.realp, in.imagp, half, size.cosines, size.sines, mSignal);
-            unpacked = true;
-        }
-    if (!unpacked)
+    auto const unpack = [&] {
+        if constexpr (std::is_same_v<T, float>)
+            if (ia == 1 && mAvx)
+                return realspectrum::unpackInverseAvx(in.realp, in.imagp, half, size.cosines, size.sines, mSignal);
         realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
+    };
+    unpack();
     Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
     return mSpectrum;
 }
