@@ -1,7 +1,7 @@
 #pragma once
 
 // The step table of QVLAVX2FMA: for each kernel the elements one step of its
-// walk covers (floats, doubles), as the set's Parts give them. Every kernel
+// walk covers (floats, doubles), as the set defines them. Every kernel
 // runs on 256-bit vectors with the 32-byte alignment test.
 
 #include "vector/avx2fma/Avx2FmaLanes.h"

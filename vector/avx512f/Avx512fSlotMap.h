@@ -1,7 +1,7 @@
 #pragma once
 
 // Which kernel slots QVLAVX512F builds in its own AVX-512F units (1) and which
-// it takes unchanged from QVLAVX2FMA's units (0): the kernels its Parts give
+// it takes unchanged from QVLAVX2FMA's units (0): the kernels defined on
 // the 256-bit vectors, steps and alignment test of QVLAVX2FMA. Slot numbers are
 // QVLSIMD's order; the frame slots (2 to 6, 39 to 42) are the set's own.
 //

@@ -1,8 +1,8 @@
 #pragma once
 
 // The per-set model: the kernels of the model class written out in scalar
-// code from their Parts, parameterised by a set's ModelParameters. Every
-// product, sum and fused step is explicit and rounded where the Parts round;
+// code from their definitions, parameterised by a set's ModelParameters. Every
+// product, sum and fused step is explicit and rounded where the definitions round;
 // with the reference's parameters it is the reference's literal model.
 //
 // Plain + and × run on the thread's MXCSR like the kernels' packed forms, so

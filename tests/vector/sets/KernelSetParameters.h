@@ -1,7 +1,7 @@
 #pragma once
 
 // The parameter of the kernel-set suite: one kernel set, how to make it, what
-// the processor needs for it, and the numbers its Parts give the per-set
+// the processor needs for it, and the numbers its definition gives the per-set
 // model. Every test of tests/vector/sets runs once per entry of kernelSets().
 
 #include "vector/QVLSIMD.h"
@@ -43,7 +43,7 @@ struct Steps
 };
 
 /**
-    What the per-set model takes from a set's Parts: whether products meet sums
+    What the per-set model takes from a set's definition: whether products meet sums
     in one rounding, the lanes and steps of the reductions, the whole-vector
     steps of the kernels whose vector part and tail compute differently, and
     the lane width W of the FIR kernels. A lane count whose vectors are 512

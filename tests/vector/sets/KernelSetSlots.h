@@ -2,7 +2,7 @@
 
 // The slots of one element type for the sweep: how each is called on its
 // arrays, and for the model class its per-set model. Arrays are named by
-// position; an output may be an input where the Parts allow it.
+// position; an output may be an input where the kernel allows it.
 
 #include "tests/vector/sets/KernelSetSweep.h"
 

@@ -180,7 +180,7 @@ class DoubleSlots : public SetAgreement<double>
 
 // Every slot, count, alignment state, in-place form and MXCSR mode: the real
 // sets give the emulated sets' bits, and QVLAVX512F gives QVLAVX2FMA's except
-// on the 14 slots where its Parts differ (dot products agree below 16 elements).
+// on the 14 slots where its kernels are defined apart (dot products agree below 16 elements).
 TEST_P(FloatSlots, GiveTheSameBits)
 {
     check();
