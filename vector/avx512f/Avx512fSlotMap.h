@@ -145,8 +145,8 @@
 #define VARN_AVX512F_SLOT_142 1 // zvMulAdd(double const*, double const*, double const*, double const*, double*, double*, unsigned)
 #define VARN_AVX512F_SLOT_143 1 // zvMulAdd2(float const*, float const*, float const*, float const*, float const*, float const*, float*, float*, float*, float*, unsigned)
 #define VARN_AVX512F_SLOT_144 1 // zvMulAdd2(double const*, double const*, double const*, double const*, double const*, double const*, double*, double*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_145 0 // vConvTapByTap(float const*, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_146 0 // vConvTapByTap(double const*, double const*, unsigned, double*, unsigned)
+#define VARN_AVX512F_SLOT_145 1 // vConvTapByTap(float const*, float const*, unsigned, float*, unsigned)
+#define VARN_AVX512F_SLOT_146 1 // vConvTapByTap(double const*, double const*, unsigned, double*, unsigned)
 #define VARN_AVX512F_SLOT_147 0 // vBiquadProcess2(double*, double*, unsigned, double const*, double*, double const*, double*, unsigned)
 #define VARN_AVX512F_SLOT_148 0 // vBiquadProcess2(float*, float*, unsigned, float const*, float*, float const*, float*, unsigned)
 

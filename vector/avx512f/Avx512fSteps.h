@@ -19,6 +19,7 @@ inline constexpr KernelStep dotProduct2 {32, 32};
 inline constexpr KernelStep svDiv {16, 8};
 inline constexpr KernelStep vAdd {16, 8};
 inline constexpr KernelStep vAddMul {16, 8};
+inline constexpr KernelStep vConvTapByTap {16, 8};
 inline constexpr KernelStep vDownsample {16, 8};
 inline constexpr KernelStep vDownsample2 {16, 8};
 inline constexpr KernelStep vFill {16, 8};

@@ -20,6 +20,7 @@ inline constexpr KernelStep vAdd {4, 2};
 inline constexpr KernelStep vAddMul {4, 2};
 inline constexpr KernelStep vComplexToReal {4, 2};
 inline constexpr KernelStep vConv {4, 2};
+inline constexpr KernelStep vConvTapByTap {4, 2};
 inline constexpr KernelStep vCopySign {4, 2};
 inline constexpr KernelStep vCrossfade {8, 4};
 inline constexpr KernelStep vDiv {4, 2};

@@ -28,6 +28,7 @@
     X(vAddMul) \
     X(vComplexToReal) \
     X(vConv) \
+    X(vConvTapByTap) \
     X(vCopySign) \
     X(vCrossfade) \
     X(vDiv) \

@@ -184,8 +184,9 @@ VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, DownsampleByOneEqualsCorrelation)
 VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapEqualsScalingThenScaledAdditions)
 {
     using T = TypeParam;
-    for (unsigned int taps : {0u, 1u, 2u, 5u, 9u, 33u, 256u})
-        for (unsigned int count : {1u, 3u, 4u, 7u, 16u, 17u, 31u, 64u, 65u, 100u})
+    // Tap counts on both sides of each set's width; runs of whole, partial and several vector blocks.
+    for (unsigned int taps : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 33u, 256u})
+        for (unsigned int count : {1u, 3u, 4u, 7u, 16u, 17u, 31u, 64u, 65u, 100u, 128u, 200u})
             for (bool offByOne : {false, true})
             {
                 SCOPED_TRACE(::testing::Message() << "taps=" << taps << " N=" << count << " offByOne=" << offByOne);
@@ -209,6 +210,23 @@ VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapEqualsScalingThenScaledAd
                 EXPECT_TRUE(signal.guardsIntact());
                 EXPECT_TRUE(tapArray.guardsIntact());
             }
+}
+
+// Silence through taps that are all negative: every product is −0, and only a
+// sum that starts from the first product, not from +0, stays −0.
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapStartsEachSumFromItsFirstProduct)
+{
+    using T = TypeParam;
+    for (unsigned int taps : {1u, 8u, 17u, 256u})
+    {
+        SCOPED_TRACE(::testing::Message() << "taps=" << taps);
+        unsigned int const count = 130;
+        std::vector<T> const negative(taps, T(-0.5));
+        std::vector<T> const silence(inputLength(count, 1, taps), T(0));
+        std::vector<T> out(count, T(777));
+        currentKernels().vConvTapByTap(silence.data(), negative.data(), taps, out.data(), count);
+        EXPECT_TRUE(bitsEqual(std::vector<T>(count, T(-0.0)), out));
+    }
 }
 
 VARN_INSTANTIATE_OVER_KERNEL_SETS(FirKernels);
