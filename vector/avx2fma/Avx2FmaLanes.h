@@ -48,6 +48,8 @@ struct Lanes<float, A, 256>
 
     static Vec broadcast(float s) { return _mm256_set1_ps(s); }
     static Vec zero() { return _mm256_setzero_ps(); }
+    /** a in lane 0, b in lane 1, zeros above. */
+    static Vec lowPair(float a, float b) { return _mm256_setr_ps(a, b, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
     static Vec signBit() { return _mm256_set1_ps(-0.0f); }
 
     static Vec add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
@@ -170,6 +172,8 @@ struct Lanes<double, A, 256>
 
     static Vec broadcast(double s) { return _mm256_set1_pd(s); }
     static Vec zero() { return _mm256_setzero_pd(); }
+    /** a in lane 0, b in lane 1, zeros above. */
+    static Vec lowPair(double a, double b) { return _mm256_setr_pd(a, b, 0.0, 0.0); }
     static Vec signBit() { return _mm256_set1_pd(-0.0); }
 
     static Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }

@@ -43,6 +43,8 @@ struct Lanes<float, A, 128>
 
     static Vec broadcast(float s) { return _mm_set1_ps(s); }
     static Vec zero() { return _mm_setzero_ps(); }
+    /** a in lane 0, b in lane 1, zeros above. */
+    static Vec lowPair(float a, float b) { return _mm_setr_ps(a, b, 0.0f, 0.0f); }
     static Vec signBit() { return _mm_set1_ps(-0.0f); }
 
     static Vec add(Vec a, Vec b) { return _mm_add_ps(a, b); }
@@ -158,6 +160,8 @@ struct Lanes<double, A, 128>
 
     static Vec broadcast(double s) { return _mm_set1_pd(s); }
     static Vec zero() { return _mm_setzero_pd(); }
+    /** a in lane 0, b in lane 1, zeros above. */
+    static Vec lowPair(double a, double b) { return _mm_setr_pd(a, b); }
     static Vec signBit() { return _mm_set1_pd(-0.0); }
 
     static Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }

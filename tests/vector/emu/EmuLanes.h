@@ -88,6 +88,14 @@ struct Lanes
 
     static Vec broadcast(T s) { return map([=](unsigned) { return s; }); }
     static Vec zero() { return broadcast(T(0)); }
+    /** a in lane 0, b in lane 1, zeros above. */
+    static Vec lowPair(T a, T b)
+    {
+        Vec v = zero();
+        v.lane[0] = a;
+        v.lane[1] = b;
+        return v;
+    }
     static Vec signBit() { return broadcast(-T(0)); }
 
     static Vec add(Vec const& a, Vec const& b)
