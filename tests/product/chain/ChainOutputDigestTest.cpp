@@ -1,6 +1,7 @@
 #include "product/chain/QVL0047EngineFactory.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "engine/host/QVLPublicDSP.h"
+#include "tests/support/BitDigest.h"
 #include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
@@ -64,18 +65,6 @@ float inputSample(uint32_t channel, uint32_t i, uint32_t& noise)
     return 0.2f * std::sin(w * static_cast<float>(i)) + 0.05f * white;
 }
 
-uint64_t fnv1a(uint64_t hash, float v)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int b = 0; b < 4; ++b)
-    {
-        hash ^= (bits >> (8 * b)) & 0xffu;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 /** The digest of 0.25 s of the DSP host's output for one case, from a fresh host. */
 uint64_t outputDigest(Case const& c)
 {
@@ -106,10 +95,10 @@ uint64_t outputDigest(Case const& c)
         for (uint32_t ch = 0; ch < kChannels; ++ch)
             out[ch].insert(out[ch].end(), output.channels[ch], output.channels[ch] + n);
     }
-    uint64_t hash = 0xcbf29ce484222325ull;
+    uint64_t hash = bitdigest::kStart;
     for (auto const& channel : out)
         for (float v : channel)
-            hash = fnv1a(hash, v);
+            hash = bitdigest::fnv1a(hash, v);
     return hash;
 }
 
