@@ -81,9 +81,9 @@ void QVLLadderFilter::updateResonancePath(double frequency, double r) noexcept
 {
     auto& path = resonancePath;
     double const rate = path.doubleStep ? sampleRate * 2.0 : sampleRate;
-    path.g = 2.0 * std::sin(kPi * std::min(frequency / rate, 0.2475));
+    path.g = 2.0 * keptSine.of(kPi * std::min(frequency / rate, 0.2475), [](double x) { return std::sin(x); });
     double const d = std::clamp((r - 18.0) / 6.0, 0.0, 1.0);
-    double const damping = d == 1.0 ? 0.0 : 2.0 * std::pow(10.0, -4.5 * d);
+    double const damping = d == 1.0 ? 0.0 : 2.0 * keptPower.of(-4.5 * d, [](double x) { return std::pow(10.0, x); });
     path.k = std::min({damping, 2.0, 2.0 / path.g - path.g / 2.0});
     path.amount = d;
     path.targetGain = d > 0.0 ? kResonanceInputGain : 0.0;

@@ -54,6 +54,9 @@ public:
     ResonancePath resonancePath;
 
 private:
+    QVLKeptResult<double> keptSine;
+    QVLKeptResult<double> keptPower;
+
     void processPerSample(QVLAudioBuffer<double>& buffer, unsigned int n) noexcept;
     void processBlock(QVLAudioBuffer<double>& buffer, unsigned int n) noexcept;
     void updateResonancePath(double frequency, double resonance) noexcept;

@@ -139,14 +139,17 @@ void QVLLadderFilterBase::clearControlChanges() noexcept
 
 void QVLLadderFilterBase::updateSections(double frequency, double resonanceDb, double order) noexcept
 {
-    auto const shape = QVLLadderDesign::resonanceShape(frequency, resonanceDb, order, highpass);
+    // While one control moves at every sample, the curves, angles and gains
+    // the others alone decide are kept from the sample before.
+    auto const& curve = keptCurve.of(resonanceDb, QVLLadderDesign::resonanceCurve);
+    auto const shape = QVLLadderDesign::shapeAt(curve, frequency, order, highpass);
 
     // One bilinear first-order low-pass; the high-pass is the low-pass mirrored
     // about a quarter of the sample rate.
     double fc = std::min(shape.corner, 0.495 * sampleRate);
     if (highpass)
         fc = sampleRate / 2.0 - fc;
-    double const t = std::tan(kPi * fc / sampleRate);
+    double const t = keptTangent.of(kPi * fc / sampleRate, [](double x) { return std::tan(x); });
     double const pole = (1.0 - t) / (1.0 + t);
     b0 = (1.0 - pole) / 2.0;
     b1 = highpass ? -b0 : b0;
@@ -154,7 +157,9 @@ void QVLLadderFilterBase::updateSections(double frequency, double resonanceDb, d
 
     if (shape.peakGainDb != 0.0)
     {
-        peakRow[0] = QVLLadderDesign::peakingRow(frequency, shape.peakGainDb, shape.q, sampleRate);
+        auto const& angle = keptAngle.of(QVLLadderDesign::peakingAngleOf(frequency, sampleRate), QVLLadderDesign::peakingAngle);
+        double const amplitude = keptAmplitude.of(shape.peakGainDb, QVLLadderDesign::peakingAmplitude);
+        peakRow[0] = QVLLadderDesign::peakingRowAt(angle, amplitude, shape.q);
         loadPeak(peakRow[0]);
     }
     else
@@ -186,7 +191,16 @@ void QVLLadderFilterBase::loadPassThroughPeak() noexcept
     }
 }
 
+// The weights follow the order alone, so an unchanged order leaves them be.
 void QVLLadderFilterBase::updateTapWeights(double order) noexcept
+{
+    keptWeights.of(order, [this](double o) {
+        writeTapWeights(o);
+        return o;
+    });
+}
+
+void QVLLadderFilterBase::writeTapWeights(double order) noexcept
 {
     if (order >= 0.0)
     {

@@ -5,6 +5,8 @@
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/filters/QVLBiquadDesign.h"
 #include "dsp/core/QVLChecked.h"
+#include "dsp/core/QVLKeptResult.h"
+#include "dsp/filters/QVLLadderDesign.h"
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "vector/vQVL_biquad.h"
 
@@ -94,11 +96,18 @@ protected:
     void applyMakeup(QVLAudioBuffer<double>& buffer, unsigned int n) noexcept;
 
 private:
+    QVLKeptResult<QVLLadderDesign::ResonanceCurve> keptCurve;
+    QVLKeptResult<double> keptTangent;
+    QVLKeptResult<QVLLadderDesign::PeakingAngle> keptAngle;
+    QVLKeptResult<double> keptAmplitude;
+    QVLKeptResult<double> keptWeights;
+
     QVLAudioConfig easingConfig();
     void setUpEasings();
     void loadPeak(QVLDesignRow const& row) noexcept;
     void loadPassThroughPeak() noexcept;
     void updateTapWeights(double order) noexcept;
+    void writeTapWeights(double order) noexcept;
     /** At order 0 the sections are bypassed; their memory is cleared once. */
     void releaseTaps(LadderStage& stage) noexcept;
 };

@@ -1,10 +1,14 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/LadderTestSupport.h"
+#include "tests/support/BitDigest.h"
 #include "tests/support/SignalMeasures.h"
+#include "vector/QVLSelection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,80 @@ TEST(LadderFilter, EmptyBlockKeepsThePendingUpdate)
     withEmptyBlock->process(empty, 0);
     EXPECT_EQ(impulseResponse(*withEmptyBlock, 2048), impulseResponse(*plain, 2048));
 }
+
+// Moving controls ------------------------------------------------------------
+
+struct SweepCase
+{
+    std::string name;
+    bool highpass;
+    bool frequency;
+    bool resonance;
+    bool slope;
+    uint64_t digest;
+};
+
+/** Runs with the SSE4.1 kernel set installed, whose bits do not depend on the processor. */
+class LadderSweep : public ::testing::TestWithParam<SweepCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(vQVL_vSSETestInit(5, false)); }
+    void TearDown() override { ASSERT_TRUE(vQVL_wrapperReset()); }
+};
+
+uint64_t digestOf(std::vector<double> const& samples)
+{
+    uint64_t hash = bitdigest::kStart;
+    for (double v : samples)
+        hash = bitdigest::fnv1a(hash, v);
+    return hash;
+}
+
+// While controls move, the ladder is redesigned at every sample. The digests
+// were taken from the design that recomputed everything at every sample: work
+// kept from one sample to the next must leave every output bit as it was.
+TEST_P(LadderSweep, KeepsTheBitsOfAFullRedesignAtEverySample)
+{
+    SweepCase const& c = GetParam();
+    auto ladder = makeLadder(c.highpass, 96000.0, 64, 2);
+    jumpTo(*ladder, {c.highpass, 900.0, 3.0, -0.4});
+    std::vector<std::vector<double>> x(2, std::vector<double>(96000));
+    uint32_t noise = 7;
+    for (size_t i = 0; i < x[0].size(); ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        x[0][i] = 0.3 * std::sin(0.0131 * static_cast<double>(i)) + static_cast<double>(noise >> 8) * 1.0e-8;
+        x[1][i] = 0.2 * std::sin(0.0077 * static_cast<double>(i));
+    }
+    QVLAudioBuffer<double> view(2);
+    for (size_t start = 0, b = 0; start < x[0].size(); start += 64, ++b)
+    {
+        double const t = std::fmod(static_cast<double>(b) / 750.0, 1.0);
+        double const tri = t < 0.5 ? 2.0 * t : 2.0 - 2.0 * t;
+        if (c.frequency)
+            ladder->setFrequency(200.0 * std::pow(40.0, tri));
+        if (c.resonance)
+            ladder->setResonance(-24.0 + 48.0 * tri);
+        if (c.slope)
+            ladder->setSlope(-1.0 + 2.0 * tri);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            view.channels[ch] = x[ch].data() + start;
+        ladder->process(view, 64);
+        ladder->addResonance(view, 64);
+    }
+    std::vector<double> both = x[0];
+    both.insert(both.end(), x[1].begin(), x[1].end());
+    EXPECT_EQ(digestOf(both), c.digest) << std::hex << digestOf(both);
+}
+
+INSTANTIATE_TEST_SUITE_P(LadderFilter, LadderSweep,
+                         ::testing::Values(SweepCase {"frequency", false, true, false, false, 0x76ecbf627cc77bf1ull},
+                                           SweepCase {"resonance", false, false, true, false, 0x4fbd4a4c92633edcull},
+                                           SweepCase {"slope", false, false, false, true, 0xfd4442bd3c4ee7bdull},
+                                           SweepCase {"everything", false, true, true, true, 0x51545d711160c0f0ull},
+                                           SweepCase {"highpass_resonance", true, false, true, false, 0x5087602b2a35afbcull},
+                                           SweepCase {"highpass_everything", true, true, true, true, 0xf9fcb100c0f7c388ull}),
+                         [](auto const& info) { return info.param.name; });
 
 // Ramps -----------------------------------------------------------------------
 
