@@ -113,9 +113,7 @@ void Tape::process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, 
     updateNoise();
     mShared.noise->advanceGains(n);
     if (record(modeKey).changed)
-    {
         mWantedMode = static_cast<uint32_t>(static_cast<int>(record(modeKey).value));
-    }
     switchWhenReady();
     if (mSwitcher.justSwitched)
         takeOverMode();
