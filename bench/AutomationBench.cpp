@@ -7,7 +7,7 @@
 
 #include "product/chain/QVL0047EngineFactory.h"
 #include "product/chain/QVL0047ParameterIndex.h"
-#include "product/definitions/QVLDspParameterDescriptor.h"
+#include "definitions/QVLDspParameterDescriptor.h"
 #include "engine/host/QVLPublicDSP.h"
 
 #include <benchmark/benchmark.h>

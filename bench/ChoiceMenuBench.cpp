@@ -9,7 +9,7 @@
 
 #include "bench/BenchSupport.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/RunMessageLoop.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/controls/WMKIndexedControl.h"

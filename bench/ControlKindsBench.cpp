@@ -12,7 +12,7 @@
 #include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKBlankControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKIndexedControl.h"

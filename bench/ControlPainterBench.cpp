@@ -17,7 +17,7 @@
 #include "platform/canvas/SkColor.h"
 #include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/controls/WMKBlankControl.h"
 #include "ui/controls/WMKControlPainter.h"

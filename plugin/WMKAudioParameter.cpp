@@ -1,10 +1,10 @@
 #include "plugin/WMKAudioParameter.h"
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueText.h"
 #include "engine/host/QVLAbstractDSP.h"
 #include "engine/host/QVLPublicDSP.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <cmath>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "plugin/WMKPluginState.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 
 #include <nlohmann/json.hpp>
 

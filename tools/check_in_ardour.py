@@ -232,12 +232,12 @@ def fill_sources(session_dir, format_name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
-                        help="build folder holding plugin/formats/Varn_artefacts (default: build)")
+                        help="build folder holding bundle/Varn_artefacts (default: build)")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder and print its path")
     options = parser.parse_args()
 
     lua, scanner = find_ardour()
-    artefacts = os.path.join(os.path.abspath(options.build), "plugin", "formats", "Varn_artefacts", "RelWithDebInfo")
+    artefacts = os.path.join(os.path.abspath(options.build), "bundle", "Varn_artefacts", "RelWithDebInfo")
     vst3 = os.path.join(artefacts, "VST3", "Varn.vst3")
     lv2 = os.path.join(artefacts, "LV2", "Varn.lv2")
     for bundle in (vst3, lv2):

@@ -7,7 +7,7 @@ with their dividers and shadows, and the section labels of both
 ("clump-labels", "clump-labels-adv"; English only). The artwork's source is
 tools/drawing/artwork.json: its colours per theme, its items, and the label
 texts and places. Items are laid out on the panel regions that
-product/definitions/ProductTables.h declares (mainPanelBounds, sidebarBounds,
+definitions/ProductTables.h declares (mainPanelBounds, sidebarBounds,
 advancedPaneBounds, toolbarBounds, lowerToolbarBounds, advancedFooterBounds),
 read from that header so the artwork follows the layout.
 
@@ -24,7 +24,7 @@ controls have an English name label ("param-labels"; all 48 parameters have
 an "en" list). The listed choice parameters have drawn labels per choice
 ("param-string-translations", English only): each shown choice's short label,
 on one or two lines; a hidden choice has an empty object. Their sources are
-the parameter records of product/definitions/WMKParameterDefinitions.cpp
+the parameter records of definitions/WMKParameterDefinitions.cpp
 (kinds, geometry, short labels, scale marks), read from that file, and the
 "parameters" section of the artwork source.
 
@@ -58,8 +58,8 @@ from fontTools.varLib.instancer import instantiateVariableFont
 
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE = ROOT / "tools" / "drawing" / "artwork.json"
-TABLES = ROOT / "product" / "definitions" / "ProductTables.h"
-DEFINITIONS = ROOT / "product" / "definitions" / "WMKParameterDefinitions.cpp"
+TABLES = ROOT / "definitions" / "ProductTables.h"
+DEFINITIONS = ROOT / "definitions" / "WMKParameterDefinitions.cpp"
 FONT = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"
 
 PAGE_BOUNDS = [0, 0, 826, 410]

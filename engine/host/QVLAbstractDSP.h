@@ -4,7 +4,7 @@
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/core/QVLAudioConfig.h"
 #include "dsp/core/QVLChangeTracked.h"
-#include "product/definitions/QVLDspParameterDescriptor.h"
+#include "definitions/QVLDspParameterDescriptor.h"
 #include "dsp/core/QVLLatencySanitizer.h"
 #include "dsp/core/QVLResetter.h"
 

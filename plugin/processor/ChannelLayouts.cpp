@@ -1,6 +1,6 @@
 #include "plugin/processor/ChannelLayouts.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "dsp/core/QVLCheckedLookup.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
 #include "plugin/processor/ChannelLayouts.h"
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ProductTables.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "plugin/state/WMKPresetStoreConnections.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
 #include <cmath>

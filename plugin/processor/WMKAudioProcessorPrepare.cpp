@@ -1,8 +1,8 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
 #include "plugin/processor/ChannelLayouts.h"
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <array>
 

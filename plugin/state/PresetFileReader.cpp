@@ -2,7 +2,7 @@
 
 #include "plugin/state/PresetFileFormat.h"
 #include "plugin/state/PresetValueConversion.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <cfloat>
 #include <cmath>

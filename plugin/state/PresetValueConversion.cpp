@@ -1,6 +1,6 @@
 #include "plugin/state/PresetValueConversion.h"
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <cstdint>
 

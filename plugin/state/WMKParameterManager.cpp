@@ -1,6 +1,6 @@
 #include "plugin/state/WMKParameterManager.h"
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "plugin/WMKAudioParameter.h"
 #include "plugin/state/WMKStateOwner.h"
 #include "plugin/state/WMKUndoManager.h"

@@ -3,7 +3,7 @@
 #include "plugin/state/ChangeAction.h"
 #include "dsp/core/QVLChecked.h"
 #include "plugin/state/StateSnapshot.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "plugin/state/WMKPresetSelection.h"
 #include "engine/handover/WMKSignals.h"
 

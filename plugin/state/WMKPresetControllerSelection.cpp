@@ -1,8 +1,8 @@
 #include "plugin/state/WMKPresetController.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "plugin/WMKAudioParameter.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "plugin/WMKPluginState.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "product/chain/QVL0047DSP.h"
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "product/chain/QVL0047ParameterIndex.h"
-#include "product/definitions/QVLDspParameterDescriptor.h"
+#include "definitions/QVLDspParameterDescriptor.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "product/chain/QVL0047DriveCompensation.h"
 
 #include "product/tables/ChainTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 
 #include <algorithm>
 #include <array>

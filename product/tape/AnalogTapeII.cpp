@@ -1,7 +1,7 @@
 #include "product/tape/AnalogTapeII.h"
 
 #include "product/tables/ChainTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 #include "dsp/filters/QVLFilterType.h"
 #include "vector/QVLSIMD.h"
 #include "product/tape/TapeFilterBanks.h"

@@ -3,7 +3,7 @@
 #include "product/tables/ChainTables.h"
 #include "product/tape/LevelDynamics.h"
 #include "product/tape/QVL0056THD.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 #include "dsp/core/QVLCheckedLookup.h"
 #include "product/tape/TapeNoise.h"
 #include "product/tape/TapeWidth.h"

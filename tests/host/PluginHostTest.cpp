@@ -1,8 +1,8 @@
 #include "tests/host/HostEnvironment.h"
 #include "tests/host/HostedPlugin.h"
-#include "plugin/formats/ProductEngine.h"
+#include "bundle/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <gtest/gtest.h>
 

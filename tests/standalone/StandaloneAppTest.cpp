@@ -3,7 +3,7 @@
 // the test reads the screen back (XGetImage on the root window) and saves
 // each screenshot under the build folder.
 
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XvfbProcess.h"
 #include "tests/ui/toolkit/InstalledFonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/definitions/DefinitionTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/DefinitionTables.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 
 #include <cstddef>
 

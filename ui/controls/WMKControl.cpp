@@ -1,6 +1,6 @@
 #include "ui/controls/WMKControl.h"
 
-#include "product/definitions/DefinitionTables.h"
+#include "definitions/DefinitionTables.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 

@@ -3,7 +3,7 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkMatrix.h"
 #include "platform/canvas/SkPaint.h"
-#include "product/definitions/WMKDisplayDefinition.h"
+#include "definitions/WMKDisplayDefinition.h"
 #include "ui/toolkit/WMKLookAndFeel.h"
 
 #include <algorithm>

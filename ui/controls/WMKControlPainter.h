@@ -2,7 +2,7 @@
 
 #include "engine/handover/QVLDataMover.h"
 #include "platform/canvas/SkPath.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/toolkit/WMDrawingData.h"
 #include "ui/toolkit/WMDrawingJSON.h"

@@ -1,9 +1,9 @@
 #include "ui/controls/WMKControl.h"
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ParameterValueText.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
-#include "product/definitions/StepGranularity.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueText.h"
+#include "definitions/QVLCheckedIndexLookup.h"
+#include "definitions/StepGranularity.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/WMKHelpers.h"
 #include "ui/toolkit/WMKTextStyle.h"

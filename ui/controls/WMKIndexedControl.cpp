@@ -1,6 +1,6 @@
 #include "ui/controls/WMKIndexedControl.h"
 
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueText.h"
 #include "ui/controls/WMKDrawingLookup.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
 #include "ui/toolkit/WMDrawingJSON.h"

@@ -7,7 +7,7 @@
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRRect.h"
 #include "platform/canvas/SkTextBlob.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "ui/toolkit/WMKParagraph.h"
 #include "ui/toolkit/WMKShapedText.h"
 #include "ui/toolkit/WMKTextStyle.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/WMKNumberControl.h"
 
-#include "product/definitions/DefinitionTables.h"
+#include "definitions/DefinitionTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkPath.h"
-#include "product/definitions/DefinitionTables.h"
+#include "definitions/DefinitionTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "platform/canvas/SkMatrix.h"
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRRect.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <algorithm>
 #include <cmath>

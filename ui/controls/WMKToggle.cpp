@@ -1,6 +1,6 @@
 #include "ui/controls/WMKToggle.h"
 
-#include "product/definitions/DefinitionTables.h"
+#include "definitions/DefinitionTables.h"
 #include "ui/controls/WMKTogglePainter.h"
 
 #include <algorithm>

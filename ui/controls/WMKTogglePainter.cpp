@@ -3,7 +3,7 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRRect.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "ui/controls/WMKIndexedControl.h"
 
 #include <juce_graphics/juce_graphics.h>

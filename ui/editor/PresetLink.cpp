@@ -1,8 +1,8 @@
 #include "ui/editor/PresetLink.h"
 
 #include "plugin/WMKAudioParameter.h"
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ProductTables.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <charconv>
 

@@ -1,8 +1,8 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ProductTables.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKHUDControl.h"

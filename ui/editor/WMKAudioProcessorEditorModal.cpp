@@ -2,7 +2,7 @@
 
 #include "dsp/core/QVLCheckedLookup.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/editor/PresetLink.h"
 #include "ui/presets/WMKMainToolbar.h"

@@ -2,8 +2,8 @@
 
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "plugin/state/PresetValueConversion.h"
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ProductTables.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKHUDControl.h"

@@ -1,7 +1,7 @@
 #include "ui/editor/WMKKeyboardFocusTraverser.h"
 
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/ProductTables.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 

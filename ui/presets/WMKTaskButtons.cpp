@@ -1,7 +1,7 @@
 #include "ui/presets/WMKTaskButtons.h"
 
 #include "dsp/core/QVLCheckedLookup.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "ui/toolkit/WMKTextStyle.h"
 
 namespace juce

@@ -1,7 +1,7 @@
 #include "ui/presets/WMKToolbar.h"
 
 #include "dsp/core/QVLCheckedLookup.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "ui/presets/WindowScaleChoices.h"
 
 #include <algorithm>

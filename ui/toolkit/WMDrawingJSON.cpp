@@ -1,6 +1,6 @@
 #include "ui/toolkit/WMDrawingJSON.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "ui/toolkit/WMKSupportFiles.h"
 
 #include "BinaryData.h"

@@ -2,7 +2,7 @@
 
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRect.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/toolkit/WMKSkiaIntoGraphics.h"
 
 #include <algorithm>

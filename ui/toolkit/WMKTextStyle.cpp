@@ -1,7 +1,7 @@
 #include "ui/toolkit/WMKTextStyle.h"
 
 #include "platform/canvas/SkData.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "ui/toolkit/WMKSupportFiles.h"
 
 #include "BinaryData.h"

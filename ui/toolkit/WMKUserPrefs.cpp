@@ -1,7 +1,7 @@
 #include "ui/toolkit/WMKUserPrefs.h"
 
 #include "platform/prefs/WMKPreferences.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "tests/support/AllocationCounter.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
-#include "plugin/formats/ProductEngine.h"
+#include "bundle/ProductEngine.h"
 
 #include <algorithm>
 #include <vector>

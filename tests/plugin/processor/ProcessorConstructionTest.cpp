@@ -1,7 +1,7 @@
 #include "plugin/processor/ChannelLayouts.h"
 #include "plugin/state/PresetFileFormat.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "plugin/state/BundleResources.h"
 #include "tests/plugin/state/PresetTestSupport.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/plugin/state/TestOwner.h"
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/plugin/state/RecordingPresetSelection.h"
 #include "tests/plugin/state/TestOwner.h"
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/plugin/state/PresetTestSupport.h"
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <gtest/gtest.h>
 

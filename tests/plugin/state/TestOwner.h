@@ -1,8 +1,8 @@
 #pragma once
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "plugin/WMKAudioParameter.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "plugin/state/WMKParameterManager.h"
 #include "plugin/WMKPluginState.h"
 #include "plugin/state/WMKStateOwner.h"

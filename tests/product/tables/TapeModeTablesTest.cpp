@@ -5,7 +5,7 @@
 // wow-only mode and the bounds check of the stage lookup.
 
 #include "product/tables/ChainTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 
 #include <gtest/gtest.h>
 

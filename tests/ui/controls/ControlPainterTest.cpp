@@ -3,8 +3,8 @@
 // dimming layer, the lock hatching and the parameter drawings (from a
 // description made here, so that the probes see only what the test put in).
 
-#include "product/definitions/WMKDisplayDefinition.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKDisplayDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"
 #include "ui/controls/WMKControlPainter.h"

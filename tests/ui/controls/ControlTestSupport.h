@@ -4,7 +4,7 @@
 #include "tests/support/GuiTestEnvironment.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,8 +3,8 @@
 // note glyphs and blinking caret, and the record the painter receives. The
 // blocks are drawn into raster images to be probed and looked at.
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueText.h"
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "tests/ui/toolkit/TextStyleTestSupport.h"

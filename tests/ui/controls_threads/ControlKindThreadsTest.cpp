@@ -7,8 +7,8 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkSurface.h"
 #include "plugin/WMKAudioParameter.h"
-#include "product/definitions/DefinitionTables.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/DefinitionTables.h"
+#include "definitions/ParameterValueMapping.h"
 #include "ui/controls/WMKNumberControl.h"
 #include "ui/controls/WMKSketchControl.h"
 

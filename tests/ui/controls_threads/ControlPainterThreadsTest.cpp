@@ -5,7 +5,7 @@
 
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkSurface.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/WMKComponent.h"
 

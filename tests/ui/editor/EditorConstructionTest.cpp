@@ -1,7 +1,7 @@
 #include "tests/ui/editor/EditorTestSupport.h"
 
 #include "plugin/state/WMKUndoableAction.h"
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/presets/WMKMainToolbar.h"

@@ -5,7 +5,7 @@
 // preference store in a temporary folder.
 
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "ui/controls/WMKControl.h"

@@ -2,8 +2,8 @@
 
 #include "tests/ui/editor/EditorTestSupport.h"
 
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ProductTables.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "ui/toolkit/WMDrawingJSON.h"
 
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/GeneratedFiles.h"
 
 #include "BinaryData.h"

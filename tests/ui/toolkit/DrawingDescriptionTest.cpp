@@ -1,6 +1,6 @@
 #include "ui/toolkit/WMDrawingJSON.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "tests/support/GeneratedFiles.h"
 #include "tests/ui/toolkit/DrawingTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "ui/toolkit/WMDrawingData.h"
 #include "ui/toolkit/WMDrawingJSON.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 
 #include "platform/canvas/SkSurface.h"
 

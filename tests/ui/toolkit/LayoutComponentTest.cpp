@@ -4,7 +4,7 @@
 
 #include "ui/toolkit/WMKLayoutComponent.h"
 
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/ui/toolkit/DrawingTestSupport.h"
 

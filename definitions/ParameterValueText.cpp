@@ -1,11 +1,11 @@
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueText.h"
 
-#include "product/definitions/DefinitionTables.h"
-#include "product/definitions/ParameterValueGrid.h"
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
-#include "product/definitions/QVLDspParameterDescriptor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/DefinitionTables.h"
+#include "definitions/ParameterValueGrid.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/QVLCheckedIndexLookup.h"
+#include "definitions/QVLDspParameterDescriptor.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 // event, and the audio side snaps with the same functions: none of them may
 // touch the heap.
 
-#include "product/definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueMapping.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

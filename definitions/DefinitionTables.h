@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/definitions/QVLDspParameterDescriptor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/QVLDspParameterDescriptor.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <array>
 #include <cstdint>

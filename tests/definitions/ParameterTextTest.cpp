@@ -3,8 +3,8 @@
 // translations, hidden choices; reading texts back, including every text that
 // getText writes; and the refusals of bad indexes and choice positions.
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/ParameterValueText.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/ParameterValueText.h"
 
 #include <gtest/gtest.h>
 

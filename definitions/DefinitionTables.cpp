@@ -1,4 +1,4 @@
-#include "product/definitions/DefinitionTables.h"
+#include "definitions/DefinitionTables.h"
 
 #include <atomic>
 

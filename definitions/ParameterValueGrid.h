@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/definitions/QVLDspParameterDescriptor.h"
-#include "product/definitions/StepGranularity.h"
+#include "definitions/QVLDspParameterDescriptor.h"
+#include "definitions/StepGranularity.h"
 
 #include <algorithm>
 #include <cmath>

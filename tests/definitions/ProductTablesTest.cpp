@@ -1,6 +1,6 @@
-#include "product/definitions/ProductTables.h"
+#include "definitions/ProductTables.h"
 #include "dsp/core/QVLCheckedLookup.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <gtest/gtest.h>
 

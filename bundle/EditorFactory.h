@@ -7,7 +7,7 @@
     window over the processor (message thread). Before the first editor it
     creates the window manager's atoms on a bare X server, kept on a
     connection of their own until JUCE's connection to the display is open.
-    Defined by the editor (ui/editor/EditorFactory.cpp), so the formats
-    include nothing of the editor; the plug-in target links both.
+    The plug-in entry is the one place that joins the processor and the
+    editor; the processor knows only the factory's type.
 */
 juce::WMKAudioProcessor::EditorFactory editorFactory();

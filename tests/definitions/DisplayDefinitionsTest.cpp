@@ -1,5 +1,5 @@
 #include "dsp/core/QVLCheckedLookup.h"
-#include "product/definitions/WMKDisplayDefinition.h"
+#include "definitions/WMKDisplayDefinition.h"
 
 #include <gtest/gtest.h>
 

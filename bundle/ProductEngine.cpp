@@ -1,4 +1,4 @@
-#include "plugin/formats/ProductEngine.h"
+#include "bundle/ProductEngine.h"
 
 #include "product/chain/QVL0047EngineFactory.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/formats/EditorFactory.h"
+#include "bundle/EditorFactory.h"
 
 #include "platform/x11/WindowManagerAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"

@@ -3,9 +3,9 @@
 // and flag counts, dependency unions and the scale-label geometry; and the
 // reader's refusal of an index past the table.
 
-#include "product/definitions/ProductTables.h"
-#include "product/definitions/QVLDspParameterDescriptor.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ProductTables.h"
+#include "definitions/QVLDspParameterDescriptor.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "plugin/formats/EditorFactory.h"
-#include "plugin/formats/ProductEngine.h"
+#include "bundle/EditorFactory.h"
+#include "bundle/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 
 // The host wrapper's factory: one processor per plug-in instance.

@@ -1,7 +1,7 @@
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/WMKParameterDefinition.h"
 
-#include "product/definitions/DefinitionTables.h"
-#include "product/definitions/QVLCheckedIndexLookup.h"
+#include "definitions/DefinitionTables.h"
+#include "definitions/QVLCheckedIndexLookup.h"
 
 #include <initializer_list>
 #include <string>

@@ -3,8 +3,8 @@
 // grids, rounding of halves away from zero, the bounds, NaN and values whose
 // step count would not fit an integer.
 
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/WMKParameterDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/definitions/QVLFilterBand.h"
-#include "product/definitions/WMKDisplayDefinition.h"
+#include "definitions/QVLFilterBand.h"
+#include "definitions/WMKDisplayDefinition.h"
 
 #include <array>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/definitions/StepGranularity.h"
+#include "definitions/StepGranularity.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // step, over the product's parameters and over synthetic descriptors for the
 // step rules that no product parameter takes.
 
-#include "product/definitions/DefinitionTables.h"
-#include "product/definitions/ParameterValueMapping.h"
-#include "product/definitions/WMKParameterDefinition.h"
+#include "definitions/DefinitionTables.h"
+#include "definitions/ParameterValueMapping.h"
+#include "definitions/WMKParameterDefinition.h"
 #include "tests/support/ScopedDefinitionTables.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // only one to reach X in its process.
 
 #include "platform/x11/WindowManagerAtoms.h"
-#include "plugin/formats/EditorFactory.h"
-#include "plugin/formats/ProductEngine.h"
+#include "bundle/EditorFactory.h"
+#include "bundle/ProductEngine.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/support/RunMessageLoop.h"
 #include "tests/support/TemporaryFolder.h"
