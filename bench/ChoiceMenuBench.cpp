@@ -13,7 +13,7 @@
 #include "tests/support/RunMessageLoop.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/controls/WMKIndexedControl.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -20,8 +20,8 @@
 #include "ui/controls/WMKSketchControl.h"
 #include "ui/controls/WMKSlider.h"
 #include "ui/controls/WMKToggle.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <benchmark/benchmark.h>
 

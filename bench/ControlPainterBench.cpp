@@ -21,8 +21,8 @@
 #include "tests/support/XvfbAtoms.h"
 #include "ui/controls/WMKBlankControl.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <benchmark/benchmark.h>
 

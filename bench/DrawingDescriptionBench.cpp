@@ -6,7 +6,7 @@
 
 #include "bench/BenchSupport.h"
 
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include "BinaryData.h"
 

@@ -9,8 +9,8 @@
 #include "bench/BenchSupport.h"
 #include "bench/RasterPage.h"
 
-#include "ui/toolkit/WMDrawingData.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingData.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 
 #include "BinaryData.h"

@@ -19,7 +19,7 @@
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
-#include "ui/toolkit/WMKLayoutComponent.h"
+#include "ui/toolkit/widgets/WMKLayoutComponent.h"
 
 #include <juce_opengl/juce_opengl.h>
 

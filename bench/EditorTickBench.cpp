@@ -9,7 +9,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
-#include "ui/toolkit/WMKSkiaComponent.h"
+#include "ui/toolkit/render/WMKSkiaComponent.h"
 
 #include <benchmark/benchmark.h>
 

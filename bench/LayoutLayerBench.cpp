@@ -10,7 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/RasterPage.h"
 
-#include "ui/toolkit/WMKLayoutComponent.h"
+#include "ui/toolkit/widgets/WMKLayoutComponent.h"
 
 
 #include <juce_gui_basics/juce_gui_basics.h>

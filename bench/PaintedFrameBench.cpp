@@ -10,8 +10,8 @@
 // Figures: milliseconds per call and the share of the budget (1 = all of it).
 
 #include "bench/BenchSupport.h"
-#include "tests/ui/toolkit_gl/PaintHarness.h"
-#include "ui/toolkit/WMKMetaComponent.h"
+#include "tests/ui/toolkit/render/PaintHarness.h"
+#include "ui/toolkit/core/WMKMetaComponent.h"
 
 #include <benchmark/benchmark.h>
 

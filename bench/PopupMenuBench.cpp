@@ -8,8 +8,8 @@
 // texts, so each pass lays its texts out again, as a long menu does.
 
 #include "bench/BenchSupport.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
-#include "ui/toolkit/WMKLookAndFeel.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
+#include "ui/toolkit/core/WMKLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

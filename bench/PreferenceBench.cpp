@@ -7,7 +7,7 @@
 #include "bench/BenchSupport.h"
 
 #include "tests/support/TemporaryConfigFolder.h"
-#include "ui/toolkit/WMKUserPrefs.h"
+#include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,8 +16,8 @@
 #include "platform/canvas/SkSurface.h"
 #include "platform/canvas/text/FaceInstance.h"
 #include "tests/platform/canvas/TextSupport.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
-#include "ui/toolkit/WMKShapedText.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
+#include "ui/toolkit/text/WMKShapedText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "platform/canvas/SkColor.h"
 #include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
-#include "ui/toolkit/WMKTextButton.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/widgets/WMKTextButton.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 //   the caret's position (vs_raw_pango).
 
 #include "bench/BenchSupport.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
-#include "ui/toolkit/WMKTextEditor.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/widgets/WMKTextEditor.h"
 
 #include <benchmark/benchmark.h>
 

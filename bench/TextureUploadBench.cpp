@@ -9,8 +9,8 @@
 // the ratio to memcpy.
 
 #include "bench/BenchSupport.h"
-#include "tests/ui/toolkit_gl/GlTestContext.h"
-#include "ui/toolkit/WMKTexture.h"
+#include "tests/ui/toolkit/render/GlTestContext.h"
+#include "ui/toolkit/render/WMKTexture.h"
 
 #include <benchmark/benchmark.h>
 

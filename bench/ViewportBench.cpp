@@ -13,9 +13,9 @@
 #include "platform/canvas/SkColor.h"
 #include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
-#include "ui/toolkit/WMKViewport.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/widgets/WMKViewport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "tests/support/RunMessageLoop.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XvfbProcess.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

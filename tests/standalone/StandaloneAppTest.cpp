@@ -6,8 +6,8 @@
 #include "definitions/WMKParameterDefinition.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XvfbProcess.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
-#include "ui/toolkit/WMKUserPrefs.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
+#include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/XvfbAtoms.h"
-#include "tests/ui/toolkit/InstalledFonts.h"
+#include "tests/ui/toolkit/text/InstalledFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>

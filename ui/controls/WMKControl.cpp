@@ -2,7 +2,7 @@
 
 #include "definitions/DefinitionTables.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <algorithm>
 #include <cmath>

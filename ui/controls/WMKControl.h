@@ -7,12 +7,12 @@
 #include "plugin/state/WMKWallClock.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
-#include "ui/toolkit/WMKFocusRing.h"
-#include "ui/toolkit/WMKKeyHandler.h"
-#include "ui/toolkit/WMKTextData.h"
-#include "ui/toolkit/WMKTooltipClient.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKControlLookAndFeelMethods.h"
+#include "ui/toolkit/core/WMKFocusRing.h"
+#include "ui/toolkit/core/WMKKeyHandler.h"
+#include "ui/toolkit/text/WMKTextData.h"
+#include "ui/toolkit/widgets/WMKTooltipClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

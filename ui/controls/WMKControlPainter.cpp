@@ -4,7 +4,7 @@
 #include "platform/canvas/SkMatrix.h"
 #include "platform/canvas/SkPaint.h"
 #include "definitions/WMKDisplayDefinition.h"
-#include "ui/toolkit/WMKLookAndFeel.h"
+#include "ui/toolkit/core/WMKLookAndFeel.h"
 
 #include <algorithm>
 #include <cstring>

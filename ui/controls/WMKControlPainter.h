@@ -4,11 +4,11 @@
 #include "platform/canvas/SkPath.h"
 #include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControl.h"
-#include "ui/toolkit/WMDrawingData.h"
-#include "ui/toolkit/WMDrawingJSON.h"
-#include "ui/toolkit/WMKAnimatedFloat.h"
-#include "ui/toolkit/WMKSkiaComponent.h"
-#include "ui/toolkit/WMKTextData.h"
+#include "ui/toolkit/resources/WMDrawingData.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
+#include "ui/toolkit/core/WMKAnimatedFloat.h"
+#include "ui/toolkit/render/WMKSkiaComponent.h"
+#include "ui/toolkit/text/WMKTextData.h"
 
 #include <atomic>
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include "definitions/QVLCheckedIndexLookup.h"
 #include "definitions/StepGranularity.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMKHelpers.h"
-#include "ui/toolkit/WMKTextStyle.h"
+#include "ui/toolkit/core/WMKHelpers.h"
+#include "ui/toolkit/text/WMKTextStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKDrawingLookup.h"
-#include "ui/toolkit/WMDrawingData.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingData.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/handover/WMKSignals.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKSkiaComponent.h"
-#include "ui/toolkit/WMKTextButton.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/render/WMKSkiaComponent.h"
+#include "ui/toolkit/widgets/WMKTextButton.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "definitions/ParameterValueText.h"
 #include "ui/controls/WMKDrawingLookup.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
-#include "ui/toolkit/WMDrawingJSON.h"
-#include "ui/toolkit/WMKDrawableCustomComponent.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
+#include "ui/toolkit/widgets/WMKDrawableCustomComponent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/controls/WMKControl.h"
-#include "ui/toolkit/WMDrawingData.h"
+#include "ui/toolkit/resources/WMDrawingData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,9 +8,9 @@
 #include "platform/canvas/SkRRect.h"
 #include "platform/canvas/SkTextBlob.h"
 #include "definitions/ParameterValueMapping.h"
-#include "ui/toolkit/WMKParagraph.h"
-#include "ui/toolkit/WMKShapedText.h"
-#include "ui/toolkit/WMKTextStyle.h"
+#include "ui/toolkit/text/WMKParagraph.h"
+#include "ui/toolkit/text/WMKShapedText.h"
+#include "ui/toolkit/text/WMKTextStyle.h"
 
 #include <algorithm>
 #include <cmath>

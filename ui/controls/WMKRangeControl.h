@@ -3,9 +3,9 @@
 #include "engine/handover/QVLDataMover.h"
 #include "engine/handover/WMKSignals.h"
 #include "ui/controls/WMKSlider.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKFocusRing.h"
-#include "ui/toolkit/WMKKeyHandler.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKFocusRing.h"
+#include "ui/toolkit/core/WMKKeyHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

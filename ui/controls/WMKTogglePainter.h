@@ -2,7 +2,7 @@
 
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKToggle.h"
-#include "ui/toolkit/WMDrawingData.h"
+#include "ui/toolkit/resources/WMDrawingData.h"
 
 #include <atomic>
 #include <vector>

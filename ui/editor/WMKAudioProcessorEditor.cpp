@@ -10,9 +10,9 @@
 #include "ui/presets/WMKPresetView.h"
 #include "ui/presets/WMKTaskButtons.h"
 #include "ui/presets/WMKToolbar.h"
-#include "ui/toolkit/WMDrawingJSON.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
-#include "ui/toolkit/WMKRenderContext.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/render/WMKRenderContext.h"
 
 #include <algorithm>
 #include <mutex>

@@ -5,8 +5,8 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "ui/toolkit/WMKRenderContext.h"
-#include "ui/toolkit/WMKRenderTarget.h"
+#include "ui/toolkit/render/WMKRenderContext.h"
+#include "ui/toolkit/render/WMKRenderTarget.h"
 
 #include <charconv>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/presets/WMKToolbar.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/presets/WMKMainToolbar.h"
 
 #include "dsp/core/QVLCheckedLookup.h"
-#include "ui/toolkit/WMKTextStyle.h"
+#include "ui/toolkit/text/WMKTextStyle.h"
 
 namespace juce
 {

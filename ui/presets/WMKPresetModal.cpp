@@ -1,7 +1,7 @@
 #include "ui/presets/WMKPresetModal.h"
 
 #include "dsp/core/QVLChecked.h"
-#include "ui/toolkit/WMKTextButtonRow.h"
+#include "ui/toolkit/widgets/WMKTextButtonRow.h"
 
 #include <algorithm>
 #include <cstddef>

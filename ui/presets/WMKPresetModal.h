@@ -2,12 +2,12 @@
 
 #include "engine/handover/WMKSignals.h"
 #include "plugin/state/WMKPresetController.h"
-#include "ui/toolkit/WMKComponentWithLabel.h"
-#include "ui/toolkit/WMKGenericForm.h"
-#include "ui/toolkit/WMKModalViewer.h"
-#include "ui/toolkit/WMKTextBlock.h"
-#include "ui/toolkit/WMKTextButton.h"
-#include "ui/toolkit/WMKTextEditorWithLabel.h"
+#include "ui/toolkit/widgets/WMKComponentWithLabel.h"
+#include "ui/toolkit/widgets/WMKGenericForm.h"
+#include "ui/toolkit/widgets/WMKModalViewer.h"
+#include "ui/toolkit/text/WMKTextBlock.h"
+#include "ui/toolkit/widgets/WMKTextButton.h"
+#include "ui/toolkit/widgets/WMKTextEditorWithLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

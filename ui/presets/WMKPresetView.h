@@ -2,8 +2,8 @@
 
 #include "engine/handover/WMKSignals.h"
 #include "plugin/state/WMKPresetController.h"
-#include "ui/toolkit/WMKMetaComponent.h"
-#include "ui/toolkit/WMKModalViewer.h"
+#include "ui/toolkit/core/WMKMetaComponent.h"
+#include "ui/toolkit/widgets/WMKModalViewer.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/core/QVLCheckedLookup.h"
 #include "definitions/ProductTables.h"
-#include "ui/toolkit/WMKTextStyle.h"
+#include "ui/toolkit/text/WMKTextStyle.h"
 
 namespace juce
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/handover/WMKSignals.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKTextButton.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/widgets/WMKTextButton.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/sketch/QVLSketch.h"
-#include "ui/toolkit/WMKOpenGLContext.h"
-#include "ui/toolkit/WMKRenderContext.h"
+#include "ui/toolkit/render/WMKOpenGLContext.h"
+#include "ui/toolkit/render/WMKRenderContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>

@@ -4,9 +4,9 @@
 // background drawing in both themes and the dimming, probed and saved.
 
 #include "tests/ui/controls/ControlTestSupport.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKBlankControl.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <nlohmann/json.hpp>
 

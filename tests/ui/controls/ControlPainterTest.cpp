@@ -6,12 +6,12 @@
 #include "definitions/WMKDisplayDefinition.h"
 #include "definitions/WMKParameterDefinition.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKControlLookAndFeelMethods.h"
-#include "ui/toolkit/WMKLookAndFeel.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKControlLookAndFeelMethods.h"
+#include "ui/toolkit/core/WMKLookAndFeel.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>

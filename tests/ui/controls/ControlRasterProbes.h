@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "definitions/ParameterValueText.h"
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMKHelpers.h"
+#include "ui/toolkit/core/WMKHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/controls/WMKHUDControl.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>

@@ -5,11 +5,11 @@
 // the build folder's test-images.
 
 #include "tests/ui/controls/ControlRasterProbes.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
-#include "ui/toolkit/WMKComponent.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKComponent.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>

@@ -9,8 +9,8 @@
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/controls/WMKIndexedControlPainter.h"
-#include "ui/toolkit/WMKDrawableCustomComponent.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/widgets/WMKDrawableCustomComponent.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

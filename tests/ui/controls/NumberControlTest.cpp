@@ -6,7 +6,7 @@
 
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKNumberControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,9 +5,9 @@
 
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKRangeControl.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 // focus ring; and its painter's rotated, clipped value text in raster images.
 
 #include "tests/ui/controls/ControlTestSupport.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKSketchControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,7 +7,7 @@
 #include "tests/support/ScopedDefinitionTables.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "tests/ui/controls/ControlRasterProbes.h"
-#include "tests/ui/toolkit/TextStyleTestSupport.h"
+#include "tests/ui/toolkit/text/TextStyleTestSupport.h"
 #include "ui/controls/WMKToggle.h"
 #include "ui/controls/WMKTogglePainter.h"
 

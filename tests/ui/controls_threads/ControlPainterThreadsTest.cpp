@@ -7,7 +7,7 @@
 #include "platform/canvas/SkSurface.h"
 #include "definitions/WMKParameterDefinition.h"
 #include "ui/controls/WMKControlPainter.h"
-#include "ui/toolkit/WMKComponent.h"
+#include "ui/toolkit/core/WMKComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,7 +6,7 @@
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/presets/WMKMainToolbar.h"
 #include "ui/presets/WMKTaskButtons.h"
-#include "ui/toolkit/WMDrawingJSON.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/editor/WMKKeyboardFocusTraverser.h"
-#include "ui/toolkit/WMKLookAndFeelWrapper.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <gtest/gtest.h>
 

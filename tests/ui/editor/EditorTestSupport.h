@@ -16,7 +16,7 @@
 #include "ui/presets/WMKPresetView.h"
 #include "ui/presets/WMKTaskButtons.h"
 #include "ui/presets/WMKToolbar.h"
-#include "ui/toolkit/WMKUserPrefs.h"
+#include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // count of frames; the tests wait for frames and look at pixels (message
 // thread).
 
-#include "tests/ui/toolkit_gl/GlTestContext.h"
+#include "tests/ui/toolkit/render/GlTestContext.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -6,7 +6,7 @@
 
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "tests/ui/editor/FrameCapture.h"
-#include "ui/toolkit/WMKComponent.h"
+#include "ui/toolkit/core/WMKComponent.h"
 
 #include <gtest/gtest.h>
 
