@@ -5,7 +5,7 @@
 #include "dsp/core/QVLAudioConfig.h"
 #include "dsp/core/QVLChangeTracked.h"
 #include "definitions/QVLDspParameterDescriptor.h"
-#include "dsp/core/QVLLatencySanitizer.h"
+#include "dsp/buffers/QVLLatencySanitizer.h"
 #include "dsp/core/QVLResetter.h"
 
 #include <cstdint>

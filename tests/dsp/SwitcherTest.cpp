@@ -4,7 +4,7 @@
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/switching/QVLCrossfaded.h"
 #include "dsp/switching/QVLFaded.h"
-#include "dsp/core/QVLLatencySanitizer.h"
+#include "dsp/buffers/QVLLatencySanitizer.h"
 #include "dsp/core/QVLResetter.h"
 #include "dsp/switching/QVLSeamlessSwitcher.h"
 

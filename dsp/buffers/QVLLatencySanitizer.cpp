@@ -1,4 +1,4 @@
-#include "dsp/core/QVLLatencySanitizer.h"
+#include "dsp/buffers/QVLLatencySanitizer.h"
 
 #include <algorithm>
 

@@ -1,0 +1,2 @@
+#pragma once
+#include "juce_core/juce_core.h"

@@ -1,0 +1,2 @@
+#pragma once
+inline int fixtureJuce() { return 2; }

@@ -1,0 +1,2 @@
+#include <low/Low.h>
+int fixture_AngleDown_cpp() { return 0; }

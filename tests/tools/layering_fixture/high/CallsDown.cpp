@@ -1,0 +1,2 @@
+#include "low/Low.h"
+int fixtureCallsDown() { return fixtureLowValue() + 1; }

@@ -1,0 +1,2 @@
+#include "low/DeclLow.h"
+int fixtureRaised() { return 8; }

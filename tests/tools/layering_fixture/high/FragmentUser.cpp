@@ -1,0 +1,3 @@
+#define FIXTURE_FRAGMENT_HEADER "low/Low.h"
+#include "high/FragmentDown.inc"
+int fixtureFragmentDownUser() { return 0; }

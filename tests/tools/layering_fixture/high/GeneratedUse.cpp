@@ -1,0 +1,2 @@
+#include "FixtureGenerated.h"
+int fixture_GeneratedUse_cpp() { return 0; }

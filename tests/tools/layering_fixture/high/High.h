@@ -1,0 +1,2 @@
+#pragma once
+inline int fixtureHigh() { return 3; }

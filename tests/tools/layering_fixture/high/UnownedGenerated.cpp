@@ -1,0 +1,2 @@
+#include "Unowned.h"
+int fixture_UnownedGenerated_cpp() { return 0; }

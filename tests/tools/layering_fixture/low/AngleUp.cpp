@@ -1,0 +1,2 @@
+#include <high/High.h>
+int fixture_AngleUp_cpp() { return 0; }

@@ -1,0 +1,2 @@
+#include <cairo/cairo.h>
+int fixture_CairoUse_cpp() { return 0; }

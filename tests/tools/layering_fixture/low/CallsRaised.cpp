@@ -1,0 +1,2 @@
+#include "low/DeclLow.h"
+int fixtureCallsRaised() { return fixtureRaised() + 1; }

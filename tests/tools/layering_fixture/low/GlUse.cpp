@@ -1,0 +1,2 @@
+#include <GL/gl.h>
+int fixture_GlUse_cpp() { return 0; }

@@ -1,0 +1,2 @@
+#include <JuceHeader.h>
+int fixture_JuceHeaderUse_cpp() { return 0; }

@@ -1,0 +1,2 @@
+#include "low/Low.h"
+int fixtureLowValue() { return 4; }

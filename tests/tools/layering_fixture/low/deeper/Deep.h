@@ -1,0 +1,2 @@
+#pragma once
+inline int fixtureDeep() { return 5; }

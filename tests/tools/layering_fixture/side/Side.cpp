@@ -1,0 +1,2 @@
+#include "side/Side.h"
+int fixtureSideValue() { return fixtureSide(); }

@@ -1,0 +1,2 @@
+#pragma once
+inline int fixtureSide() { return 6; }

@@ -1,0 +1,2 @@
+#pragma once
+inline int fixtureStray() { return 7; }
