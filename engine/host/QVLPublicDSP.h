@@ -98,6 +98,7 @@ public:
     uint32_t hqFactor() const noexcept { return mHqFactor; }
     /** The converter pair's latency in host samples. */
     double resamplerLatency() const noexcept { return mResamplerLatency; }
+    /** The up-, down- and auxiliary converters, set up at construction. */
     Converters const& converters() const noexcept { return *mConverters; }
 
     /** The engine that runs now (never empty); audio thread, or a thread that no swap runs against. */

@@ -28,9 +28,9 @@ namespace QVL0047AnalogTape
     machine that is away (see TapeMachines) is brought first, so in real
     time the fade-out may start a few blocks late.
 
-    The owner writes the six parameter records (keys below) before each
-    process() and raises the two pending flags to restart the noise and the
-    level dynamics from the seed. The tape's latency is the machines' (both
+    The owner writes the six parameter records (keys below) through
+    setParameter before each process() and raises the two pending flags to
+    restart the noise and the level dynamics from the seed. The tape's latency is the machines' (both
     have the same): their oversampling wrapper's, 0 without one.
 
     Keys: 0 amount (0 … 2), 1 noise level in dB (−∞ for none), 2 mode (0 … 10),
