@@ -111,7 +111,7 @@ void BM_dspHostNullEngineHostRate(benchmark::State& state)
 void BM_dspHostNullEngineHq(benchmark::State& state)
 {
     HostRun run(true);
-    if (!run.host->mHqActive.load())
+    if (!run.host->isHqActive())
     {
         state.SkipWithError("the HQ road is not active");
         return;

@@ -328,7 +328,7 @@ void BM_nonFiniteChecks(benchmark::State& state)
 
     double const checksNs = benchsupport::nanosecondsPerCall(checks, kCalls);
     double const blockNs = benchsupport::nanosecondsPerCall([&] { chain.run(); }, kCalls);
-    double const resetNs = benchsupport::nanosecondsPerCall([&] { chain.host.mActiveDSP->reset(); }, kCalls);
+    double const resetNs = benchsupport::nanosecondsPerCall([&] { chain.host.activeEngine().reset(); }, kCalls);
     state.counters["checks_ns"] = checksNs;
     state.counters["block_ns"] = blockNs;
     state.counters["checks_vs_block"] = checksNs / blockNs;

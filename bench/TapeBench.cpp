@@ -48,11 +48,11 @@ public:
           work(kChannels, kBlock)
     {
         driveCompensation->jumpTo(1.0);
-        tape.mParameters[0].write(1.0f);   // amount 100 %
-        tape.mParameters[1].write(-30.0f); // hiss
-        tape.mParameters[2].write(0.0f);   // "2 Track Hi"
-        tape.mParameters[3].write(0.5f);   // bias
-        tape.mParameters[5].write(50.0f);  // mains
+        tape.setParameter(0, 1.0f);   // amount 100 %
+        tape.setParameter(1, -30.0f); // hiss
+        tape.setParameter(2, 0.0f);   // "2 Track Hi"
+        tape.setParameter(3, 0.5f);   // bias
+        tape.setParameter(5, 50.0f);  // mains
         gainTrack.enabled = true;
         second(); // settle the easings
     }

@@ -251,8 +251,8 @@ void WMKAudioParameter::onLinkedParameterChanged(uint32_t sourceKey)
     switch (source->linkKind)
     {
     case engineHandled:
-        if (auto host = dspHost.lock(); host && host->mActiveDSP)
-            host->mActiveDSP->onParameterLink(this, source);
+        if (auto host = dspHost.lock())
+            host->activeEngine().onParameterLink(this, source);
         return;
     case linkSwitch:
     {

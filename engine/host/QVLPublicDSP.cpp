@@ -159,6 +159,12 @@ uint32_t QVLPublicDSP::getLatencySamples() const noexcept
     return mActiveLatency.load(std::memory_order_acquire);
 }
 
+QVLPublicDSP::Ramps QVLPublicDSP::ramps() const noexcept
+{
+    return {mDryWet->mCrossfade.position.isEasing(), mInputGain->isEasing(), mOutputGain->isEasing(),
+            mSwapFade->isEasing(), mSwapFade->current};
+}
+
 void QVLPublicDSP::setPlaying(bool playing) noexcept
 {
     mPlaying = playing;

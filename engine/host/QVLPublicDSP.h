@@ -85,8 +85,53 @@ public:
     /** The prepared engine's latency while a swap waits for it, otherwise the active engine's; host samples. */
     uint32_t getLatencySamples() const noexcept;
 
+    /** Waits until the work thread has finished its jobs (a pending engine build or release). */
+    void waitForWorkThread() { mWorker.waitUntilIdle(); }
+
+    /** The configuration the host was built for. */
+    QVLAbstractDSP::HostConfig const& config() const noexcept { return mConfig; }
+    /** The transport state last passed to setPlaying. */
+    bool isPlaying() const noexcept { return mPlaying; }
+    /** A block has been processed since construction or the last reset. */
+    bool hasProcessed() const noexcept { return mHasProcessed; }
+    /** The "HQ Mode" oversampling factor at this host rate. */
+    uint32_t hqFactor() const noexcept { return mHqFactor; }
+    /** The converter pair's latency in host samples. */
+    double resamplerLatency() const noexcept { return mResamplerLatency; }
+    /** The up-, down- and auxiliary converters, set up at construction. */
+    Converters const& converters() const noexcept { return *mConverters; }
+
+    /** The engine that runs now (never empty); audio thread, or a thread that no swap runs against. */
+    QVLAbstractDSP& activeEngine() const noexcept { return *mActiveDSP; }
+    /** The active engine, shared, for a reader that keeps it across a swap. */
+    std::shared_ptr<QVLAbstractDSP> sharedActiveEngine() const noexcept { return mActiveDSP; }
+
+    // The swap's shared flags, loaded with acquire.
+    bool isHqActive() const noexcept { return mHqActive.load(std::memory_order_acquire); }
+    bool isHqRequested() const noexcept { return mHqRequested.load(std::memory_order_acquire); }
+    bool isSwapInProgress() const noexcept { return mSwapInProgress.load(std::memory_order_acquire); }
+    bool isUpcomingReady() const noexcept { return mUpcomingReady.load(std::memory_order_acquire); }
+    bool hasBuildFailed() const noexcept { return mBuildFailed.load(std::memory_order_acquire); }
+    /** The message of the latest failed build; read it once hasBuildFailed() or the work thread is idle. */
+    std::string const& buildError() const noexcept { return mBuildError; }
+
+    /** Which of the host's smoothed gains move in the current block, and where the swap fade stands. */
+    struct Ramps
+    {
+        bool dryWet;
+        bool inputGain;
+        bool outputGain;
+        bool swapFade;
+        /** The swap fade's current gain: 1 outside a swap. */
+        float swapFadeGain;
+    };
+    /** Audio thread, or between blocks. */
+    Ramps ramps() const noexcept;
+
     WMKSignals::Signal<void()> latencyChanged;
     WMKSignals::Signal<void()> dspChanged;
+
+private:
     QVLAbstractDSP::HostConfig mConfig;
     EngineFactory mMakeEngine;
     /** The process's FIR design thread, held while this host lives; engines go before it. */
@@ -131,7 +176,6 @@ public:
     std::unique_ptr<QVLAudioBuffer<float>> mHiInputAux;
     QVLSingleFunctionWorkThread mWorker;
 
-private:
     std::shared_ptr<QVLAbstractDSP> makeEngine(uint32_t factor);
     uint32_t engineLatency(QVLAbstractDSP const& engine) const noexcept;
     void resetConverters() noexcept;

@@ -108,7 +108,7 @@ void WMKAudioProcessor::updateHostData()
     if (auto const position = head->getPosition())
     {
         mHostData.playing = position->getIsPlaying();
-        if (position->getIsPlaying() != mDSPHost->mPlaying)
+        if (position->getIsPlaying() != mDSPHost->isPlaying())
             postPlaybackRefresh(position->getIsPlaying());
         if (auto const rate = position->getFrameRate())
             mHostData.frameRate = frameRateCode(*rate);
@@ -142,7 +142,7 @@ void WMKAudioProcessor::processSamples(AudioBuffer<float>& buffer, int numSample
     int const piece = std::max(mPreparedBlockSize, 1);
     for (int start = 0; start < numSamples; start += piece)
         processPiece(buffer, start, std::min(numSamples, start + piece), nextChange);
-    mAudioCpuUsage->end(mDSPHost->mConfig.sampleRate * 0.1 / static_cast<double>(numSamples));
+    mAudioCpuUsage->end(mDSPHost->config().sampleRate * 0.1 / static_cast<double>(numSamples));
 }
 
 void WMKAudioProcessor::processPiece(AudioBuffer<float>& buffer, int start, int end, size_t& nextChange)
@@ -199,7 +199,7 @@ void WMKAudioProcessor::passTransport(int subBlockStart)
 {
     if (subBlockStart != 0)
     {
-        double const dt = subBlockStart / mDSPHost->mConfig.sampleRate;
+        double const dt = subBlockStart / mDSPHost->config().sampleRate;
         auto const& start = mBlockStartHostData;
         if (start.timeInSeconds.isValid())
             mHostData.timeInSeconds = start.timeInSeconds.get() + dt;
@@ -208,7 +208,7 @@ void WMKAudioProcessor::passTransport(int subBlockStart)
         mHostData.frameRate = QVLChecked<int32_t>{};
         mHostData.playing = QVLChecked<bool>{};
     }
-    auto& engine = *mDSPHost->mActiveDSP;
+    auto& engine = mDSPHost->activeEngine();
     // Hosts switch offline rendering on and off between blocks (an LV2 host through its free-wheeling port).
     engine.setNonRealtime(isNonRealtime());
     if (mHostData.timeInSeconds.isValid())

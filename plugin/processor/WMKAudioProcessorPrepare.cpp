@@ -63,10 +63,10 @@ void WMKAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
     auto const config = makeHostConfig(sampleRate, maximumExpectedSamplesPerBlock);
     try
     {
-        if (mDSPHost != nullptr && sameConfiguration(mDSPHost->mConfig, config))
+        if (mDSPHost != nullptr && sameConfiguration(mDSPHost->config(), config))
         {
             mDSPHost->reset();
-            mDSPHost->mActiveDSP->setNonRealtime(isNonRealtime());
+            mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
             return;
         }
         buildDspHost(config);
@@ -96,7 +96,7 @@ void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)
     setLatencySamples(static_cast<int>(mDSPHost->getLatencySamples()));
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::onLatencyChanged);
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::publishDspInfo);
-    mDSPHost->mActiveDSP->setNonRealtime(isNonRealtime());
+    mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
     prepareWorkingStorage(config);
     applyLayoutRules(config);
     drainAudioRings();
@@ -117,8 +117,8 @@ void WMKAudioProcessor::keepOrDropAfterFailure(QVLAbstractDSP::HostConfig const&
     {
         std::lock_guard<std::mutex> guard(mDSPMutex);
         bool const fits = mDSPHost != nullptr && mInputBuffer != nullptr && mOutputBuffer != nullptr &&
-                          mDSPHost->mConfig.numInputChannels == config.numInputChannels &&
-                          mDSPHost->mConfig.numOutputChannels == config.numOutputChannels &&
+                          mDSPHost->config().numInputChannels == config.numInputChannels &&
+                          mDSPHost->config().numOutputChannels == config.numOutputChannels &&
                           static_cast<int32_t>(mInputBuffer->numChannels) == config.numInputChannels &&
                           static_cast<int32_t>(mOutputBuffer->numChannels) == config.numOutputChannels;
         if (fits)
@@ -210,10 +210,10 @@ void WMKAudioProcessor::onLatencyChanged()
 void WMKAudioProcessor::publishDspInfo()
 {
     AudioParamsForUI record;
-    if (mDSPHost != nullptr && mDSPHost->mActiveDSP != nullptr)
+    std::shared_ptr<QVLAbstractDSP> const engine = mDSPHost != nullptr ? mDSPHost->sharedActiveEngine() : nullptr;
+    if (engine != nullptr)
     {
-        std::shared_ptr<QVLAbstractDSP> const engine = mDSPHost->mActiveDSP;
-        auto const& config = mDSPHost->mConfig;
+        auto const& config = mDSPHost->config();
         auto& a = record.audioParams;
         a.blockSize = static_cast<int32_t>(engine->blockSize);
         a.sampleRate = engine->sampleRate;

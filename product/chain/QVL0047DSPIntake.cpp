@@ -3,7 +3,6 @@
 #include "product/chain/QVL0047DriveCompensation.h"
 #include "product/chain/QVL0047EasedGain.h"
 #include "product/chain/QVL0047ParameterIndex.h"
-#include "dsp/core/QVLCheckedLookup.h"
 #include "product/tube/TubeMode.h"
 #include "vector/QVLMathConstants.h"
 
@@ -69,11 +68,6 @@ double remainingMilliseconds(QVLEasingFloat<double> const& easing) noexcept
     return static_cast<double>(easing.rampLength - easing.rampPosition) * 1000.0 / easing.sampleRate;
 }
 
-void writeTape(Tape& tape, int key, float v)
-{
-    checkedAt(tape.mParameters, key).write(v);
-}
-
 } // namespace
 
 void QVL0047DSP::updateParameters()
@@ -102,16 +96,16 @@ void QVL0047DSP::updateSaturators()
         mTube.setMode(QVL0047AnalogTube::tubeModeFromChoice(choiceOf(value(P::tubeMode))));
 
     if (changed(P::tapeAmount) || changed(P::tapeOn))
-        writeTape(mTape, Tape::amountKey, value(P::tapeOn) * value(P::tapeAmount) * 0.01f);
+        mTape.setParameter(Tape::amountKey, value(P::tapeOn) * value(P::tapeAmount) * 0.01f);
     if (changed(P::masterMix))
-        writeTape(mTape, Tape::mixKey, mixValue);
+        mTape.setParameter(Tape::mixKey, mixValue);
     if (changed(P::tapeBias))
-        writeTape(mTape, Tape::biasKey, value(P::tapeBias) * 0.01f);
+        mTape.setParameter(Tape::biasKey, value(P::tapeBias) * 0.01f);
     if (changed(P::tapeMode) || changed(P::acPowerFrequency))
     {
         int const mode = tapeModeFromChoice(choiceOf(value(P::tapeMode)));
-        writeTape(mTape, Tape::modeKey, static_cast<float>(mode));
-        writeTape(mTape, Tape::mainsKey, mainsFrequency(choiceOf(value(P::acPowerFrequency)), mode));
+        mTape.setParameter(Tape::modeKey, static_cast<float>(mode));
+        mTape.setParameter(Tape::mainsKey, mainsFrequency(choiceOf(value(P::acPowerFrequency)), mode));
     }
 }
 
@@ -169,14 +163,15 @@ void QVL0047DSP::updateDriveCompensation()
     QVL0047DriveCompensation::Inputs in;
     in.driveDb = static_cast<double>(value(P::drive)) * kDriveDbPerPercent;
     in.mix = mix();
-    in.tubeAmount = static_cast<double>(mTube.mParams[QVL0047AnalogTube::Tube::kAmount].value);
-    in.tubeMode = static_cast<int32_t>(mTube.mParams[QVL0047AnalogTube::Tube::kMode].value);
-    in.tapeAmount = static_cast<double>(mTape.mParameters[Tape::amountKey].value);
-    in.tapeMode = static_cast<int32_t>(mTape.mParameters[Tape::modeKey].value);
-    in.optoRawAmount = mOpto.rawAmount;
-    in.optoAmountTarget = mOpto.amount.target;
-    in.optoMixTarget = mOpto.mix.target;
-    in.optoModeFlag = mOpto.modeFlag;
+    in.tubeAmount = static_cast<double>(mTube.parameter(QVL0047AnalogTube::Tube::kAmount));
+    in.tubeMode = static_cast<int32_t>(mTube.parameter(QVL0047AnalogTube::Tube::kMode));
+    in.tapeAmount = static_cast<double>(mTape.parameter(Tape::amountKey));
+    in.tapeMode = static_cast<int32_t>(mTape.parameter(Tape::modeKey));
+    auto const opto = mOpto.settings();
+    in.optoRawAmount = opto.rawAmount;
+    in.optoAmountTarget = opto.amountTarget;
+    in.optoMixTarget = opto.mixTarget;
+    in.optoModeFlag = opto.modeFlag;
     in.tapeBeforeTube = value(P::tubeTapeOrder) != 0.0f;
     in.optoPosition = choiceOf(value(P::optoPosition));
     auto const result = QVL0047DriveCompensation::compute(in);
@@ -202,7 +197,7 @@ void QVL0047DSP::updateNoise()
     if (changed(P::tubeNoise))
         mTube.setNoiseDb(noiseLevelDb(value(P::tubeNoise)));
     if (changed(P::tapeNoise))
-        writeTape(mTape, Tape::noiseLevelKey, noiseLevelDb(value(P::tapeNoise)));
+        mTape.setParameter(Tape::noiseLevelKey, noiseLevelDb(value(P::tapeNoise)));
 }
 
 /** The filter's amounts scale with "Master Mix"; the emphasis is simply off at a mix of 0. */

@@ -73,13 +73,13 @@ QVL0047Opto::QVL0047Opto(QVLAudioConfigM const& config, bool hq, uint32_t satura
       gain(config.numChannels, config.blockSize),
       mixedGain(config.numChannels, config.blockSize),
       upsampled(0u),
-      amount(singleChannel(config)),
       makeup(singleChannel(config)),
       modeExponent(singleChannel(config)),
-      mix(singleChannel(config)),
       drive(singleChannel(config)),
       driveExponent(singleChannel(config)),
       correction(config.blockSize, true),
+      amount(singleChannel(config)),
+      mix(singleChannel(config)),
       meterScratch(config.blockSize, true),
       work(config.blockSize, true)
 {

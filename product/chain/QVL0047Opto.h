@@ -65,6 +65,19 @@ public:
     /** The latency the stage adds to the signal: the wrapper's in HQ, else 0. */
     uint32_t latency() const noexcept;
 
+    /** The settings as the last setters left them, for the chain's drive compensation. */
+    struct Settings
+    {
+        /** What setAmount was given. */
+        double rawAmount;
+        /** The depth the amount eases to: the raw amount up to 1. */
+        double amountTarget;
+        double mixTarget;
+        /** 1 for "COMP", 0 for "LIMIT". */
+        double modeFlag;
+    };
+    Settings settings() const noexcept { return {rawAmount, amount.target, mix.target, modeFlag}; }
+
     uint32_t numChannels;
     /** The stage worked in the last block; the chain's correction and SAT division depend on it. */
     bool active = false;
@@ -76,17 +89,12 @@ public:
     /** The gain scaled by the mix, for the meters. */
     QVLAudioBuffer<double> mixedGain;
     QVLAudioBuffer<float> upsampled;
-    QVLEasingFloat<double> amount;
     QVLEasingFloat<double> makeup;
     QVLEasingFloat<double> modeExponent;
-    QVLEasingFloat<double> mix;
     QVLEasingFloat<double> drive;
     QVLEasingFloat<double> driveExponent;
     /** The drive-dependent correction R (see computeCorrection), which the chain also applies at its end. */
     QVLArray<double> correction;
-    /** 1 for "COMP", 0 for "LIMIT". */
-    double modeFlag = 0.0;
-    double rawAmount = 1.0;
     std::unique_ptr<QVLDelay<double>> saturatorDelay;
     std::unique_ptr<QVL0056DSP::SatOversampling<float>> oversampling;
 
@@ -103,6 +111,11 @@ private:
     void restartDetector() noexcept;
     double driveExponentTarget(double g) const noexcept;
 
+    QVLEasingFloat<double> amount;
+    QVLEasingFloat<double> mix;
+    /** 1 for "COMP", 0 for "LIMIT". */
+    double modeFlag = 0.0;
+    double rawAmount = 1.0;
     QVLArray<float> meterScratch;
     QVLArray<double> work;
 };

@@ -3,6 +3,7 @@
 #include "product/tape/TapeMachines.h"
 #include "product/tape/QVL0047GainTrack.h"
 #include "dsp/core/QVLAudioBaseM.h"
+#include "dsp/core/QVLCheckedLookup.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/buffers/QVLDelay.h"
 #include "dsp/smoothing/QVLEasingFloat.h"
@@ -27,9 +28,9 @@ namespace QVL0047AnalogTape
     machine that is away (see TapeMachines) is brought first, so in real
     time the fade-out may start a few blocks late.
 
-    The owner writes the six parameter records (keys below) before each
-    process() and raises the two pending flags to restart the noise and the
-    level dynamics from the seed. The tape's latency is the machines' (both
+    The owner writes the six parameter records (keys below) through
+    setParameter before each process() and raises the two pending flags to
+    restart the noise and the level dynamics from the seed. The tape's latency is the machines' (both
     have the same): their oversampling wrapper's, 0 without one.
 
     Keys: 0 amount (0 … 2), 1 noise level in dB (−∞ for none), 2 mode (0 … 10),
@@ -80,6 +81,11 @@ public:
     */
     void awaitWhile(bool const* flag) noexcept { mMachines.awaitWhile(flag); }
 
+    /** Writes the record of key (the owner, before process()); a key outside the six throws std::out_of_range "map::at:  key not found". */
+    void setParameter(int key, float value) { checkedAt(mParameters, key).write(value); }
+    /** The value last written for key; a key outside the six throws as setParameter does. */
+    float parameter(int key) const { return checkedAt(mParameters, key).value; }
+
     /** The mode 10 function: the delayed signal, and a silent harmonic companion. */
     void processWowOnly(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared) noexcept;
 
@@ -101,7 +107,6 @@ public:
     static constexpr uint32_t kFirstModeOfII = 7;
 
     uint32_t mSeed;
-    QVLParameterMap mParameters;
     QVLSeamlessSwitcher<double, SharedProcessData&> mSwitcher;
     bool mNoiseResetPending = true;
     bool mDynamicsResetPending = true;
@@ -111,6 +116,11 @@ public:
     SharedProcessData mShared;
 
 private:
+    friend struct TapeTestAccess;
+
+    /** The six keys are entered at construction; TapeNoise reads the map through a pointer. */
+    QVLParameterMap mParameters;
+
     void pushParameters();
     void restartPendingSources() noexcept;
     void updateModeTargets();

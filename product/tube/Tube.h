@@ -95,9 +95,10 @@ public:
     uint32_t latency() const noexcept { return mOversampling ? mOversampling->latency() : 0; }
     /** The voicing that sounds now. */
     TubeMode soundingMode() const noexcept { return mModeFader.current; }
+    /** The value last written to a parameter slot; key is one of the five slot keys. */
+    float parameter(int key) const noexcept { return mParams.find(key)->second.value; }
 
     double mSampleRate;
-    QVLParameterMap mParams;
     uint32_t mSeed;
     bool mWasActive = false;
     QVLFaded<double, TubeMode> mModeFader;
@@ -140,6 +141,9 @@ public:
     Preamp mPreamp;
 
 private:
+    /** Every slot key is entered at construction, so lookups never insert. */
+    QVLParameterMap mParams;
+
     uint32_t numChannels() const noexcept { return mDry.numChannels; }
     double slot(int key) noexcept { return static_cast<double>(mParams[key].value); }
 

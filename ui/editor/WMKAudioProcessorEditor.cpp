@@ -35,9 +35,9 @@ WMKAudioProcessor& keepDrawingDescription(WMKAudioProcessor& processor)
 /** The GPUAcceleration preference this editor is built with; a product without the mode stores "Reduced". */
 std::int32_t readGpuAcceleration(WMKUserPrefs& prefs)
 {
-    if (!kGPUAccelerationDefault && prefs.mGPUAcceleration.mValue == WMKUserPrefs::GPUAcceleration::Enabled)
+    if (!kGPUAccelerationDefault && prefs.mGPUAcceleration.value() == WMKUserPrefs::GPUAcceleration::Enabled)
         prefs.mGPUAcceleration.set(WMKUserPrefs::GPUAcceleration::Reduced);
-    return static_cast<std::int32_t>(prefs.mGPUAcceleration.mValue);
+    return static_cast<std::int32_t>(prefs.mGPUAcceleration.value());
 }
 
 /** The lock flag a control shows (only lockable controls take one). */
@@ -66,7 +66,7 @@ WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
         layer->setInterceptsMouseClicks(false, true);
     mRootLayer.scaffold->dirty = true;
     mLookAndFeel->lookAndFeel.setTheme(currentTheme());
-    mLookAndFeel->lookAndFeel.mScalePercent = static_cast<int>(mUserPrefs.mUIScale.mValue);
+    mLookAndFeel->lookAndFeel.mScalePercent = static_cast<int>(mUserPrefs.mUIScale.value());
     mTooltipWindow.setOpaque(false);
     Desktop::getInstance().addFocusChangeListener(this);
     Desktop::getInstance().addDarkModeSettingListener(this);
@@ -80,7 +80,7 @@ WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
     showCurrentValues();
     mHudStrip->parameterChosen.connect(this, &WMKAudioProcessorEditor::setParameterFromHud);
 
-    bool const clickFocus = static_cast<int>(mUserPrefs.mDoubleClickKeyEntry.mValue) != 1;
+    bool const clickFocus = static_cast<int>(mUserPrefs.mDoubleClickKeyEntry.value()) != 1;
     setWantsKeyboardFocus(clickFocus);
     setMouseClickGrabsKeyboardFocus(clickFocus);
     applyStoredLocks();
@@ -123,13 +123,13 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
 
 int WMKAudioProcessorEditor::currentTheme() const
 {
-    auto const mode = static_cast<int>(mUserPrefs.mDarkMode.mValue);
+    auto const mode = static_cast<int>(mUserPrefs.mDarkMode.value());
     return mode == 0 || mode == 1 ? mode : (mHostDarkMode ? 1 : 0);
 }
 
 int WMKAudioProcessorEditor::resolveUiLanguage() const
 {
-    return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.mValue), mProcessor.getHostLanguage());
+    return resolveUiLanguage(static_cast<int>(mUserPrefs.mLanguage.value()), mProcessor.getHostLanguage());
 }
 
 int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::String const& hostLanguage)
@@ -158,16 +158,16 @@ int WMKAudioProcessorEditor::resolveUiLanguage(int languagePreference, juce::Str
 void WMKAudioProcessorEditor::buildModalViewer()
 {
     mModalViewer = std::make_unique<WMKModalViewer>();
-    mModalViewer->closeButton->mTooltipsEnabled = static_cast<int>(mUserPrefs.mTooltips.mValue) != 0;
+    mModalViewer->closeButton->mTooltipsEnabled = static_cast<int>(mUserPrefs.mTooltips.value()) != 0;
 }
 
 void WMKAudioProcessorEditor::handSketchHostUiState()
 {
     sketchHost.setLanguage(resolveUiLanguage());
     sketchHost.setTheme(currentTheme());
-    sketchHost.setMetering(static_cast<int>(mUserPrefs.mMetering.mValue) != 0);
-    sketchHost.setDoubleClickKeyEntry(static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.mValue));
-    sketchHost.setGranularity(static_cast<std::int32_t>(mUserPrefs.mGranularity.mValue));
+    sketchHost.setMetering(static_cast<int>(mUserPrefs.mMetering.value()) != 0);
+    sketchHost.setDoubleClickKeyEntry(static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.value()));
+    sketchHost.setGranularity(static_cast<std::int32_t>(mUserPrefs.mGranularity.value()));
     sketchHost.setHighlightedElement(-1);
 }
 
@@ -178,7 +178,7 @@ bool WMKAudioProcessorEditor::initialPaneOpen()
         return state.getBoolAttribute("AdvancedPaneOpen");
     if (state.getBoolAttribute("AdvancedPaneIsOpen"))
         return true;
-    return static_cast<int>(mUserPrefs.mAlwaysOpenAdvPane.mValue) != 0;
+    return static_cast<int>(mUserPrefs.mAlwaysOpenAdvPane.value()) != 0;
 }
 
 void WMKAudioProcessorEditor::connectUndoState()

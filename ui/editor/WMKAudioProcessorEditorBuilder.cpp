@@ -192,10 +192,10 @@ void WMKAudioProcessorEditor::placeControls(std::map<unsigned, PendingPlacement>
 
 void WMKAudioProcessorEditor::applyControlPreferences()
 {
-    auto const keyEntry = static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.mValue);
-    bool const scrolling = static_cast<int>(mUserPrefs.mScrolling.mValue) != 0;
-    bool const tooltips = static_cast<int>(mUserPrefs.mTooltips.mValue) != 0;
-    bool const coarse = static_cast<int>(mUserPrefs.mGranularity.mValue) == 1;
+    auto const keyEntry = static_cast<std::int32_t>(mUserPrefs.mDoubleClickKeyEntry.value());
+    bool const scrolling = static_cast<int>(mUserPrefs.mScrolling.value()) != 0;
+    bool const tooltips = static_cast<int>(mUserPrefs.mTooltips.value()) != 0;
+    bool const coarse = static_cast<int>(mUserPrefs.mGranularity.value()) == 1;
     for (auto& control : mControls)
     {
         control->mKeyFocusMode = keyEntry;
@@ -206,7 +206,7 @@ void WMKAudioProcessorEditor::applyControlPreferences()
         sketchHost.setControl(static_cast<unsigned>(control->getParameterIndex()), control);
     }
     WMKControl::DisplaySettings const display{resolveUiLanguage(), currentTheme()};
-    bool const hoverMarkers = static_cast<int>(mUserPrefs.mHoverMarkers.mValue) != 0;
+    bool const hoverMarkers = static_cast<int>(mUserPrefs.mHoverMarkers.value()) != 0;
     for (auto& control : mControls)
         control->applyDisplaySettings(display, hoverMarkers);
 }
@@ -214,7 +214,7 @@ void WMKAudioProcessorEditor::applyControlPreferences()
 void WMKAudioProcessorEditor::addRootChildren()
 {
     using namespace editor_builder_detail;
-    bool const tooltips = static_cast<int>(mUserPrefs.mTooltips.mValue) != 0;
+    bool const tooltips = static_cast<int>(mUserPrefs.mTooltips.value()) != 0;
     auto const addShown = [this](std::shared_ptr<WMKComponent> const& widget) {
         mRootLayer.children.push_back(widget);
         mRootLayer.addAndMakeVisible(*widget);

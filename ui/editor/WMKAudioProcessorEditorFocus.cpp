@@ -125,7 +125,7 @@ void WMKAudioProcessorEditor::darkModeSettingChanged()
     {
         auto const source = systemDarkModeSource.load();
         mHostDarkMode = source != nullptr ? source() : Desktop::getInstance().isDarkModeActive();
-        setDarkMode(static_cast<int>(mUserPrefs.mDarkMode.mValue));
+        setDarkMode(static_cast<int>(mUserPrefs.mDarkMode.value()));
     }
     catch (...)
     {

@@ -308,7 +308,7 @@ void WMKAudioProcessorEditor::setAdvancedPaneOpen(bool open, bool force)
     if (!force && open == mAdvancedPaneOpen)
         return;
     auto& paneButton = *mTaskButtons->mButtons.at(editor_tick_detail::kAdvancedControlsButton);
-    float const scale = static_cast<float>(mUserPrefs.mUIScale.mValue) / 100.0f;
+    float const scale = static_cast<float>(mUserPrefs.mUIScale.value()) / 100.0f;
     if (open)
     {
         for (auto& control : mControls)

@@ -95,7 +95,7 @@ void WMKAudioProcessorEditor::setDarkMode(int mode)
     mLookAndFeel->lookAndFeel.setTheme(theme);
     sendLookAndFeelChange();
     WMKControl::DisplaySettings const settings{resolveUiLanguage(), theme};
-    bool const hoverMarkers = mUserPrefs.mHoverMarkers.mValue != WMKUserPrefs::HoverMarkers::Disabled;
+    bool const hoverMarkers = mUserPrefs.mHoverMarkers.value() != WMKUserPrefs::HoverMarkers::Disabled;
     for (auto const& control : mControls)
         if (control != nullptr)
             control->applyDisplaySettings(settings, hoverMarkers);

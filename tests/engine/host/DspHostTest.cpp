@@ -34,17 +34,17 @@ TEST(DspHost, RateChoosesTheHqFactorAndLatencyMatchesTheImpulse)
         options->hqLatency = tc.hqLatency;
         options->sanitize = tc.sanitize;
         QVLPublicDSP host(testConfig(tc.sampleRate), tc.hq, testEngineFactory(options));
-        EXPECT_EQ(host.mHqFactor, tc.hqFactor);
-        EXPECT_EQ(host.mHqActive.load(), tc.hq);
-        auto const& active = *host.mActiveDSP;
+        EXPECT_EQ(host.hqFactor(), tc.hqFactor);
+        EXPECT_EQ(host.isHqActive(), tc.hq);
+        auto const& active = host.activeEngine();
         EXPECT_EQ(active.sampleRate, tc.sampleRate * (tc.hq ? tc.hqFactor : 1));
 
-        double const converters = host.mConverters->up.getLatency() / tc.hqFactor + host.mConverters->down.getLatency();
+        double const converters = host.converters().up.getLatency() / tc.hqFactor + host.converters().down.getLatency();
         if (tc.hqFactor == 1)
         {
             EXPECT_EQ(converters, 0.0);
         }
-        EXPECT_EQ(host.mResamplerLatency, converters);
+        EXPECT_EQ(host.resamplerLatency(), converters);
         uint32_t const own = tc.hq ? tc.hqLatency + (tc.sanitize ? tc.hqLatency % tc.hqFactor : 0) : 10;
         auto const expected = tc.hq ? static_cast<uint32_t>(own / static_cast<double>(tc.hqFactor) + converters) : own;
         EXPECT_EQ(host.getLatencySamples(), expected);
@@ -260,12 +260,12 @@ TEST(DspHost, EngineThatPutsOutNaNIsSilencedAndReset)
         QVLPublicDSP clean(testConfig(), hq, testEngineFactory(cleanOptions));
         auto input = sineSignal(2, kBlock * 40, 48000.0);
         auto expected = runHost(clean, input, 2, kBlock);
-        int const resetsBefore = static_cast<TestEngine&>(*broken.mActiveDSP).resetMarks;
+        int const resetsBefore = static_cast<TestEngine&>(broken.activeEngine()).resetMarks;
         auto out = runHost(broken, input, 2, kBlock, [&](size_t offset) {
             if (offset == kBreakBlock * kBlock)
                 options->breakState = true;
         });
-        EXPECT_EQ(static_cast<TestEngine&>(*broken.mActiveDSP).resetMarks, resetsBefore + 1);
+        EXPECT_EQ(static_cast<TestEngine&>(broken.activeEngine()).resetMarks, resetsBefore + 1);
         for (uint32_t c = 0; c < 2; ++c)
         {
             auto const& o = out.data[c];

@@ -55,19 +55,19 @@ TEST_P(SwapInPlayback, FadesToSilenceSwapsAndFadesInWithoutAClick)
         // The build finishes on the worker at its own pace; waiting for it
         // here keeps the timeline the same on a slow or busy machine.
         if (offset == changeAt + 64)
-            host.mWorker.waitUntilIdle();
+            host.waitForWorkThread();
         if (swapAt == 0 && !log.events.empty())
             swapAt = offset - 64;
-        fadeAtBlockStart.push_back(host.mSwapFade->current);
-        if (offset > changeAt && swapAt == 0 && host.mUpcomingReady)
+        fadeAtBlockStart.push_back(host.ramps().swapFadeGain);
+        if (offset > changeAt && swapAt == 0 && host.isUpcomingReady())
             std::this_thread::yield();
     });
-    host.mWorker.waitUntilIdle();
+    host.waitForWorkThread();
 
     ASSERT_NE(swapAt, 0u);
     EXPECT_EQ(log.events, "LD");
-    EXPECT_EQ(host.mHqActive.load(), !fromHq);
-    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_EQ(host.isHqActive(), !fromHq);
+    EXPECT_FALSE(host.isSwapInProgress());
     EXPECT_EQ(fadeAtBlockStart[swapAt / 64], 0.0f) << "swapped at silence";
     EXPECT_NE(host.getLatencySamples(), latencyBefore);
     EXPECT_EQ(options->built - builtBefore, fromHq ? 1 : 0);
@@ -104,12 +104,12 @@ TEST(DspSwap, ChangeWhileNotPlayingSwapsAtOnce)
             host.reset();
         }
         host.setParameter(43, 1.0f, false);
-        EXPECT_TRUE(host.mHqActive.load()) << afterReset;
-        EXPECT_EQ(host.mSwapFade->current, 1.0f);
-        EXPECT_FALSE(host.mSwapFade->isEasing());
+        EXPECT_TRUE(host.isHqActive()) << afterReset;
+        EXPECT_EQ(host.ramps().swapFadeGain, 1.0f);
+        EXPECT_FALSE(host.ramps().swapFade);
         EXPECT_EQ(log.events, "LD");
-        host.mWorker.waitUntilIdle();
-        EXPECT_FALSE(host.mSwapInProgress.load());
+        host.waitForWorkThread();
+        EXPECT_FALSE(host.isSwapInProgress());
         EXPECT_EQ(options->alive.load(), 1);
         std::lock_guard<std::mutex> lock(options->mutex);
         EXPECT_NE(options->destroyedOn.back(), std::this_thread::get_id());
@@ -127,18 +127,18 @@ TEST(DspSwap, ChangeDuringASwapIsIgnoredUntilTheNextChange)
         if (offset == 704)
             host.setParameter(43, 0.0f, false);
         if (offset == 768)
-            host.mWorker.waitUntilIdle();
+            host.waitForWorkThread();
     });
-    host.mWorker.waitUntilIdle();
-    EXPECT_TRUE(host.mHqActive.load());
-    EXPECT_FALSE(host.mSwapInProgress.load());
+    host.waitForWorkThread();
+    EXPECT_TRUE(host.isHqActive());
+    EXPECT_FALSE(host.isSwapInProgress());
 
     host.setParameter(43, 1.0f, false);
     host.setParameter(43, 0.0f, false);
     runHost(host, input, 2, 64);
-    host.mWorker.waitUntilIdle();
+    host.waitForWorkThread();
     runHost(host, input, 2, 64);
-    EXPECT_FALSE(host.mHqActive.load()) << "the next change is acted on";
+    EXPECT_FALSE(host.isHqActive()) << "the next change is acted on";
 }
 
 TEST(DspSwap, ResetDuringBuildingCompletesTheSwap)
@@ -148,12 +148,12 @@ TEST(DspSwap, ResetDuringBuildingCompletesTheSwap)
     auto input = sineSignal(2, 64, 48000.0);
     runHost(host, input, 2, 64);
     host.setParameter(43, 0.0f, false);
-    EXPECT_TRUE(host.mSwapInProgress.load());
+    EXPECT_TRUE(host.isSwapInProgress());
     host.reset();
-    EXPECT_FALSE(host.mHqActive.load());
-    EXPECT_EQ(host.mSwapFade->current, 1.0f);
-    host.mWorker.waitUntilIdle();
-    EXPECT_FALSE(host.mSwapInProgress.load());
+    EXPECT_FALSE(host.isHqActive());
+    EXPECT_EQ(host.ramps().swapFadeGain, 1.0f);
+    host.waitForWorkThread();
+    EXPECT_FALSE(host.isSwapInProgress());
     EXPECT_EQ(options->alive.load(), 1);
 }
 
@@ -171,7 +171,7 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
     auto input = sineSignal(2, 64 * 100, 48000.0);
     if (inPlayback)
         runHost(host, input, 2, 64);
-    auto* const oldEngine = host.mActiveDSP.get();
+    auto* const oldEngine = &host.activeEngine();
     options->throwAtHostRate = true;
     int const builtBefore = options->built;
 
@@ -180,18 +180,18 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
     // however slowly the worker ran.
     auto settle = [&] {
         runHost(host, input, 2, 64);
-        host.mWorker.waitUntilIdle();
+        host.waitForWorkThread();
         return runHost(host, input, 2, 64);
     };
 
     host.setParameter(43, 0.0f, false);
     auto out = settle();
-    EXPECT_EQ(host.mActiveDSP.get(), oldEngine);
-    EXPECT_TRUE(host.mHqActive.load());
-    EXPECT_TRUE(host.mHqRequested.load());
-    EXPECT_FALSE(host.mSwapInProgress.load());
-    EXPECT_EQ(host.mBuildError, "Analog Tape latencies must match.");
-    EXPECT_EQ(host.mSwapFade->current, 1.0f);
+    EXPECT_EQ(&host.activeEngine(), oldEngine);
+    EXPECT_TRUE(host.isHqActive());
+    EXPECT_TRUE(host.isHqRequested());
+    EXPECT_FALSE(host.isSwapInProgress());
+    EXPECT_EQ(host.buildError(), "Analog Tape latencies must match.");
+    EXPECT_EQ(host.ramps().swapFadeGain, 1.0f);
     float peak = 0.0f;
     for (size_t i = out.length() - 1000; i < out.length(); ++i)
         peak = std::max(peak, std::abs(out.data[0][i]));
@@ -199,16 +199,16 @@ TEST_P(FailedBuild, KeepsTheOldEngineAndRetriesOnlyAfterAnotherValue)
 
     host.setParameter(43, 0.0f, false);
     settle();
-    host.mWorker.waitUntilIdle();
-    EXPECT_FALSE(host.mSwapInProgress.load());
+    host.waitForWorkThread();
+    EXPECT_FALSE(host.isSwapInProgress());
     EXPECT_EQ(options->built, builtBefore) << "the failed value does not rebuild";
 
     options->throwAtHostRate = false;
     host.setParameter(43, 1.0f, false);
     host.setParameter(43, 0.0f, false);
     settle();
-    host.mWorker.waitUntilIdle();
-    EXPECT_FALSE(host.mHqActive.load()) << "the next change builds again";
+    host.waitForWorkThread();
+    EXPECT_FALSE(host.isHqActive()) << "the next change builds again";
     EXPECT_EQ(options->built, builtBefore + 1);
 }
 

@@ -96,10 +96,10 @@ TEST_P(SteadyProcessing, AllocatesAndFreesNothingOnTheCallingThread)
     options->sanitize = true; // 9 is odd: the HQ road runs the latency sanitizer too
     options->gain = 0.5f;
     QVLPublicDSP host(configWith(tc.inputs, tc.auxInputs), tc.hq, testEngineFactory(options));
-    ASSERT_EQ(host.mHqActive.load(), tc.hq);
+    ASSERT_EQ(host.isHqActive(), tc.hq);
     if (tc.hq)
     {
-        ASSERT_NE(host.mActiveDSP->latencySanitizer, nullptr);
+        ASSERT_NE(host.activeEngine().latencySanitizer, nullptr);
     }
     Buffers buffers(static_cast<uint32_t>(tc.inputs + tc.auxInputs), 2, tc.callLength);
 
@@ -124,9 +124,9 @@ TEST_P(SteadyProcessing, AllocatesAndFreesNothingOnTheCallingThread)
             host.setPlaying(k % 100 == 25);
         uint32_t const n = tc.callLength - k % 5;
         host.process(buffers.input, buffers.output, n, false);
-        fadingBlocks += host.mDryWet->mCrossfade.position.isEasing() ? 1 : 0;
-        inputRampBlocks += host.mInputGain->isEasing() ? 1 : 0;
-        outputRampBlocks += host.mOutputGain->isEasing() ? 1 : 0;
+        fadingBlocks += host.ramps().dryWet ? 1 : 0;
+        inputRampBlocks += host.ramps().inputGain ? 1 : 0;
+        outputRampBlocks += host.ramps().outputGain ? 1 : 0;
         peak = std::max(peak, std::abs(buffers.output.channels[1][n - 1]));
     }
     long const allocations = scope.allocations();
@@ -135,7 +135,7 @@ TEST_P(SteadyProcessing, AllocatesAndFreesNothingOnTheCallingThread)
     EXPECT_EQ(deallocations, 0);
 
     // The paths above really ran.
-    EXPECT_EQ(host.mHqActive.load(), tc.hq);
+    EXPECT_EQ(host.isHqActive(), tc.hq);
     EXPECT_GT(fadingBlocks, 20);
     EXPECT_GT(inputRampBlocks, 20);
     EXPECT_GT(outputRampBlocks, 20);
@@ -224,14 +224,14 @@ TEST_P(EngineSwap, AllocatesAndFreesNothingOnTheAudioThread)
     auto runBlocks = [&](uint32_t count) {
         for (uint32_t k = 0; k < count; ++k)
         {
-            bool const hqBefore = host.mHqActive.load();
+            bool const hqBefore = host.isHqActive();
             AllocationCounter::Scope scope;
             host.process(buffers.input, buffers.output, kMaxBlock, false);
             long const allocations = scope.allocations();
             long const deallocations = scope.deallocations();
             blockAllocations += allocations;
             blockDeallocations += deallocations;
-            if (host.mHqActive.load() != hqBefore)
+            if (host.isHqActive() != hqBefore)
             {
                 swapBlockAllocations.push_back(allocations);
                 swapBlockDeallocations.push_back(deallocations);
@@ -245,7 +245,7 @@ TEST_P(EngineSwap, AllocatesAndFreesNothingOnTheAudioThread)
     };
     // The replacement is ready before the first block that could swap it in.
     auto waitForBuild = [&] {
-        while (host.mSwapInProgress.load() && !host.mUpcomingReady.load() && !host.mBuildFailed.load())
+        while (host.isSwapInProgress() && !host.isUpcomingReady() && !host.hasBuildFailed())
             std::this_thread::yield();
     };
 
@@ -253,7 +253,7 @@ TEST_P(EngineSwap, AllocatesAndFreesNothingOnTheAudioThread)
     if (tc.confirmFirst)
     {
         request(tc.startHq ? 1.0f : 0.0f);
-        host.mWorker.waitUntilIdle();
+        host.waitForWorkThread();
         runBlocks(5);
     }
     for (float const value : {tc.startHq ? 0.0f : 1.0f, tc.startHq ? 1.0f : 0.0f})
@@ -261,10 +261,10 @@ TEST_P(EngineSwap, AllocatesAndFreesNothingOnTheAudioThread)
         request(value);
         waitForBuild();
         runBlocks(80); // 50 ms out, the swap, 50 ms in
-        host.mWorker.waitUntilIdle();
-        EXPECT_FALSE(host.mSwapInProgress.load()) << value;
-        EXPECT_EQ(host.mHqActive.load(), value == 1.0f);
-        EXPECT_EQ(host.mSwapFade->current, 1.0f) << "faded back in";
+        host.waitForWorkThread();
+        EXPECT_FALSE(host.isSwapInProgress()) << value;
+        EXPECT_EQ(host.isHqActive(), value == 1.0f);
+        EXPECT_EQ(host.ramps().swapFadeGain, 1.0f) << "faded back in";
     }
 
     EXPECT_EQ(requestAllocations, 0);
@@ -309,7 +309,7 @@ TEST(EngineSwap, RecoveryFromAFailedBuildAllocatesNothingOnTheAudioThread)
     };
     runBlocks(10);
     host.setParameter(kHqMode, 0.0f, false); // releases the prepared HQ engine, so the next one is built
-    host.mWorker.waitUntilIdle();
+    host.waitForWorkThread();
     runBlocks(5);
     options->throwWithFactor = true;
 
@@ -321,8 +321,8 @@ TEST(EngineSwap, RecoveryFromAFailedBuildAllocatesNothingOnTheAudioThread)
         allocations += scope.allocations();
         deallocations += scope.deallocations();
     }
-    host.mWorker.waitUntilIdle();
-    ASSERT_TRUE(host.mBuildFailed.load()) << "the build failed on the work thread";
+    host.waitForWorkThread();
+    ASSERT_TRUE(host.hasBuildFailed()) << "the build failed on the work thread";
     {
         AllocationCounter::Scope scope;
         runBlocks(80);
@@ -331,10 +331,10 @@ TEST(EngineSwap, RecoveryFromAFailedBuildAllocatesNothingOnTheAudioThread)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(deallocations, 0);
-    EXPECT_FALSE(host.mBuildFailed.load()) << "recovered";
-    EXPECT_FALSE(host.mSwapInProgress.load());
-    EXPECT_FALSE(host.mHqActive.load());
-    EXPECT_EQ(host.mSwapFade->current, 1.0f) << "faded back in";
+    EXPECT_FALSE(host.hasBuildFailed()) << "recovered";
+    EXPECT_FALSE(host.isSwapInProgress());
+    EXPECT_FALSE(host.isHqActive());
+    EXPECT_EQ(host.ramps().swapFadeGain, 1.0f) << "faded back in";
 }
 
 

@@ -59,7 +59,7 @@ protected:
             "");
     }
 
-    RecordingEngine& engine() { return static_cast<RecordingEngine&>(*processor->getDspHost()->mActiveDSP); }
+    RecordingEngine& engine() { return static_cast<RecordingEngine&>(processor->getDspHost()->activeEngine()); }
 
     void run(juce::MidiBuffer midi, int n = kBlock, bool bypassed = false)
     {

@@ -72,7 +72,7 @@ protected:
     juce::WMKAudioParameter& parameter(uint32_t i) { return *processor->getHostParameters()[i]; }
 
     /** The value the running engine holds for parameter i. */
-    float engineValue(uint32_t i) { return processor->getDspHost()->mActiveDSP->parameterStates[i].value; }
+    float engineValue(uint32_t i) { return processor->getDspHost()->activeEngine().parameterStates[i].value; }
 
     std::shared_ptr<TestEngineOptions> options = std::make_shared<TestEngineOptions>();
     std::unique_ptr<juce::WMKAudioProcessor> processor;

@@ -132,8 +132,8 @@ TEST_F(PrepareTest, TheSameConfigurationAgainResetsTheSameHostAndReportsNothing)
     processOneBlock();
     auto const host = processor->getDspHost();
     ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(host->mHasProcessed);
-    auto& engine = static_cast<TestEngine&>(*host->mActiveDSP);
+    ASSERT_TRUE(host->hasProcessed());
+    auto& engine = static_cast<TestEngine&>(host->activeEngine());
     int const resetsBefore = engine.resetMarks;
     int const builtBefore = options->built.load();
     consumeRecords();
@@ -144,7 +144,7 @@ TEST_F(PrepareTest, TheSameConfigurationAgainResetsTheSameHostAndReportsNothing)
 
     EXPECT_EQ(processor->getDspHost(), host);
     EXPECT_EQ(options->built.load(), builtBefore);
-    EXPECT_FALSE(host->mHasProcessed);
+    EXPECT_FALSE(host->hasProcessed());
     EXPECT_GT(engine.resetMarks, resetsBefore);
     EXPECT_TRUE(engine.nonRealtime);
     EXPECT_EQ(ears.latencyChanges, 0);
@@ -159,12 +159,12 @@ TEST_F(PrepareTest, AKeptHostThatCompletesAPendingSwapReportsAndPublishesIt)
     auto const host = processor->getDspHost();
     processOneBlock();
     // The first block confirms "Off" and releases the prepared HQ engine on the work thread.
-    host->mWorker.waitUntilIdle();
+    host->waitForWorkThread();
     setHq(1.0f);
     processOneBlock();
-    ASSERT_TRUE(host->mHqRequested.load());
-    ASSERT_TRUE(host->mSwapInProgress.load());
-    ASSERT_FALSE(host->mActiveDSP->oversampled);
+    ASSERT_TRUE(host->isHqRequested());
+    ASSERT_TRUE(host->isSwapInProgress());
+    ASSERT_FALSE(host->activeEngine().oversampled);
     int const hostRateLatency = processor->getLatencySamples();
     consumeRecords();
     HostEars ears(*processor);
@@ -172,7 +172,7 @@ TEST_F(PrepareTest, AKeptHostThatCompletesAPendingSwapReportsAndPublishesIt)
     prepare(kBaseRate, kBaseBlock);
 
     EXPECT_EQ(processor->getDspHost(), host);
-    ASSERT_TRUE(host->mActiveDSP->oversampled);
+    ASSERT_TRUE(host->activeEngine().oversampled);
     int const hqLatency = static_cast<int>(host->getLatencySamples());
     ASSERT_NE(hqLatency, hostRateLatency);
     EXPECT_EQ(processor->getLatencySamples(), hqLatency);
@@ -182,7 +182,7 @@ TEST_F(PrepareTest, AKeptHostThatCompletesAPendingSwapReportsAndPublishesIt)
         auto const record = freshRecord(i);
         EXPECT_EQ(record.audioParams.latencySamples, hqLatency);
         EXPECT_EQ(record.audioParams.sampleRate, 2.0 * kBaseRate);
-        EXPECT_EQ(record.meterMessaging.lock(), host->mActiveDSP->meterMessaging);
+        EXPECT_EQ(record.meterMessaging.lock(), host->activeEngine().meterMessaging);
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(PrepareTest, AChangedConfigurationReplacesTheHostAndPublishesIt)
 
         auto const host = processor->getDspHost();
         ASSERT_NE(host, nullptr);
-        EXPECT_TRUE(host->mActiveDSP->nonRealtime);
+        EXPECT_TRUE(host->activeEngine().nonRealtime);
         EXPECT_TRUE(old.expired());
         EXPECT_EQ(options->alive.load(), 2); // the new host's two engines
         {
@@ -244,7 +244,7 @@ TEST_F(PrepareTest, AChangedConfigurationReplacesTheHostAndPublishesIt)
         EXPECT_EQ(first.audioParams.numInputChannels, c.input.size());
         EXPECT_EQ(first.audioParams.latencySamples, static_cast<int32_t>(c.newLatency));
         EXPECT_TRUE(sameDescription(first.audioParams, second.audioParams));
-        EXPECT_EQ(first.meterMessaging.lock(), host->mActiveDSP->meterMessaging);
+        EXPECT_EQ(first.meterMessaging.lock(), host->activeEngine().meterMessaging);
     }
 }
 
@@ -279,10 +279,10 @@ TEST_F(PrepareTest, HqModeChoosesTheEngineTheHostStartsWith)
         prepare(c.rate, kBaseBlock);
         auto const host = processor->getDspHost();
         ASSERT_NE(host, nullptr);
-        EXPECT_EQ(host->mHqActive.load(), c.hqActive);
-        EXPECT_EQ(host->mHqRequested.load(), c.hqActive);
-        EXPECT_EQ(host->mActiveDSP->oversamplingFactor, c.factor);
-        EXPECT_EQ(host->mActiveDSP->sampleRate, c.rate * std::max(c.factor, 1u));
+        EXPECT_EQ(host->isHqActive(), c.hqActive);
+        EXPECT_EQ(host->isHqRequested(), c.hqActive);
+        EXPECT_EQ(host->activeEngine().oversamplingFactor, c.factor);
+        EXPECT_EQ(host->activeEngine().sampleRate, c.rate * std::max(c.factor, 1u));
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(PrepareTest, RecordsDescribeTheRunningEngineAndTheBuses)
         prepare(c.rate, c.block);
         auto const host = processor->getDspHost();
         ASSERT_NE(host, nullptr);
-        auto const& config = host->mConfig;
+        auto const& config = host->config();
         EXPECT_EQ(config.inputChannelTypes, c.inputChannelTypes);
         EXPECT_EQ(config.numAuxInputChannels, 0);
         EXPECT_EQ(config.auxInputLayoutIndex, -1);
@@ -337,8 +337,8 @@ TEST_F(PrepareTest, RecordsDescribeTheRunningEngineAndTheBuses)
         EXPECT_EQ(a.latencySamples, static_cast<int32_t>(host->getLatencySamples()));
         EXPECT_GT(a.latencySamples, 0);
         EXPECT_TRUE(sameDescription(a, second.audioParams));
-        EXPECT_EQ(first.meterMessaging.lock(), host->mActiveDSP->meterMessaging);
-        EXPECT_EQ(second.meterMessaging.lock(), host->mActiveDSP->meterMessaging);
+        EXPECT_EQ(first.meterMessaging.lock(), host->activeEngine().meterMessaging);
+        EXPECT_EQ(second.meterMessaging.lock(), host->activeEngine().meterMessaging);
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(PrepareTest, TheHostConfigurationNamesThePlugInFormat)
         juce::AudioProcessor::setTypeOfNextNewPlugin(W::wrapperType_Undefined);
         prepare(kBaseRate, kBaseBlock);
         ASSERT_NE(processor->getDspHost(), nullptr);
-        EXPECT_EQ(processor->getDspHost()->mConfig.wrapperType, code);
+        EXPECT_EQ(processor->getDspHost()->config().wrapperType, code);
     }
 }
 

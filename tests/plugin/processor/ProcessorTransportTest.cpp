@@ -130,7 +130,7 @@ protected:
         engine().count = 0;
     }
 
-    TransportEngine& engine() { return static_cast<TransportEngine&>(*processor->getDspHost()->mActiveDSP); }
+    TransportEngine& engine() { return static_cast<TransportEngine&>(processor->getDspHost()->activeEngine()); }
 
     void run(int n, juce::MidiBuffer midi = {})
     {

@@ -31,11 +31,16 @@ constexpr double kThreshold = 0.9885530946569389;
 constexpr double kLimitExponent = 0.3374625311957465;
 constexpr double kCompExponent = 0.4729189342922634;
 
+/** The stage's rate: HQ stages are built at twice kRate. */
+double stageRate(bool hq)
+{
+    return hq ? 2.0 * kRate : kRate;
+}
+
 /** The stage as the product DSP sets it with "Drive" 0 and "Master Mix" 100 %. */
 std::unique_ptr<QVL0047Opto> makeOpto(bool hq, double mode, double amount, uint32_t saturatorLatency = 0)
 {
-    double const rate = hq ? 2.0 * kRate : kRate;
-    auto opto = std::make_unique<QVL0047Opto>(makeConfig(rate, kBlock), hq, saturatorLatency);
+    auto opto = std::make_unique<QVL0047Opto>(makeConfig(stageRate(hq), kBlock), hq, saturatorLatency);
     opto->setMode(mode);
     opto->setAmount(amount);
     opto->setMix(1.0);
@@ -44,10 +49,10 @@ std::unique_ptr<QVL0047Opto> makeOpto(bool hq, double mode, double amount, uint3
 }
 
 /** Half a second of silence, so that the easings have reached the settings. */
-void warmUp(QVL0047Opto& opto)
+void warmUp(QVL0047Opto& opto, bool hq)
 {
     QVLAudioBuffer<double> silence(opto.numChannels, kBlock);
-    double const rate = opto.amount.sampleRate;
+    double const rate = stageRate(hq);
     for (std::size_t done = 0; done < static_cast<std::size_t>(0.5 * rate); done += kBlock)
         opto.process(silence, nullptr, nullptr, kBlock, false);
 }
@@ -88,7 +93,7 @@ TEST(OptoMakeup, AmountAboveFullGivesNineDecibelsOfMakeupLessTheModeExponent)
     {
         auto opto = makeOpto(false, c.mode, 1.5);
         EXPECT_NEAR(opto->makeup.target, std::pow(10.0, 9.0 / 20.0), 1e-12);
-        EXPECT_EQ(opto->amount.target, 1.0);
+        EXPECT_EQ(opto->settings().amountTarget, 1.0);
 
         auto const input = sine(500.0, 0.01, kRate, 24000);
         auto const output = run(input, 2, kBlock, processWith(*opto));
@@ -166,9 +171,9 @@ TEST(OptoSaturatorPosition, DividingByTheHandedBackGainAfterTheSaturatorsRestore
     };
     for (Case const& c : {Case{false, 0}, Case{true, 0}, Case{true, 37}, Case{true, 300}})
     {
-        double const rate = c.hq ? 2.0 * kRate : kRate;
+        double const rate = stageRate(c.hq);
         auto opto = makeOpto(c.hq, QVL0047Opto::limiter, 1.5, c.saturatorLatency);
-        warmUp(*opto);
+        warmUp(*opto, c.hq);
         QVL0047GainTrack vu(kBlock, 2), meter(kBlock, 2);
         vu.enabled = meter.enabled = true;
         // The saturators stand in as a pure delay of their latency.
@@ -271,8 +276,8 @@ TEST(OptoInactive, NoAmountOrNoMixLeavesTheSignalAloneApartFromTheDelay)
     {
         auto opto = makeOpto(c.hq, QVL0047Opto::limiter, c.amount);
         opto->setMix(c.mix);
-        warmUp(*opto);
-        double const rate = c.hq ? 2.0 * kRate : kRate;
+        warmUp(*opto, c.hq);
+        double const rate = stageRate(c.hq);
         auto const input = sine(300.0, 3.0, rate, 30000);
         auto const output = run(input, 2, kBlock, processWith(*opto));
         std::size_t const delay = opto->latency();
@@ -338,7 +343,7 @@ TEST(OptoReset, AResetStageRepeatsItsOutput)
     for (bool hq : {false, true})
     {
         auto opto = makeOpto(hq, QVL0047Opto::compressor, 1.2);
-        warmUp(*opto);
+        warmUp(*opto, hq);
         opto->reset();
         auto const input = square(2.5, 200, 20000);
         auto const first = run(input, 2, kBlock, processWith(*opto));

@@ -195,8 +195,8 @@ TEST_P(ChoiceRemap, ReachesTheStagesRecords)
     rig.set(P::tapeMode, c.choice);
     rig.settle(0.01);
     using Tape = QVL0047AnalogTape::Tape;
-    EXPECT_EQ(rig.engine->mTube.mParams[QVL0047AnalogTube::Tube::kMode].value, c.tubeMode);
-    EXPECT_EQ(rig.engine->mTape.mParameters[Tape::modeKey].value, c.tapeMode);
+    EXPECT_EQ(rig.engine->mTube.parameter(QVL0047AnalogTube::Tube::kMode), c.tubeMode);
+    EXPECT_EQ(rig.engine->mTape.parameter(Tape::modeKey), c.tapeMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChoiceRemap,
@@ -222,7 +222,7 @@ TEST(ProductDspIntake, MainsFrequencyFollowsTheChoiceOrTheTapeMode)
         auto const* model = tapeModeStages()[static_cast<size_t>(c.tapeMode)].noiseModel;
         float const automatic = model != nullptr ? static_cast<float>(model->mainsHz) : 60.0f;
         float const expected = c.power == 2 ? 50.0f : c.power == 1 ? 60.0f : automatic;
-        EXPECT_EQ(rig.engine->mTape.mParameters[Tape::mainsKey].value, expected)
+        EXPECT_EQ(rig.engine->mTape.parameter(Tape::mainsKey), expected)
             << "power " << c.power << ", tape choice " << c.tapeChoice;
     }
 }
@@ -235,16 +235,16 @@ TEST(ProductDspIntake, OptoAmountAboveFullAddsMakeUpAndSatKeepsTheMixAtOne)
     rig.set(P::masterMix, 40.0f);
     rig.settle(0.01);
     auto const& opto = rig.engine->mOpto;
-    EXPECT_DOUBLE_EQ(opto.amount.target, 1.0);
+    EXPECT_DOUBLE_EQ(opto.settings().amountTarget, 1.0);
     EXPECT_NEAR(opto.makeup.target, std::pow(10.0, 9.0 / 20.0), 1e-12);
-    EXPECT_DOUBLE_EQ(opto.mix.target, 1.0);
+    EXPECT_DOUBLE_EQ(opto.settings().mixTarget, 1.0);
 
     rig.set(P::optoAmount, 80.0f);
     rig.set(P::optoPosition, 1.0f);
     rig.settle(0.01);
-    EXPECT_NEAR(opto.amount.target, 0.8, 1e-7);
+    EXPECT_NEAR(opto.settings().amountTarget, 0.8, 1e-7);
     EXPECT_DOUBLE_EQ(opto.makeup.target, 1.0);
-    EXPECT_NEAR(opto.mix.target, 0.4, 1e-7);
+    EXPECT_NEAR(opto.settings().mixTarget, 0.4, 1e-7);
 }
 
 } // namespace product_dsp_chain_test

@@ -23,12 +23,22 @@
 #include <thread>
 #include <vector>
 
+namespace QVL0047AnalogTape
+{
+/** Takes a parameter record away, which no public call can, to reach process()'s missing-key failure. */
+struct TapeTestAccess
+{
+    static void erase(Tape& tape, int key) { tape.mParameters.erase(key); }
+};
+} // namespace QVL0047AnalogTape
+
 namespace tape_test {
 
 namespace
 {
 
 using QVL0047AnalogTape::Tape;
+using QVL0047AnalogTape::TapeTestAccess;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 480; // 10 ms: a 50 ms fade is five whole blocks
@@ -58,7 +68,7 @@ public:
         set(mainsKey, 60.0f);
     }
 
-    void set(int key, float value) { tape.mParameters[key].write(value); }
+    void set(int key, float value) { tape.setParameter(key, value); }
 
     /** Runs one block of `input` (one value list per channel, or one for all) and returns the output. */
     std::vector<std::vector<double>> block(std::vector<std::vector<double>> const& input, uint32_t n = kBlock)
@@ -446,8 +456,8 @@ TEST(TapeFailures, ModeAboveTenAndMissingNoiseKeysAreRefused)
     std::vector<Case> const cases{
         {"array::at", [](TapeRig& rig) { rig.set(modeKey, 11.0f); }},
         {"array::at", [](TapeRig& rig) { rig.set(modeKey, 12.5f); }},
-        {"map::at:  key not found", [](TapeRig& rig) { rig.tape.mParameters.erase(noiseKey); }},
-        {"map::at:  key not found", [](TapeRig& rig) { rig.tape.mParameters.erase(mainsKey); }},
+        {"map::at:  key not found", [](TapeRig& rig) { TapeTestAccess::erase(rig.tape, noiseKey); }},
+        {"map::at:  key not found", [](TapeRig& rig) { TapeTestAccess::erase(rig.tape, mainsKey); }},
     };
     for (auto const& c : cases)
     {

@@ -344,7 +344,7 @@ TEST_F(EditorFocusTest, ASystemDarkModeChangeReThemesEverythingUnderAuto)
         for (int i = 0; i < 48; ++i)
             ASSERT_EQ(stagedTheme(control(i)), c.theme) << label << ", control " << i;
         EXPECT_TRUE(Access::layoutLayersDirty(*editor).load()) << label;
-        EXPECT_EQ(static_cast<int>(Access::userPrefs(*editor).mDarkMode.mValue), c.preference) << label;
+        EXPECT_EQ(static_cast<int>(Access::userPrefs(*editor).mDarkMode.value()), c.preference) << label;
     }
     juce::WMKAudioProcessorEditor::systemDarkModeSource.store(nullptr);
 }

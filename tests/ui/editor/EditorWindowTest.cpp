@@ -156,12 +156,12 @@ TEST_F(EditorWindowTest, SetDarkModeStoresThePreferenceForLaterEditors)
     editor->setDarkMode(1);
     EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 1);
     juce::WMKUserPrefs stored;
-    EXPECT_EQ(stored.mDarkMode.mValue, juce::WMKUserPrefs::DarkMode::On);
+    EXPECT_EQ(stored.mDarkMode.value(), juce::WMKUserPrefs::DarkMode::On);
 
     editor->setDarkMode(0);
     EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 0);
     juce::WMKUserPrefs storedAgain;
-    EXPECT_EQ(storedAgain.mDarkMode.mValue, juce::WMKUserPrefs::DarkMode::Off);
+    EXPECT_EQ(storedAgain.mDarkMode.value(), juce::WMKUserPrefs::DarkMode::Off);
 }
 
 } // namespace editor_window_test

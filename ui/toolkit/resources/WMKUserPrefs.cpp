@@ -44,33 +44,33 @@ void writeStored(PrefType entry, S const& stored)
 }
 
 /**
-    Takes the value from `entry`. Whatever is written goes to the preference's
-    own domain `own`, also when `entry` lies in the maker's domain during the
-    fall-back pass: that domain is only read.
+    The value that `entry` gives the preference. Whatever is written goes to
+    the preference's own domain `own`, also when `entry` lies in the maker's
+    domain during the fall-back pass: that domain is only read.
 */
 template <typename E, typename S>
-void load(WMKUserPrefs::Pref<E, S>& pref, PrefType entry, WMKPreferences& own, bool fallbackAllowed,
-          WMKUserPrefs::Prefs identity)
+E load(WMKUserPrefs::Pref<E, S> const& pref, PrefType entry, WMKPreferences& own, bool fallbackAllowed,
+       WMKUserPrefs::Prefs identity)
 {
     S const stored = readStored<S>(entry);
     if (entry.found)
     {
-        pref.mValue = pref.validate(stored);
-        S const valid = pref.toStored(pref.mValue);
+        E const value = pref.validate(stored);
+        S const valid = pref.toStored(value);
         if (valid != stored)
             writeStored(PrefType(own, pref.getKey()), valid);
-        return;
+        return value;
     }
     // Only the advanced pane's setting, missing in the product's domain, may come from the maker's.
     if (fallbackAllowed && identity == WMKUserPrefs::Prefs::AlwaysOpenAdvPane
-        && pref.mScope == WMKUserPrefs::PrefScope::Product)
+        && pref.scope() == WMKUserPrefs::PrefScope::Product)
     {
         WMKPreferences maker = openDomain(WMKUserPrefs::PrefScope::Maker);
-        load(pref, PrefType(maker, pref.getKey()), own, false, identity);
-        return;
+        return load(pref, PrefType(maker, pref.getKey()), own, false, identity);
     }
-    pref.mValue = pref.getDefault();
-    writeStored(PrefType(own, pref.getKey()), pref.toStored(pref.mValue));
+    E const value = pref.getDefault();
+    writeStored(PrefType(own, pref.getKey()), pref.toStored(value));
+    return value;
 }
 
 } // namespace
@@ -80,7 +80,7 @@ void WMKUserPrefs::Pref<E, S>::init(PrefScope scope, Prefs identity, std::map<Pr
 {
     mScope = scope;
     WMKPreferences own = openDomain(scope);
-    load(*this, PrefType(own, getKey()), own, true, identity);
+    mValue = load(*this, PrefType(own, getKey()), own, true, identity);
     map[identity] = this;
 }
 

@@ -17,7 +17,7 @@ namespace juce
     The store is read once, when the preferences are constructed: a missing,
     mistyped or unrecognised stored value is replaced in the store by the
     default or by its validated form, a valid one is left alone. Afterwards the
-    values live in memory (`mValue` of each member); `set` writes a new value
+    values live in memory (each member's `value()`); `set` writes a new value
     through and saves its domain. AlwaysOpenAdvPane and UIScale live in the
     product's domain, the others in the maker's; only AlwaysOpenAdvPane, when
     missing in the product's domain, falls back to the maker's (read only).
@@ -96,6 +96,12 @@ public:
         /** Keeps `value` as it is (no validation), writes it and saves its domain, even when unchanged. */
         void set(E value);
 
+        /** The value in memory: the loaded one, or the last one set. */
+        E value() const noexcept { return mValue; }
+        /** The domain the preference lives in. */
+        PrefScope scope() const noexcept { return mScope; }
+
+    private:
         PrefScope mScope = PrefScope::Maker;
         E mValue{};
     };
@@ -255,9 +261,11 @@ public:
     HoverMarkersPref<HoverMarkers, int> mHoverMarkers;
 
     /** Every preference by identity (not owning), in identity order. */
-    std::map<Prefs, PrefBase*> mPrefMap;
+    std::map<Prefs, PrefBase*> const& prefMap() const noexcept { return mPrefMap; }
 
 private:
+    std::map<Prefs, PrefBase*> mPrefMap;
+
     /** "Enabled" for any non-zero value, else "Disabled". */
     static std::string enabledLabel(int value);
 

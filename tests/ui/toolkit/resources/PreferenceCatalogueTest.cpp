@@ -42,7 +42,7 @@ TEST_F(Catalogue, KeysAndTitles)
     WMKUserPrefs const prefs;
     for (auto const& row : rows)
     {
-        auto const& pref = *prefs.mPrefMap.at(row.id);
+        auto const& pref = *prefs.prefMap().at(row.id);
         EXPECT_EQ(pref.getKey(), row.key);
         EXPECT_EQ(pref.getTitle(), row.title);
     }
@@ -116,7 +116,7 @@ TEST_F(Catalogue, LabelsOfValues)
 {
     WMKUserPrefs const prefs;
     for (auto const& c : kLabels)
-        EXPECT_EQ(prefs.mPrefMap.at(c.id)->getLabelFor(c.value), c.label)
+        EXPECT_EQ(prefs.prefMap().at(c.id)->getLabelFor(c.value), c.label)
             << "preference " << static_cast<int>(c.id) << ", value " << c.value;
 }
 
@@ -126,13 +126,13 @@ TEST_F(Catalogue, LabelDependsOnlyOnItsArgument)
     storeValidValues();
     WMKUserPrefs second; // no value a default
     second.mDarkMode.set(WMKUserPrefs::DarkMode::On);
-    for (auto const& [id, pref] : first.mPrefMap)
+    for (auto const& [id, pref] : first.prefMap())
         for (int value : {-1, 0, 1, 2, 3, 12, 85, 100, 200})
-            EXPECT_EQ(pref->getLabelFor(value), second.mPrefMap.at(id)->getLabelFor(value))
+            EXPECT_EQ(pref->getLabelFor(value), second.prefMap().at(id)->getLabelFor(value))
                 << "preference " << static_cast<int>(id) << ", value " << value;
 
-    EXPECT_EQ(second.mPrefMap.at(P::DarkMode)->getLabelFor(2), "Auto");
-    EXPECT_EQ(second.mPrefMap.at(P::GPUAcceleration)->getLabelFor(0), "Reduced");
+    EXPECT_EQ(second.prefMap().at(P::DarkMode)->getLabelFor(2), "Auto");
+    EXPECT_EQ(second.prefMap().at(P::GPUAcceleration)->getLabelFor(0), "Reduced");
     // The current value's label is that of the value.
     EXPECT_EQ(second.mDarkMode.getValueLabel(), "On");
     EXPECT_EQ(second.mUIScale.getValueLabel(), "Custom (1.5x)");

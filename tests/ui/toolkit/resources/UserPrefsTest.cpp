@@ -33,9 +33,9 @@ TEST_F(UserPrefs, FirstRunWritesEveryDefaultIntoItsDomain)
             EXPECT_EQ(valueOf(prefs, key), stored.get<int>()) << key;
         }
     }
-    EXPECT_EQ(prefs.mLanguage.mValue, WMKLanguage::Language::None);
-    EXPECT_EQ(prefs.mUIScale.mValue, 100);
-    EXPECT_EQ(prefs.mAlwaysOpenAdvPane.mValue, WMKUserPrefs::AlwaysOpenAdvPane::Closed);
+    EXPECT_EQ(prefs.mLanguage.value(), WMKLanguage::Language::None);
+    EXPECT_EQ(prefs.mUIScale.value(), 100);
+    EXPECT_EQ(prefs.mAlwaysOpenAdvPane.value(), WMKUserPrefs::AlwaysOpenAdvPane::Closed);
 }
 
 TEST_F(UserPrefs, ValidValuesLoadAndNothingIsWritten)
@@ -57,7 +57,7 @@ TEST_F(UserPrefs, ValidValuesLoadAndNothingIsWritten)
             EXPECT_EQ(valueOf(prefs, key), stored.get<int>()) << key;
         }
     }
-    EXPECT_EQ(prefs.mLanguage.mValue, WMKLanguage::Language::French);
+    EXPECT_EQ(prefs.mLanguage.value(), WMKLanguage::Language::French);
     EXPECT_EQ(config.domainText(kMakerDomain), makerText);
     EXPECT_EQ(config.domainText(kProductDomain), productText);
 }
@@ -113,7 +113,7 @@ TEST_F(UserPrefs, WindowSizeNeverReadsTheMakersDomain)
 
     WMKUserPrefs const prefs;
 
-    EXPECT_EQ(prefs.mUIScale.mValue, 100);
+    EXPECT_EQ(prefs.mUIScale.value(), 100);
     EXPECT_EQ(config.domain(kProductDomain), (json{{"AlwaysOpenAdvPane", 0}, {"UIScale", 100}}));
     EXPECT_EQ(config.domain(kMakerDomain), maker);
 }
@@ -131,9 +131,9 @@ TEST_F(UserPrefs, SetStoresTheValueAsGivenAndTheNextLoadValidatesIt)
         EXPECT_EQ(config.domain(kProductDomain)["UIScale"], 175);
     }
     WMKUserPrefs const reloaded;
-    EXPECT_EQ(reloaded.mDarkMode.mValue, WMKUserPrefs::DarkMode::Auto);
+    EXPECT_EQ(reloaded.mDarkMode.value(), WMKUserPrefs::DarkMode::Auto);
     EXPECT_EQ(config.domain(kMakerDomain)["DarkMode"], 2);
-    EXPECT_EQ(reloaded.mUIScale.mValue, 175);
+    EXPECT_EQ(reloaded.mUIScale.value(), 175);
 }
 
 TEST_F(UserPrefs, SetLanguageStoresItsName)
@@ -141,7 +141,7 @@ TEST_F(UserPrefs, SetLanguageStoresItsName)
     WMKUserPrefs prefs;
     prefs.mLanguage.set(WMKLanguage::Language::Japanese);
     EXPECT_EQ(config.domain(kMakerDomain)["Language"], "Japanese");
-    EXPECT_EQ(WMKUserPrefs().mLanguage.mValue, WMKLanguage::Language::Japanese);
+    EXPECT_EQ(WMKUserPrefs().mLanguage.value(), WMKLanguage::Language::Japanese);
 }
 
 TEST_F(UserPrefs, MapHoldsEveryPreferenceUnderItsIdentity)
@@ -161,12 +161,12 @@ TEST_F(UserPrefs, MapHoldsEveryPreferenceUnderItsIdentity)
         {P::Granularity, &prefs.mGranularity},
         {P::GPUAcceleration, &prefs.mGPUAcceleration},
     };
-    ASSERT_EQ(prefs.mPrefMap.size(), std::size(expected));
+    ASSERT_EQ(prefs.prefMap().size(), std::size(expected));
     int identity = 0;
     for (auto const& [id, member] : expected)
     {
         EXPECT_EQ(static_cast<int>(id), identity++);
-        EXPECT_EQ(prefs.mPrefMap.at(id), member) << static_cast<int>(id);
+        EXPECT_EQ(prefs.prefMap().at(id), member) << static_cast<int>(id);
     }
 }
 

@@ -35,17 +35,17 @@ inline nlohmann::json validProductValues()
 /** The loaded value of the preference stored under `key`, as an int. */
 inline int valueOf(juce::WMKUserPrefs const& prefs, std::string const& key)
 {
-    if (key == "AlwaysOpenAdvPane") return static_cast<int>(prefs.mAlwaysOpenAdvPane.mValue);
-    if (key == "DarkMode") return static_cast<int>(prefs.mDarkMode.mValue);
-    if (key == "Metering") return static_cast<int>(prefs.mMetering.mValue);
-    if (key == "DoubleClickKeyEntry") return static_cast<int>(prefs.mDoubleClickKeyEntry.mValue);
-    if (key == "Scrolling") return static_cast<int>(prefs.mScrolling.mValue);
-    if (key == "Tooltips") return static_cast<int>(prefs.mTooltips.mValue);
-    if (key == "UIScale") return prefs.mUIScale.mValue;
-    if (key == "Language") return static_cast<int>(prefs.mLanguage.mValue);
-    if (key == "HoverMarkers") return static_cast<int>(prefs.mHoverMarkers.mValue);
-    if (key == "Granularity") return static_cast<int>(prefs.mGranularity.mValue);
-    if (key == "GPUAcceleration") return static_cast<int>(prefs.mGPUAcceleration.mValue);
+    if (key == "AlwaysOpenAdvPane") return static_cast<int>(prefs.mAlwaysOpenAdvPane.value());
+    if (key == "DarkMode") return static_cast<int>(prefs.mDarkMode.value());
+    if (key == "Metering") return static_cast<int>(prefs.mMetering.value());
+    if (key == "DoubleClickKeyEntry") return static_cast<int>(prefs.mDoubleClickKeyEntry.value());
+    if (key == "Scrolling") return static_cast<int>(prefs.mScrolling.value());
+    if (key == "Tooltips") return static_cast<int>(prefs.mTooltips.value());
+    if (key == "UIScale") return prefs.mUIScale.value();
+    if (key == "Language") return static_cast<int>(prefs.mLanguage.value());
+    if (key == "HoverMarkers") return static_cast<int>(prefs.mHoverMarkers.value());
+    if (key == "Granularity") return static_cast<int>(prefs.mGranularity.value());
+    if (key == "GPUAcceleration") return static_cast<int>(prefs.mGPUAcceleration.value());
     ADD_FAILURE() << "no preference " << key;
     return -1;
 }
