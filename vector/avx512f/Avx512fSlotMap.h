@@ -1,157 +1,75 @@
 #pragma once
 
-// Which kernel slots QVLAVX512F builds in its own AVX-512F units (1) and which
-// it takes unchanged from QVLAVX2FMA's units (0): the kernels defined on
-// the 256-bit vectors, steps and alignment test of QVLAVX2FMA. Slot numbers are
-// QVLSIMD's order; the frame slots (2 to 6, 39 to 42) are the set's own.
+// The kernel slots QVLAVX512F builds in its own AVX-512F units; every other
+// kernel slot it takes unchanged from QVLAVX2FMA's units (the kernels defined
+// on the 256-bit vectors, steps and alignment test of QVLAVX2FMA). Slots are
+// named as vector/kernels/KernelOperations.inc names them; the frame slots are
+// the set's own.
 //
 // Defines VARN_KERNEL_BUILDS and VARN_KERNEL_SLOT_SET for a set that maps its
 // slots this way: its own units in VARN_KERNEL_SET, the others in
 // VARN_KERNEL_NARROW_SET.
 
-#define VARN_AVX512F_SLOT_0 0 // vBiquadProcess(double*, unsigned, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_1 0 // vBiquadProcess(float*, unsigned, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_7 0 // mean(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_8 0 // mean(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_9 0 // meanSq(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_10 0 // meanSq(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_11 0 // sumSq(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_12 0 // sumSq(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_13 1 // svDiv(float, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_14 0 // svDiv(double, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_15 0 // vAbs(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_16 0 // vAbs(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_17 1 // vAdd(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_18 1 // vAdd(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_19 1 // vAdd(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_20 1 // vAdd(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_21 1 // vAddMul(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_22 1 // vAddMul(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_23 0 // vComplexToReal(float const*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_24 0 // vComplexToReal(double const*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_25 0 // vComplexToReal(QVLComplex<float> const*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_26 0 // vComplexToReal(QVLComplex<double> const*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_27 0 // vConv(float const*, int, float const*, int, float*, int, unsigned, unsigned)
-#define VARN_AVX512F_SLOT_28 0 // vConv(double const*, int, double const*, int, double*, int, unsigned, unsigned)
-#define VARN_AVX512F_SLOT_29 0 // vCopySign(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_30 0 // vCopySign(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_31 0 // vCrossfade(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_32 0 // vCrossfade(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_33 0 // vDiv(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_34 0 // vDiv(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_35 1 // dotProduct(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_36 1 // dotProduct(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_37 1 // dotProduct2(float const*, float const*, float const*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_38 1 // dotProduct2(double const*, double const*, double const*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_43 0 // vClip(float const*, float, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_44 0 // vClip(double const*, double, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_45 0 // vClr(float*, unsigned)
-#define VARN_AVX512F_SLOT_46 0 // vClr(double*, unsigned)
-#define VARN_AVX512F_SLOT_47 1 // vDownsample(float const*, int, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_48 1 // vDownsample(double const*, int, double const*, unsigned, double*, unsigned)
-#define VARN_AVX512F_SLOT_49 1 // vDownsample2(float const*, float const*, int, float const*, unsigned, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_50 1 // vDownsample2(double const*, double const*, int, double const*, unsigned, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_51 1 // vFill(float*, float, unsigned)
-#define VARN_AVX512F_SLOT_52 1 // vFill(double*, double, unsigned)
-#define VARN_AVX512F_SLOT_53 0 // vFloor(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_54 0 // vFloor(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_55 0 // vFrac(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_56 0 // vFrac(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_57 0 // vInterpQuad(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_58 0 // vInterpQuad(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_59 0 // vMax(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_60 0 // vMax(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_61 0 // vMaxMag(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_62 0 // vMaxMag(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_63 1 // vMidSide(float const*, float const*, float*, float*, unsigned, bool)
-#define VARN_AVX512F_SLOT_64 1 // vMidSide(double const*, double const*, double*, double*, unsigned, bool)
-#define VARN_AVX512F_SLOT_65 1 // vMul(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_66 1 // vMul(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_67 1 // vMul(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_68 1 // vMul(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_69 0 // vMul(int const*, float const*, int*, unsigned)
-#define VARN_AVX512F_SLOT_70 0 // vMul(int const*, double const*, int*, unsigned)
-#define VARN_AVX512F_SLOT_71 0 // vMulAdd(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_72 0 // vMulAdd(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_73 0 // vMulMul(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_74 0 // vMulMul(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_75 0 // vMulMulAdd(float const*, float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_76 0 // vMulMulAdd(double const*, double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_77 0 // vMulMulSub(float const*, float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_78 0 // vMulMulSub(double const*, double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_79 0 // vMulSub(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_80 0 // vMulSub(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_81 0 // vNeg(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_82 0 // vNeg(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_83 1 // vPoly(float const*, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_84 1 // vPoly(double const*, double const*, unsigned, double*, unsigned)
-#define VARN_AVX512F_SLOT_85 1 // vRec(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_86 0 // vRec(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_87 1 // vsDiv(float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_88 1 // vsDiv(double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_89 0 // vSignSplit(float const*, float*, float*, unsigned, bool)
-#define VARN_AVX512F_SLOT_90 0 // vSignSplit(double const*, double*, double*, unsigned, bool)
-#define VARN_AVX512F_SLOT_91 0 // vSortIndex(float const*, int*, unsigned, bool)
-#define VARN_AVX512F_SLOT_92 0 // vSortIndex(double const*, int*, unsigned, bool)
-#define VARN_AVX512F_SLOT_93 1 // vSub(float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_94 1 // vSub(double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_95 1 // vsAdd(float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_96 0 // vsAdd(double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_97 0 // vsAdd(int const*, int, int*, unsigned)
-#define VARN_AVX512F_SLOT_98 1 // vsMul(float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_99 1 // vsMul(double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_100 0 // vsMul(int const*, int, int*, unsigned)
-#define VARN_AVX512F_SLOT_101 0 // vsMulAdd(float const*, float, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_102 0 // vsMulAdd(double const*, double, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_103 0 // vsMulsAdd(float const*, float, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_104 0 // vsMulsAdd(double const*, double, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_105 0 // vsMulsMulAdd(float const*, float, float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_106 0 // vsMulsMulAdd(double const*, double, double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_107 0 // vSubMul(float const*, float const*, float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_108 0 // vSubMul(double const*, double const*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_109 0 // vSubsMul(float const*, float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_110 0 // vSubsMul(double const*, double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_111 1 // vSq(float*, unsigned)
-#define VARN_AVX512F_SLOT_112 1 // vSq(double*, unsigned)
-#define VARN_AVX512F_SLOT_113 1 // vSq(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_114 1 // vSq(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_115 0 // vSwap(float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_116 0 // vSwap(double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_117 1 // vTabi(float const*, float, float, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_118 1 // vTabi(double const*, double, double, double const*, unsigned, double*, unsigned)
-#define VARN_AVX512F_SLOT_119 1 // vTabiExtrp(float const*, float, float, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_120 1 // vTabiExtrp(double const*, double, double, double const*, unsigned, double*, unsigned)
-#define VARN_AVX512F_SLOT_121 0 // vThreshold(float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_122 0 // vThreshold(double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_123 0 // vThreshSignedConst(float const*, float, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_124 0 // vThreshSignedConst(double const*, double, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_125 0 // vSignedThreshold(float const*, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_126 0 // vSignedThreshold(double const*, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_127 0 // vTri(float const*, float, float, float*, unsigned)
-#define VARN_AVX512F_SLOT_128 0 // vTri(double const*, double, double, double*, unsigned)
-#define VARN_AVX512F_SLOT_129 0 // vTriNorm(float const*, float*, unsigned)
-#define VARN_AVX512F_SLOT_130 0 // vTriNorm(double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_131 1 // zvAdd(float const*, float const*, float const*, float const*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_132 1 // zvAdd(double const*, double const*, double const*, double const*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_133 0 // zvMul(QVLComplex<float> const*, QVLComplex<float> const*, QVLComplex<float>*, unsigned)
-#define VARN_AVX512F_SLOT_134 0 // zvMul(QVLComplex<double> const*, QVLComplex<double> const*, QVLComplex<double>*, unsigned)
-#define VARN_AVX512F_SLOT_135 0 // zvMul(QVLSplitComplex<float> const*, QVLSplitComplex<float> const*, QVLSplitComplex<float> const*, unsigned)
-#define VARN_AVX512F_SLOT_136 0 // zvMul(QVLSplitComplex<double> const*, QVLSplitComplex<double> const*, QVLSplitComplex<double> const*, unsigned)
-#define VARN_AVX512F_SLOT_137 1 // zvMul(QVLSplitComplex<float>*, QVLSplitComplex<float> const*, unsigned)
-#define VARN_AVX512F_SLOT_138 1 // zvMul(QVLSplitComplex<double>*, QVLSplitComplex<double> const*, unsigned)
-#define VARN_AVX512F_SLOT_139 0 // zvMulAdd(QVLComplex<float> const*, QVLComplex<float> const*, QVLComplex<float>*, unsigned)
-#define VARN_AVX512F_SLOT_140 0 // zvMulAdd(QVLComplex<double> const*, QVLComplex<double> const*, QVLComplex<double>*, unsigned)
-#define VARN_AVX512F_SLOT_141 1 // zvMulAdd(float const*, float const*, float const*, float const*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_142 1 // zvMulAdd(double const*, double const*, double const*, double const*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_143 1 // zvMulAdd2(float const*, float const*, float const*, float const*, float const*, float const*, float*, float*, float*, float*, unsigned)
-#define VARN_AVX512F_SLOT_144 1 // zvMulAdd2(double const*, double const*, double const*, double const*, double const*, double const*, double*, double*, double*, double*, unsigned)
-#define VARN_AVX512F_SLOT_145 1 // vConvTapByTap(float const*, float const*, unsigned, float*, unsigned)
-#define VARN_AVX512F_SLOT_146 1 // vConvTapByTap(double const*, double const*, unsigned, double*, unsigned)
-#define VARN_AVX512F_SLOT_147 0 // vBiquadProcess2(double*, double*, unsigned, double const*, double*, double const*, double*, unsigned)
-#define VARN_AVX512F_SLOT_148 0 // vBiquadProcess2(float*, float*, unsigned, float const*, float*, float const*, float*, unsigned)
+#define VARN_AVX512F_OWNS_svDivF ~, 1
+#define VARN_AVX512F_OWNS_vAddInPlaceF ~, 1
+#define VARN_AVX512F_OWNS_vAddInPlaceD ~, 1
+#define VARN_AVX512F_OWNS_vAddF ~, 1
+#define VARN_AVX512F_OWNS_vAddD ~, 1
+#define VARN_AVX512F_OWNS_vAddMulF ~, 1
+#define VARN_AVX512F_OWNS_vAddMulD ~, 1
+#define VARN_AVX512F_OWNS_dotProductF ~, 1
+#define VARN_AVX512F_OWNS_dotProductD ~, 1
+#define VARN_AVX512F_OWNS_dotProduct2F ~, 1
+#define VARN_AVX512F_OWNS_dotProduct2D ~, 1
+#define VARN_AVX512F_OWNS_vDownsampleF ~, 1
+#define VARN_AVX512F_OWNS_vDownsampleD ~, 1
+#define VARN_AVX512F_OWNS_vDownsample2F ~, 1
+#define VARN_AVX512F_OWNS_vDownsample2D ~, 1
+#define VARN_AVX512F_OWNS_vFillF ~, 1
+#define VARN_AVX512F_OWNS_vFillD ~, 1
+#define VARN_AVX512F_OWNS_vMidSideF ~, 1
+#define VARN_AVX512F_OWNS_vMidSideD ~, 1
+#define VARN_AVX512F_OWNS_vMulInPlaceF ~, 1
+#define VARN_AVX512F_OWNS_vMulInPlaceD ~, 1
+#define VARN_AVX512F_OWNS_vMulF ~, 1
+#define VARN_AVX512F_OWNS_vMulD ~, 1
+#define VARN_AVX512F_OWNS_vPolyF ~, 1
+#define VARN_AVX512F_OWNS_vPolyD ~, 1
+#define VARN_AVX512F_OWNS_vRecF ~, 1
+#define VARN_AVX512F_OWNS_vsDivF ~, 1
+#define VARN_AVX512F_OWNS_vsDivD ~, 1
+#define VARN_AVX512F_OWNS_vSubF ~, 1
+#define VARN_AVX512F_OWNS_vSubD ~, 1
+#define VARN_AVX512F_OWNS_vsAddF ~, 1
+#define VARN_AVX512F_OWNS_vsMulF ~, 1
+#define VARN_AVX512F_OWNS_vsMulD ~, 1
+#define VARN_AVX512F_OWNS_vSqInPlaceF ~, 1
+#define VARN_AVX512F_OWNS_vSqInPlaceD ~, 1
+#define VARN_AVX512F_OWNS_vSqF ~, 1
+#define VARN_AVX512F_OWNS_vSqD ~, 1
+#define VARN_AVX512F_OWNS_vTabiF ~, 1
+#define VARN_AVX512F_OWNS_vTabiD ~, 1
+#define VARN_AVX512F_OWNS_vTabiExtrpF ~, 1
+#define VARN_AVX512F_OWNS_vTabiExtrpD ~, 1
+#define VARN_AVX512F_OWNS_zvAddF ~, 1
+#define VARN_AVX512F_OWNS_zvAddD ~, 1
+#define VARN_AVX512F_OWNS_zvMulSplitInPlaceF ~, 1
+#define VARN_AVX512F_OWNS_zvMulSplitInPlaceD ~, 1
+#define VARN_AVX512F_OWNS_zvMulAddSplitF ~, 1
+#define VARN_AVX512F_OWNS_zvMulAddSplitD ~, 1
+#define VARN_AVX512F_OWNS_zvMulAdd2F ~, 1
+#define VARN_AVX512F_OWNS_zvMulAdd2D ~, 1
+#define VARN_AVX512F_OWNS_vConvTapByTapF ~, 1
+#define VARN_AVX512F_OWNS_vConvTapByTapD ~, 1
 
-#define VARN_KERNEL_BUILDS(slot) VARN_AVX512F_SLOT_##slot
-#define VARN_KERNEL_SLOT_SET(slot) VARN_AVX512F_SET_OF(VARN_AVX512F_SLOT_##slot)
+// VARN_KERNEL_BUILDS(slot) is 1 for a slot listed above and 0 for any other:
+// a listed slot's name expands to "~, 1", which puts the 1 second in the
+// argument list; an unlisted name stays one argument and leaves the 0 second.
+#define VARN_KERNEL_BUILDS(slot) VARN_AVX512F_SECOND(VARN_AVX512F_OWNS_##slot, 0, ~)
+#define VARN_AVX512F_SECOND(...) VARN_AVX512F_SECOND_OF(__VA_ARGS__)
+#define VARN_AVX512F_SECOND_OF(first, second, ...) second
+
+#define VARN_KERNEL_SLOT_SET(slot) VARN_AVX512F_SET_OF(VARN_KERNEL_BUILDS(slot))
 #define VARN_AVX512F_SET_OF(wide) VARN_AVX512F_SET_OF_EXPANDED(wide)
 #define VARN_AVX512F_SET_OF_EXPANDED(wide) VARN_AVX512F_SET_##wide
 #define VARN_AVX512F_SET_0 VARN_KERNEL_NARROW_SET

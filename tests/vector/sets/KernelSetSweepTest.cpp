@@ -2,6 +2,7 @@
 #include "tests/vector/sets/KernelSetSlots.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/vector/CountingKernel.h"
 
 #include "vector/QVLSSE41.h"
 
@@ -119,40 +120,83 @@ TEST_P(KernelSetSweep, IndexSortGivesTheReferencePermutation)
         }
 }
 
+/** Runs every case of the sweep once on k at count n, on filled arrays, each call inside `around`. */
+template <typename T, typename Around>
+void runEveryCaseOnce(QVLSIMD const& k, ModelParameters const& parameters, unsigned n, Around around)
+{
+    std::vector<Slot<T>> slots = elementSlots<T>();
+    for (auto& s : tableAndReductionSlots<T>())
+        slots.push_back(s);
+    for (auto& s : firSlots<T>(parameters))
+        slots.push_back(s);
+    slots.push_back(biquadSlot<T>());
+    for (auto const& slot : slots)
+    {
+        size_t const length = slot.length(n);
+        Arrays<T> arrays(slot.arrays, length);
+        arrays.place(length, std::vector<Placement>(slot.arrays, Placement::offByOne));
+        fill(arrays, slot.arrays, false, 3);
+        if (slot.prepare)
+        {
+            std::mt19937 random(4);
+            slot.prepare(arrays.pointers(), length, random);
+        }
+        around([&] { slot.run(k, arrays.pointers(), n); });
+    }
+}
+
 /** A sweep of every slot at a count with body and tail, with allocations counted around the calls. */
 TEST_P(KernelSetSweep, NoSlotAllocates)
 {
-    auto countFor = [&](auto tag) {
-        using T = decltype(tag);
-        std::vector<Slot<T>> slots = elementSlots<T>();
-        for (auto& s : tableAndReductionSlots<T>())
-            slots.push_back(s);
-        for (auto& s : firSlots<T>(model()))
-            slots.push_back(s);
-        slots.push_back(biquadSlot<T>());
-        long allocations = 0;
-        for (auto const& slot : slots)
-        {
-            size_t const length = slot.length(1000);
-            Arrays<T> arrays(slot.arrays, length);
-            arrays.place(length, std::vector<Placement>(slot.arrays, Placement::offByOne));
-            fill(arrays, slot.arrays, false, 3);
-            if (slot.prepare)
-            {
-                std::mt19937 random(4);
-                slot.prepare(arrays.pointers(), length, random);
-            }
-            AllocationCounter::Scope scope;
-            slot.run(kernels(), arrays.pointers(), 1000);
-            allocations += scope.allocations();
-        }
-        return allocations;
+    long allocations = 0;
+    auto counted = [&](auto call) {
+        AllocationCounter::Scope scope;
+        call();
+        allocations += scope.allocations();
     };
-    EXPECT_EQ(countFor(float {}), 0);
-    EXPECT_EQ(countFor(double {}), 0);
+    runEveryCaseOnce<float>(kernels(), model(), 1000, counted);
+    runEveryCaseOnce<double>(kernels(), model(), 1000, counted);
+    EXPECT_EQ(allocations, 0);
 }
 
 VARN_INSTANTIATE_OVER_KERNEL_SETS(KernelSetSweep);
+
+/** Every kernel slot of the operation list, named as the list names it. */
+struct ListedKernel
+{
+    KernelSlot slot;
+    char const* name;
+};
+
+constexpr ListedKernel kListedKernels[] = {
+#define VARN_KERNEL_OPERATION(slot, result, name, parameters, arguments) {KernelSlot::slot, #slot},
+#define VARN_FRAME_OPERATION(slot, result, name, parameters, arguments)
+#include "vector/kernels/KernelOperations.inc"
+};
+
+/** The slots the sweep's cases leave to tests of their own: integer results and index permutations (above), the
+    tap-by-tap convolution (FirKernelsTest) and the two-channel cascade (BiquadKernelTest). */
+bool sweptElsewhere(KernelSlot slot)
+{
+    for (KernelSlot s : {KernelSlot::vsAddInt, KernelSlot::vsMulInt, KernelSlot::vMulIntByF, KernelSlot::vMulIntByD,
+                         KernelSlot::vSortIndexF, KernelSlot::vSortIndexD, KernelSlot::vConvTapByTapF, KernelSlot::vConvTapByTapD,
+                         KernelSlot::vBiquadProcess2D, KernelSlot::vBiquadProcess2F})
+        if (s == slot)
+            return true;
+    return false;
+}
+
+/** A kernel added to the list without a case in the sweep would go untested on every set. */
+TEST(KernelSetSweepCases, ReachEveryKernelOfTheOperationList)
+{
+    QVLSSE41 const reference;
+    kerneltest::CountingKernel counting(reference);
+    auto plain = [](auto call) { call(); };
+    runEveryCaseOnce<float>(counting, kernelSets().front().model, 20, plain);
+    runEveryCaseOnce<double>(counting, kernelSets().front().model, 20, plain);
+    for (auto const& listed : kListedKernels)
+        EXPECT_TRUE(counting.reached(listed.slot) || sweptElsewhere(listed.slot)) << listed.name;
+}
 
 } // namespace
 
