@@ -236,14 +236,14 @@ TEST(ProductDspIntake, OptoAmountAboveFullAddsMakeUpAndSatKeepsTheMixAtOne)
     rig.settle(0.01);
     auto const& opto = rig.engine->mOpto;
     EXPECT_DOUBLE_EQ(opto.settings().amountTarget, 1.0);
-    EXPECT_NEAR(opto.makeup.target, std::pow(10.0, 9.0 / 20.0), 1e-12);
+    EXPECT_NEAR(opto.makeupTarget(), std::pow(10.0, 9.0 / 20.0), 1e-12);
     EXPECT_DOUBLE_EQ(opto.settings().mixTarget, 1.0);
 
     rig.set(P::optoAmount, 80.0f);
     rig.set(P::optoPosition, 1.0f);
     rig.settle(0.01);
     EXPECT_NEAR(opto.settings().amountTarget, 0.8, 1e-7);
-    EXPECT_DOUBLE_EQ(opto.makeup.target, 1.0);
+    EXPECT_DOUBLE_EQ(opto.makeupTarget(), 1.0);
     EXPECT_NEAR(opto.settings().mixTarget, 0.4, 1e-7);
 }
 
