@@ -72,12 +72,16 @@ public:
 
     void set(int key, float value) { tape.setParameter(key, value); }
 
-    /** Runs one block of `input` (one value list per channel, or one for all) and returns the output. */
+    /**
+        Runs one block of `input` (one value list per channel, or one for all) and returns the output;
+        channel 0 of the harmonic companion's output goes on `harmonics`.
+    */
     std::vector<std::vector<double>> block(std::vector<std::vector<double>> const& input, uint32_t n = kBlock)
     {
         fill(input, n);
         driveCompensation->process(n);
         tape.process(buffer, &gainTrack, n);
+        harmonics.insert(harmonics.end(), tape.harmonics().channels[0], tape.harmonics().channels[0] + n);
         std::vector<std::vector<double>> out;
         for (uint32_t c = 0; c < buffer.numChannels; ++c)
             out.emplace_back(buffer.channels[c], buffer.channels[c] + n);
@@ -132,6 +136,7 @@ public:
     Tape tape;
     QVL0047GainTrack gainTrack;
     QVLAudioBuffer<double> buffer;
+    std::vector<float> harmonics;
 
 private:
     void fill(std::vector<std::vector<double>> const& input, uint32_t n)
@@ -428,14 +433,22 @@ TEST(TapeReset, TwoRunsAfterAResetGiveTheSameOutput)
 
         rig.ownerReset();
         start = 0;
+        rig.harmonics.clear();
         auto const first = rig.run(signal, 20, start);
+        auto const firstHarmonics = std::move(rig.harmonics);
         rig.ownerReset();
         start = 0;
+        rig.harmonics.clear();
         auto const second = rig.run(signal, 20, start);
         double worst = 0.0;
         for (size_t i = 0; i < first.size(); ++i)
             worst = std::max(worst, std::abs(first[i] - second[i]));
         EXPECT_LT(worst, 1e-12);
+        // The drive meter's source starts over too.
+        ASSERT_EQ(rig.harmonics.size(), firstHarmonics.size());
+        auto const differs = std::mismatch(firstHarmonics.begin(), firstHarmonics.end(), rig.harmonics.begin());
+        EXPECT_EQ(differs.first, firstHarmonics.end())
+            << "harmonics differ at " << differs.first - firstHarmonics.begin();
         if (c.silentInput)
         {
             EXPECT_GT(*std::max_element(first.begin(), first.end()), 0.0) << "the noise itself was heard";
