@@ -59,8 +59,8 @@ QVL0047DSP::QVL0047DSP(HostConfig const& hostConfiguration, uint32_t factor)
     setUpChainFader();
     checkTapeLatencies();
     assignLatency();
-    for (auto* equaliser : {&mTube.mResponseEQ, mFilterStage.tiltEqualiser->equaliser.get(),
-                            mEmphasis.preEqualiser->equaliser.get()})
+    mTube.awaitWhile(&nonRealtime);
+    for (auto* equaliser : {mFilterStage.tiltEqualiser->equaliser.get(), mEmphasis.preEqualiser->equaliser.get()})
         equaliser->awaitDesignsWhile(&nonRealtime);
     mTape.awaitWhile(&nonRealtime);
 }
@@ -94,7 +94,7 @@ uint32_t QVL0047DSP::tapeLatency() const noexcept
 void QVL0047DSP::checkTapeLatencies() const
 {
     // Every tape mode reports the first kernel's latency, so both must agree.
-    if (mTape.mMachines.tapeI->latency() != mTape.mMachines.tapeII->latency())
+    if (!mTape.machineLatenciesMatch())
         throw std::runtime_error("Analog Tape latencies must match.");
 }
 
@@ -161,9 +161,7 @@ void QVL0047DSP::resetStages() noexcept
 {
     mFilterStage.resetEqualiser();
     mEmphasis.reset();
-    mTape.mShared.thd->reset();
-    mTape.mShared.dynamics->resetFilters();
-    mTape.mShared.dynamics->active = false;
+    mTape.resetSharedState();
     mTube.reset();
     mOpto.reset();
 }
@@ -177,7 +175,6 @@ void QVL0047DSP::reset() noexcept
 
 void QVL0047DSP::markForReset() noexcept
 {
-    mTape.mNoiseResetPending = true;
-    mTape.mDynamicsResetPending = true;
+    mTape.markForReset();
     mTube.markForReset();
 }

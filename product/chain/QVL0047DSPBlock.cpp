@@ -110,8 +110,8 @@ void QVL0047DSP::postDriveMeter(uint32_t n) noexcept
 {
     if (!metersActive() || value(P::vuMeterMode) != kVuDrive)
         return;
-    auto const& tape = mTape.mShared.thd->output;
-    auto const& tube = mTube.mThd->output;
+    auto const& tape = mTape.harmonics();
+    auto const& tube = mTube.harmonics();
     for (uint32_t c = 0; c < mDriveMeter.numChannels; ++c)
         vQVL_currentSIMD->vAdd(tape.channels[c], tube.channels[c], mDriveMeter.channels[c], n);
     meterMessaging->postAudioBuffer(kVuMeter, &mDriveMeter, n);

@@ -109,15 +109,17 @@ void QVL0047DSP::runOpto(QVLAudioBuffer<double>& buffer, uint32_t n, bool gainOn
 */
 void QVL0047DSP::takeBackOptoGain(CompPosition position, QVLAudioBuffer<double>& buffer, uint32_t n) noexcept
 {
-    if (!mOpto.active)
+    if (!mOpto.isActive())
         return;
-    uint32_t const channels = std::min(buffer.numChannels, mOpto.gain.numChannels);
+    QVLAudioBuffer<double> const& gain = mOpto.appliedGain();
+    double const* correction = mOpto.driveCorrection().data();
+    uint32_t const channels = std::min(buffer.numChannels, gain.numChannels);
     for (uint32_t c = 0; c < channels; ++c)
     {
         if (position == CompPosition::sat)
-            vQVL_currentSIMD->vDiv(buffer.channels[c], mOpto.gain.channels[c], buffer.channels[c], n);
+            vQVL_currentSIMD->vDiv(buffer.channels[c], gain.channels[c], buffer.channels[c], n);
         else
-            vQVL_currentSIMD->vMul(mOpto.correction.data(), buffer.channels[c], n);
+            vQVL_currentSIMD->vMul(correction, buffer.channels[c], n);
     }
 }
 

@@ -77,9 +77,25 @@ public:
         double modeFlag;
     };
     Settings settings() const noexcept { return {rawAmount, amount.target, mix.target, modeFlag}; }
+    /** The make-up gain the amount eases to: 1 up to amount 1, then 18 dB per unit above it. */
+    double makeupTarget() const noexcept { return makeup.target; }
 
-    uint32_t numChannels;
     /** The stage worked in the last block; the chain's correction and SAT division depend on it. */
+    bool isActive() const noexcept { return active; }
+    /**
+        The per-channel gain of the last active block. After a gainOnly
+        block it holds gain × make-up, delayed by the saturators' latency,
+        for the chain to divide by.
+    */
+    QVLAudioBuffer<double> const& appliedGain() const noexcept { return gain; }
+    /** The drive-dependent correction R of the last active block (see computeCorrection), one value per sample. */
+    QVLArray<double> const& driveCorrection() const noexcept { return correction; }
+    /** The drive compensation is still gliding towards its last target. */
+    bool isDriveGliding() const noexcept { return drive.isEasing(); }
+    uint32_t channelCount() const noexcept { return numChannels; }
+
+private:
+    uint32_t numChannels;
     bool active = false;
     std::unique_ptr<QVL0047GainComputer> follower;
     /** The HQ detector, in single precision at the oversampled rate. */
@@ -98,7 +114,6 @@ public:
     std::unique_ptr<QVLDelay<double>> saturatorDelay;
     std::unique_ptr<QVL0056DSP::SatOversampling<float>> oversampling;
 
-private:
     bool shouldBeActive() const noexcept;
     void settle() noexcept;
     void detect(QVLAudioBuffer<double>& signal, uint32_t n) noexcept;

@@ -174,6 +174,13 @@ void Tape::restartPendingSources() noexcept
     }
 }
 
+void Tape::resetSharedState() noexcept
+{
+    mShared.thd->reset();
+    mShared.dynamics->resetFilters();
+    mShared.dynamics->active = false;
+}
+
 void Tape::updateModeTargets()
 {
     int const mode = static_cast<int>(record(modeKey).value);

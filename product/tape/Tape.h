@@ -29,9 +29,10 @@ namespace QVL0047AnalogTape
     time the fade-out may start a few blocks late.
 
     The owner writes the six parameter records (keys below) through
-    setParameter before each process() and raises the two pending flags to
-    restart the noise and the level dynamics from the seed. The tape's latency is the machines' (both
-    have the same): their oversampling wrapper's, 0 without one.
+    setParameter before each process() and calls markForReset to restart the
+    noise and the level dynamics from the seed. The tape's latency is the
+    machines' (both have the same): their oversampling wrapper's, 0 without
+    one.
 
     Keys: 0 amount (0 … 2), 1 noise level in dB (−∞ for none), 2 mode (0 … 10),
     3 bias (0 … 1), 4 mix (0 … 1), 5 mains frequency in Hz.
@@ -73,6 +74,30 @@ public:
 
     /** The machines' latency in samples. */
     uint32_t latency() const noexcept { return mLatency; }
+    /** Both machines report the same latency, which latency() stands for. */
+    bool machineLatenciesMatch() const noexcept
+    {
+        return mMachines.tapeI->latency() == mMachines.tapeII->latency();
+    }
+    /** The mode that sounds now (0 … 10); a new one takes over at the silence of a switch. */
+    uint32_t soundingMode() const noexcept { return mSwitcher.currentIndex; }
+    /** A mode switch (fade-out, take-over, fade-in) is under way. */
+    bool isSwitchingMode() const noexcept { return mSwitcher.switching; }
+    /** The harmonic companion's output of the last block, per channel, for the drive meter. */
+    QVLAudioBuffer<float> const& harmonics() const noexcept { return mShared.thd->output; }
+
+    /** The next process() restarts the noise and the level dynamics from the seed. */
+    void markForReset() noexcept
+    {
+        mNoiseResetPending = true;
+        mDynamicsResetPending = true;
+    }
+    /**
+        Clears the harmonic companion and the level dynamics' filters and
+        stops the dynamics. The machines and the other shared blocks reset
+        through the DSP's registry.
+    */
+    void resetSharedState() noexcept;
 
     /**
         Preparing thread: while *flag is true (the host renders offline), a
@@ -106,6 +131,9 @@ public:
     /** Modes from here to the wow-only mode run the second machine, the ones below the first. */
     static constexpr uint32_t kFirstModeOfII = 7;
 
+private:
+    friend struct TapeTestAccess;
+
     uint32_t mSeed;
     QVLSeamlessSwitcher<double, SharedProcessData&> mSwitcher;
     bool mNoiseResetPending = true;
@@ -114,9 +142,6 @@ public:
     uint32_t mLatency;
     AnalogTapeWowOnly mWowOnly;
     SharedProcessData mShared;
-
-private:
-    friend struct TapeTestAccess;
 
     /** The six keys are entered at construction; TapeNoise reads the map through a pointer. */
     QVLParameterMap mParameters;

@@ -95,8 +95,21 @@ public:
     uint32_t latency() const noexcept { return mOversampling ? mOversampling->latency() : 0; }
     /** The voicing that sounds now. */
     TubeMode soundingMode() const noexcept { return mModeFader.current; }
+    /** The voicing asked for last; it sounds once the fade reaches silence. */
+    TubeMode requestedMode() const noexcept { return mModeFader.requested; }
     /** The value last written to a parameter slot; key is one of the five slot keys. */
     float parameter(int key) const noexcept { return mParams.find(key)->second.value; }
+    /** The harmonic content of the last block, per channel, for the drive meter. */
+    QVLAudioBuffer<float> const& harmonics() const noexcept { return mThd->output; }
+
+    /**
+        Preparing thread: while *flag is true (the host renders offline), the
+        equaliser waits for its designs, so offline renders repeat.
+    */
+    void awaitWhile(bool const* flag) noexcept { mResponseEQ.awaitDesignsWhile(flag); }
+
+private:
+    friend struct TubeTestAccess;
 
     double mSampleRate;
     uint32_t mSeed;
@@ -140,7 +153,6 @@ public:
     bool mResetPending = true;
     Preamp mPreamp;
 
-private:
     /** Every slot key is entered at construction, so lookups never insert. */
     QVLParameterMap mParams;
 

@@ -51,7 +51,7 @@ std::unique_ptr<QVL0047Opto> makeOpto(bool hq, double mode, double amount, uint3
 /** Half a second of silence, so that the easings have reached the settings. */
 void warmUp(QVL0047Opto& opto, bool hq)
 {
-    QVLAudioBuffer<double> silence(opto.numChannels, kBlock);
+    QVLAudioBuffer<double> silence(opto.channelCount(), kBlock);
     double const rate = stageRate(hq);
     for (std::size_t done = 0; done < static_cast<std::size_t>(0.5 * rate); done += kBlock)
         opto.process(silence, nullptr, nullptr, kBlock, false);
@@ -92,7 +92,7 @@ TEST(OptoMakeup, AmountAboveFullGivesNineDecibelsOfMakeupLessTheModeExponent)
     for (Case const& c : {Case{QVL0047Opto::limiter, kLimitExponent, 5.963}, Case{QVL0047Opto::compressor, kCompExponent, 4.744}})
     {
         auto opto = makeOpto(false, c.mode, 1.5);
-        EXPECT_NEAR(opto->makeup.target, std::pow(10.0, 9.0 / 20.0), 1e-12);
+        EXPECT_NEAR(opto->makeupTarget(), std::pow(10.0, 9.0 / 20.0), 1e-12);
         EXPECT_EQ(opto->settings().amountTarget, 1.0);
 
         auto const input = sine(500.0, 0.01, kRate, 24000);
@@ -191,12 +191,12 @@ TEST(OptoSaturatorPosition, DividingByTheHandedBackGainAfterTheSaturatorsRestore
             opto->process(b, &vu, &meter, n, true);
             saturators.write(b, n);
             saturators.read(c.saturatorLatency, b, n);
-            ASSERT_TRUE(opto->active);
+            ASSERT_TRUE(opto->isActive());
             for (uint32_t ch = 0; ch < 2; ++ch)
                 for (uint32_t i = 0; i < n; ++i)
                 {
-                    b.channels[ch][i] /= opto->gain.channels[ch][i];
-                    smallestReturned = std::min(smallestReturned, opto->gain.channels[ch][i]);
+                    b.channels[ch][i] /= opto->appliedGain().channels[ch][i];
+                    smallestReturned = std::min(smallestReturned, opto->appliedGain().channels[ch][i]);
                     smallestMetered = std::min(smallestMetered, meter.gains.channels[ch][i]);
                     largestVu = std::max(largestVu, vu.gains.channels[ch][i]);
                 }
@@ -255,12 +255,12 @@ TEST(OptoDriveCorrection, CorrectionFollowsTheDriveCompensationAndItsTiming)
         {
             opto->process(buffer, nullptr, nullptr, 48, false);
             done += 48;
-            EXPECT_TRUE(opto->drive.isEasing() || done == rampSamples) << "ended early at " << done;
+            EXPECT_TRUE(opto->isDriveGliding() || done == rampSamples) << "ended early at " << done;
         }
         for (int i = 0; i < 3; ++i)
             opto->process(buffer, nullptr, nullptr, 48, false);
-        EXPECT_FALSE(opto->drive.isEasing());
-        EXPECT_NEAR(opto->correction[0], expected, 1e-12) << c.mode << " " << c.amount << " " << c.g;
+        EXPECT_FALSE(opto->isDriveGliding());
+        EXPECT_NEAR(opto->driveCorrection()[0], expected, 1e-12) << c.mode << " " << c.amount << " " << c.g;
     }
 }
 
@@ -281,7 +281,7 @@ TEST(OptoInactive, NoAmountOrNoMixLeavesTheSignalAloneApartFromTheDelay)
         auto const input = sine(300.0, 3.0, rate, 30000);
         auto const output = run(input, 2, kBlock, processWith(*opto));
         std::size_t const delay = opto->latency();
-        EXPECT_FALSE(opto->active);
+        EXPECT_FALSE(opto->isActive());
         for (std::size_t i = 0; i < output.size(); ++i)
             ASSERT_EQ(output[i], i < delay ? 0.0 : input[i - delay]) << "hq " << c.hq << " sample " << i;
     }
@@ -319,9 +319,10 @@ TEST(OptoRestart, StartingAgainInHqNeverDividesByZero)
                 return;
             saturators.write(b, n);
             saturators.read(saturatorLatency, b, n);
+            auto const& held = opto->appliedGain();
             for (uint32_t ch = 0; ch < 2; ++ch)
                 for (uint32_t i = 0; i < n; ++i)
-                    b.channels[ch][i] = (b.channels[ch][i] + hiss) / (opto->active ? opto->gain.channels[ch][i] : 1.0);
+                    b.channels[ch][i] = (b.channels[ch][i] + hiss) / (opto->isActive() ? held.channels[ch][i] : 1.0);
         });
 
         std::size_t const delay = opto->latency() + (c.gainOnly ? saturatorLatency : 0);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace product_dsp_chain_test {
 
@@ -236,15 +238,59 @@ TEST(ProductDspIntake, OptoAmountAboveFullAddsMakeUpAndSatKeepsTheMixAtOne)
     rig.settle(0.01);
     auto const& opto = rig.engine->mOpto;
     EXPECT_DOUBLE_EQ(opto.settings().amountTarget, 1.0);
-    EXPECT_NEAR(opto.makeup.target, std::pow(10.0, 9.0 / 20.0), 1e-12);
+    EXPECT_NEAR(opto.makeupTarget(), std::pow(10.0, 9.0 / 20.0), 1e-12);
     EXPECT_DOUBLE_EQ(opto.settings().mixTarget, 1.0);
 
     rig.set(P::optoAmount, 80.0f);
     rig.set(P::optoPosition, 1.0f);
     rig.settle(0.01);
     EXPECT_NEAR(opto.settings().amountTarget, 0.8, 1e-7);
-    EXPECT_DOUBLE_EQ(opto.makeup.target, 1.0);
+    EXPECT_DOUBLE_EQ(opto.makeupTarget(), 1.0);
     EXPECT_NEAR(opto.settings().mixTarget, 0.4, 1e-7);
+}
+
+// The host resets an engine between renders: the second render after a
+// reset, stages, hiss and the drive meter's source included, equals the first.
+TEST(ProductDspReset, ARenderAfterAResetRepeatsItsOutputAndHarmonics)
+{
+    struct Render
+    {
+        std::vector<float> output;
+        std::vector<float> harmonics;
+    };
+    EngineRig rig(engineConfig(kRate));
+    rig.set(P::drive, 30.0f);
+    rig.set(P::tapeMode, 2.0f); // a machine whose level dynamics do not wander, so nothing outlives the reset
+    rig.set(P::tubeNoise, 20.0f);
+    rig.set(P::tapeNoise, 20.0f);
+    rig.settle(1.0);
+    // Another programme first, so that state a reset left alone would differ between the two renders.
+    auto warmUp = engineSine(2, static_cast<size_t>(0.5 * kRate), kRate, 97.0, 0.6f);
+    rig.run(warmUp, 2);
+
+    auto const render = [&rig] {
+        rig.engine->reset();
+        auto input = engineSine(2, static_cast<size_t>(0.25 * kRate), kRate);
+        EngineSignal output(2, input.length());
+        Render r;
+        auto const& engine = *rig.engine;
+        for (size_t offset = 0; offset < input.length(); offset += rig.block)
+        {
+            auto const n = static_cast<uint32_t>(std::min<size_t>(rig.block, input.length() - offset));
+            auto in = input.view(offset);
+            auto out = output.view(offset);
+            rig.processBlock(in, out, n);
+            for (auto const* harmonics : {&engine.mTape.harmonics(), &engine.mTube.harmonics()})
+                r.harmonics.insert(r.harmonics.end(), harmonics->channels[0], harmonics->channels[0] + n);
+        }
+        r.output = output.data[0];
+        return r;
+    };
+    Render const first = render();
+    Render const second = render();
+    EXPECT_TRUE(first.output == second.output);
+    EXPECT_TRUE(first.harmonics == second.harmonics);
+    EXPECT_GT(*std::max_element(first.harmonics.begin(), first.harmonics.end()), 0.0f) << "the saturators worked";
 }
 
 } // namespace product_dsp_chain_test

@@ -123,8 +123,8 @@ TEST(ProductDspMeters, DriveMeterHoldsTheSaturatorsHarmonicContent)
 
     m.attach({4});
     m.block(input);
-    auto const& tape = engine.mTape.mShared.thd->output;
-    auto const& tube = engine.mTube.mThd->output;
+    auto const& tape = engine.mTape.harmonics();
+    auto const& tube = engine.mTube.harmonics();
     for (uint32_t i = 0; i < kBlock; ++i)
         ASSERT_EQ(engine.mDriveMeter.channels[0][i], tape.channels[0][i] + tube.channels[0][i]) << i;
     auto const d = m.drain();

@@ -25,10 +25,12 @@
 
 namespace QVL0047AnalogTape
 {
-/** Takes a parameter record away, which no public call can, to reach process()'s missing-key failure. */
+/** What no public call reaches: a record taken away for process()'s missing-key failure, and the machines inside. */
 struct TapeTestAccess
 {
     static void erase(Tape& tape, int key) { tape.mParameters.erase(key); }
+    static TapeMachines& machines(Tape& tape) { return tape.mMachines; }
+    static Tape::AnalogTapeWowOnly const& wowOnly(Tape const& tape) { return tape.mWowOnly; }
 };
 } // namespace QVL0047AnalogTape
 
@@ -70,12 +72,16 @@ public:
 
     void set(int key, float value) { tape.setParameter(key, value); }
 
-    /** Runs one block of `input` (one value list per channel, or one for all) and returns the output. */
+    /**
+        Runs one block of `input` (one value list per channel, or one for all) and returns the output;
+        channel 0 of the harmonic companion's output goes on `harmonics`.
+    */
     std::vector<std::vector<double>> block(std::vector<std::vector<double>> const& input, uint32_t n = kBlock)
     {
         fill(input, n);
         driveCompensation->process(n);
         tape.process(buffer, &gainTrack, n);
+        harmonics.insert(harmonics.end(), tape.harmonics().channels[0], tape.harmonics().channels[0] + n);
         std::vector<std::vector<double>> out;
         for (uint32_t c = 0; c < buffer.numChannels; ++c)
             out.emplace_back(buffer.channels[c], buffer.channels[c] + n);
@@ -119,10 +125,8 @@ public:
     {
         for (auto* module : resetter->modules)
             module->reset();
-        tape.mShared.thd->reset();
-        tape.mShared.dynamics->resetFilters();
-        tape.mNoiseResetPending = true;
-        tape.mDynamicsResetPending = true;
+        tape.resetSharedState();
+        tape.markForReset();
     }
 
     uint32_t latency() const { return tape.latency(); }
@@ -132,6 +136,7 @@ public:
     Tape tape;
     QVL0047GainTrack gainTrack;
     QVLAudioBuffer<double> buffer;
+    std::vector<float> harmonics;
 
 private:
     void fill(std::vector<std::vector<double>> const& input, uint32_t n)
@@ -168,15 +173,15 @@ double nullDepth(std::vector<double> const& out, uint32_t delay, size_t from)
 TEST(Tape, KernelsShareOneLatencyOnlyWhenOversampling)
 {
     TapeRig plain(false);
-    EXPECT_EQ(plain.tape.mMachines.tapeI->latency(), 0u);
-    EXPECT_EQ(plain.tape.mMachines.tapeII->latency(), 0u);
-    EXPECT_FALSE(plain.tape.mWowOnly.delay);
+    EXPECT_EQ(TapeTestAccess::machines(plain.tape).tapeI->latency(), 0u);
+    EXPECT_EQ(TapeTestAccess::machines(plain.tape).tapeII->latency(), 0u);
+    EXPECT_FALSE(TapeTestAccess::wowOnly(plain.tape).delay);
 
     TapeRig hq(true);
     EXPECT_GT(hq.latency(), 0u);
-    EXPECT_EQ(hq.tape.mMachines.tapeII->latency(), hq.latency());
-    EXPECT_EQ(hq.tape.mMachines.tapeI->oversampler->factor, 16u);
-    ASSERT_TRUE(hq.tape.mWowOnly.delay);
+    EXPECT_EQ(TapeTestAccess::machines(hq.tape).tapeII->latency(), hq.latency());
+    EXPECT_EQ(TapeTestAccess::machines(hq.tape).tapeI->oversampler->factor, 16u);
+    ASSERT_TRUE(TapeTestAccess::wowOnly(hq.tape).delay);
 }
 
 TEST(Tape, ModeTenIsAPureDelayOfTheKernelLatency)
@@ -200,10 +205,9 @@ TEST(Tape, ModeTenIsAPureDelayOfTheKernelLatency)
                                   : (i - latency == impulseAt ? 1.0 : (i - latency > 2000 ? testSignal(i - latency) : 0.0));
             ASSERT_EQ(out[i], expected) << "sample " << i;
         }
+        auto const& harmonics = rig.tape.harmonics();
         for (uint32_t c = 0; c < 2; ++c)
-            EXPECT_EQ(*std::max_element(rig.tape.mShared.thd->output.channels[c],
-                                        rig.tape.mShared.thd->output.channels[c] + kBlock),
-                      0.0f);
+            EXPECT_EQ(*std::max_element(harmonics.channels[c], harmonics.channels[c] + kBlock), 0.0f);
     }
 }
 
@@ -315,10 +319,10 @@ TEST(TapeModeChange, FadesOutFiftyMillisecondsSwitchesAtSilenceAndFadesIn)
             }
             if (silentBlock < 0 && g.back() == 0.0)
                 silentBlock = b;
-            EXPECT_EQ(rig.tape.mSwitcher.currentIndex, silentBlock >= 0 ? 3u : 10u) << b;
+            EXPECT_EQ(rig.tape.soundingMode(), silentBlock >= 0 ? 3u : 10u) << b;
         }
         EXPECT_EQ(silentBlock, 4) << "silence after 50 ms";
-        EXPECT_FALSE(rig.tape.mSwitcher.switching) << "back to full gain after another 50 ms";
+        EXPECT_FALSE(rig.tape.isSwitchingMode()) << "back to full gain after another 50 ms";
     }
 }
 
@@ -329,21 +333,21 @@ TEST(TapeModeChange, FirstRequestAndFirstRequestAfterAResetTakeOverAtOnce)
     rig.set(modeKey, 10.0f);
     std::vector<double> const steady(kBlock, 0.25);
     auto const first = rig.block({steady})[0];
-    EXPECT_EQ(rig.tape.mSwitcher.currentIndex, 10u);
+    EXPECT_EQ(rig.tape.soundingMode(), 10u);
     EXPECT_EQ(*std::min_element(first.begin(), first.end()), 0.25);
 
     rig.set(modeKey, 2.0f);
     rig.block({steady}); // a fade out starts
-    ASSERT_TRUE(rig.tape.mSwitcher.switching);
+    ASSERT_TRUE(rig.tape.isSwitchingMode());
 
     rig.ownerReset(); // completes the switch at once and ends processing
-    EXPECT_EQ(rig.tape.mSwitcher.currentIndex, 2u);
-    EXPECT_FALSE(rig.tape.mSwitcher.switching);
+    EXPECT_EQ(rig.tape.soundingMode(), 2u);
+    EXPECT_FALSE(rig.tape.isSwitchingMode());
 
     rig.set(modeKey, 10.0f);
     auto const afterReset = rig.block({steady})[0];
-    EXPECT_EQ(rig.tape.mSwitcher.currentIndex, 10u);
-    EXPECT_FALSE(rig.tape.mSwitcher.switching);
+    EXPECT_EQ(rig.tape.soundingMode(), 10u);
+    EXPECT_FALSE(rig.tape.isSwitchingMode());
     EXPECT_EQ(*std::min_element(afterReset.begin(), afterReset.end()), 0.25);
 }
 
@@ -372,12 +376,12 @@ TEST(TapeModeChange, LastOfTwoRequestsWinsAndReturningStillFades)
                 rig.set(modeKey, c.requests[b]);
             auto const out = rig.block({steady})[0];
             quietest = std::min(quietest, *std::min_element(out.begin(), out.end()));
-            if (modesSeen.empty() || modesSeen.back() != rig.tape.mSwitcher.currentIndex)
-                modesSeen.push_back(rig.tape.mSwitcher.currentIndex);
+            if (modesSeen.empty() || modesSeen.back() != rig.tape.soundingMode())
+                modesSeen.push_back(rig.tape.soundingMode());
         }
         EXPECT_EQ(modesSeen, c.modesSeen) << "mode 0 never sounds";
         EXPECT_EQ(quietest, 0.0) << "a full fade to silence";
-        EXPECT_FALSE(rig.tape.mSwitcher.switching);
+        EXPECT_FALSE(rig.tape.isSwitchingMode());
         auto const settled = rig.block({steady})[0];
         EXPECT_EQ(settled[0], 0.5);
     }
@@ -429,14 +433,22 @@ TEST(TapeReset, TwoRunsAfterAResetGiveTheSameOutput)
 
         rig.ownerReset();
         start = 0;
+        rig.harmonics.clear();
         auto const first = rig.run(signal, 20, start);
+        auto const firstHarmonics = std::move(rig.harmonics);
         rig.ownerReset();
         start = 0;
+        rig.harmonics.clear();
         auto const second = rig.run(signal, 20, start);
         double worst = 0.0;
         for (size_t i = 0; i < first.size(); ++i)
             worst = std::max(worst, std::abs(first[i] - second[i]));
         EXPECT_LT(worst, 1e-12);
+        // The drive meter's source starts over too.
+        ASSERT_EQ(rig.harmonics.size(), firstHarmonics.size());
+        auto const differs = std::mismatch(firstHarmonics.begin(), firstHarmonics.end(), rig.harmonics.begin());
+        EXPECT_EQ(differs.first, firstHarmonics.end())
+            << "harmonics differ at " << differs.first - firstHarmonics.begin();
         if (c.silentInput)
         {
             EXPECT_GT(*std::max_element(first.begin(), first.end()), 0.0) << "the noise itself was heard";
@@ -489,7 +501,7 @@ TEST(TapeBias, FullBiasAmountAndMixBoostByThreeDecibels)
         rig.set(biasKey, bias);
         uint64_t start = 0;
         rig.run(testSignal, 100, start); // one second: every easing settles
-        auto& kernel = *rig.tape.mMachines.tapeI;
+        auto& kernel = *TapeTestAccess::machines(rig.tape).tapeI;
         double const* boost = kernel.mBias.computeBoost(kernel.mWetAmount, kBlock);
         EXPECT_FALSE(kernel.mBias.boostIsPerSample);
         EXPECT_EQ(boost[0], bias == 1.0f ? 1.412537544622754 : 1.0);
@@ -539,7 +551,7 @@ TEST(TapeMachines, TheIdleMachineGoesAndComesBackThroughTheDesignThread)
         rig.set(modeKey, 2.0f);
         uint64_t start = 0;
         rig.run(testSignal, 2, start);
-        auto const& machines = rig.tape.mMachines;
+        auto const& machines = TapeTestAccess::machines(rig.tape);
         ASSERT_TRUE(machines.tapeI);
         EXPECT_FALSE(machines.tapeII) << "the second machine is away while mode 2 runs";
 
@@ -548,17 +560,17 @@ TEST(TapeMachines, TheIdleMachineGoesAndComesBackThroughTheDesignThread)
         rig.stream(testSignal, 1, start);
         if (offline)
         {
-            EXPECT_TRUE(rig.tape.mSwitcher.switching) << "offline the fade-out starts in the block of the change";
+            EXPECT_TRUE(rig.tape.isSwitchingMode()) << "offline the fade-out starts in the block of the change";
         }
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!rig.tape.mSwitcher.switching && std::chrono::steady_clock::now() < deadline)
+        while (!rig.tape.isSwitchingMode() && std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             rig.stream(testSignal, 1, start);
         }
         ASSERT_TRUE(machines.tapeII) << "the second machine came back";
         rig.stream(testSignal, 12, start); // past the 50-ms fade out and in
-        EXPECT_EQ(rig.tape.mSwitcher.currentIndex, 8u);
+        EXPECT_EQ(rig.tape.soundingMode(), 8u);
         EXPECT_FALSE(machines.tapeI) << "the first machine is away while mode 8 runs";
         EXPECT_EQ(scope.allocations(), 0);
     }

@@ -198,7 +198,7 @@ TEST_P(TubePreampReference, FollowsTheRestatedFormulasSampleBySample)
     });
 
     Reference reference(c);
-    auto const& preamp = rig.tube.mPreamp;
+    auto const& preamp = TubeTestAccess::preamp(rig.tube);
     // The settled targets: the same formulas in double, the powers evaluated differently.
     EXPECT_NEAR(preamp.drive.output, reference.drive, 1e-15);
     EXPECT_NEAR(preamp.level.output, reference.level, 1e-13);

@@ -111,7 +111,7 @@ TEST(TubeVoicingSwitch, ARequestBackToTheSoundingVoicingDuringAFadeEndsThereAfte
     y.insert(y.end(), rest.begin(), rest.end());
 
     EXPECT_EQ(rig.tube.soundingMode(), TubeMode::line5751Lo);
-    EXPECT_EQ(rig.tube.mModeFader.requested, TubeMode::line5751Lo);
+    EXPECT_EQ(rig.tube.requestedMode(), TubeMode::line5751Lo);
     // Out, in, and once more out and in for the request that came during the first fade.
     EXPECT_EQ(countDips(y, 0, y.size(), before), 2);
     EXPECT_NEAR(rmsDb(y, ms(500), ms(600)), before, 0.3);
@@ -218,7 +218,7 @@ TEST_P(TubeRefusedBlock, PassesDryBehindTheLatencyAndStaysInStepAfterwards)
     auto const x = sine(997.0, 0.5, kRate, ms(1500));
     constexpr std::size_t refused = 40;
     std::size_t block = 0;
-    auto& up = rig.tube.mOversampling->converters.upConverter;
+    auto& up = TubeTestAccess::oversampling(rig.tube).converters.upConverter;
     auto const y = stagetest::run(x, 2, kBlock, [&](QVLAudioBuffer<double>& buffer, uint32_t n) {
         uint32_t const takes = up.maxSourceLength;
         if (block++ == refused)
@@ -258,7 +258,7 @@ TEST(TubeHiss, StaysWithinItsBoundAtEveryRate)
         double peak = 0.0;
         for (int block = 0; block < 400; ++block)
         {
-            rig.tube.mHiss.process(noise, kBlock, false);
+            TubeTestAccess::hiss(rig.tube).process(noise, kBlock, false);
             for (uint32_t c = 0; c < 2; ++c)
                 for (uint32_t i = 0; i < kBlock; ++i)
                     peak = std::max(peak, std::abs(noise.channels[c][i]));
@@ -310,7 +310,8 @@ TEST(TubeHiss, IsColouredByA9DbLowShelfAt500Hz)
         for (uint32_t c = 0; c < 2; ++c)
             std::fill_n(silence.channels[c], kBlock, 0.0);
         rig.processBlock(silence, kBlock);
-        hiss.insert(hiss.end(), rig.tube.mHissBuffer.channels[0], rig.tube.mHissBuffer.channels[0] + kBlock);
+        double const* added = TubeTestAccess::hissBuffer(rig.tube).channels[0];
+        hiss.insert(hiss.end(), added, added + kBlock);
     }
 
     double const high = bandPowerDb(hiss, 6000.0, 12000.0);
@@ -334,7 +335,7 @@ TEST_P(TubeDynamicsGains, FollowTheLevelOnlyInVoicingsWithGainTables)
     rig.tube.setMode(GetParam().mode);
     rig.run(sine(440.0, 0.9, kRate, ms(300)));
 
-    auto const& d = rig.tube.mDynamics;
+    auto const& d = TubeTestAccess::dynamics(rig.tube);
     bool allUnity = true;
     for (auto const* gains : {&d.preGain, &d.postGain, &d.evenGain})
         for (uint32_t c = 0; c < 2; ++c)
@@ -364,7 +365,7 @@ class TubePreampDryTerm : public ::testing::TestWithParam<PreampCase>
 TEST_P(TubePreampDryTerm, KeepsTheInputScaledByLevelAndOneMinusDrive)
 {
     TubeRig rig(true);
-    rig.tube.mPreamp.curveFloat.fill(0.0f);
+    TubeTestAccess::preamp(rig.tube).curveFloat.fill(0.0f);
     rig.tube.setMode(TubeMode::preamp12AX7);
     rig.tube.setAmount(GetParam().amount);
     auto const y = rig.run(sine(1000.0, 0.1, kRate, ms(1000)));

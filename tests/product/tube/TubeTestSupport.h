@@ -21,11 +21,37 @@
 #include <numbers>
 #include <vector>
 
+namespace QVL0047AnalogTube
+{
+/**
+    The stage's inner parts that the tests inspect, or break on purpose to
+    reach a path (a refused block, a zeroed curve), and that the chain never
+    sees.
+*/
+struct TubeTestAccess
+{
+    static Preamp& preamp(Tube& tube) { return tube.mPreamp; }
+    static BiasOffset const& bias(Tube const& tube) { return tube.mBias; }
+    static Dynamics const& dynamics(Tube const& tube) { return tube.mDynamics; }
+    static Tube::Oversampling& oversampling(Tube& tube) { return *tube.mOversampling; }
+    static QVLNoiseSource& hiss(Tube& tube) { return tube.mHiss; }
+    /** The hiss of the last block, before it is added to the signal. */
+    static QVLAudioBuffer<double> const& hissBuffer(Tube const& tube) { return tube.mHissBuffer; }
+    static QVLEasingFloat<double> const& drive(Tube const& tube) { return tube.mDrive; }
+    static QVLEasingFloat<double> const& levelComp(Tube const& tube) { return tube.mLevelComp; }
+    static QVLEasingFloat<double> const& outputLevel(Tube const& tube) { return tube.mOutputLevel; }
+    static QVLEasingFloat<double> const& wetAmount(Tube const& tube) { return tube.mWetAmount; }
+    /** The equaliser's response in dB over its grid. */
+    static QVLArray<double> const& responseDb(Tube const& tube) { return tube.mResponseDb; }
+};
+} // namespace QVL0047AnalogTube
+
 namespace tubetest
 {
 
 using QVL0047AnalogTube::Tube;
 using QVL0047AnalogTube::TubeMode;
+using QVL0047AnalogTube::TubeTestAccess;
 
 inline constexpr double kRate = 48000.0;
 inline constexpr uint32_t kBlock = 256;

@@ -359,7 +359,7 @@ TEST_P(TubeVoicingPathReference, FollowsTheRestatedPathSampleBySample)
 
     // The compensation froze during the silence; it must be the bias alone through the
     // restated path, within the 1e-6 per sample of a block at which it freezes.
-    auto const& bias = rig.tube.mBias;
+    auto const& bias = TubeTestAccess::bias(rig.tube);
     ASSERT_FALSE(bias.dirty);
     Reference reference(c, bias.lastDcA, bias.lastDcB);
     auto const [dcA, dcB] = reference.settledCompensation();
@@ -435,9 +435,9 @@ TEST(TubeAmountArithmetic, LevelsAndResponseFollowTheVoicingConstants)
                     rig.run(std::vector<double>(kBlock, 0.0));
                     // The level compensation ends its ramp with the drive's, the shaped level takes 250 ms (ramp
                     // lengths are whole samples, so within a sample either way).
-                    EXPECT_NEAR(QVL0047AnalogTube::remainingRampMs(rig.tube.mLevelComp),
-                                QVL0047AnalogTube::remainingRampMs(rig.tube.mDrive), 1500.0 / kRate);
-                    EXPECT_NEAR(QVL0047AnalogTube::remainingRampMs(rig.tube.mOutputLevel),
+                    EXPECT_NEAR(QVL0047AnalogTube::remainingRampMs(TubeTestAccess::levelComp(rig.tube)),
+                                QVL0047AnalogTube::remainingRampMs(TubeTestAccess::drive(rig.tube)), 1500.0 / kRate);
+                    EXPECT_NEAR(QVL0047AnalogTube::remainingRampMs(TubeTestAccess::outputLevel(rig.tube)),
                                 250.0 - 1000.0 * kBlock / kRate, 1500.0 / kRate);
                     rig.settle(0.5);
                 }
@@ -448,15 +448,16 @@ TEST(TubeAmountArithmetic, LevelsAndResponseFollowTheVoicingConstants)
                                           std::to_string(s.amount) + ", mix " + std::to_string(s.mix) +
                                           (moved ? ", moved" : ", configured");
                 // The same formulas in double; only the evaluation of the powers differs.
-                EXPECT_NEAR(tube.mDrive.output, l.driveGain, 1e-13 * l.driveGain) << where;
-                EXPECT_NEAR(tube.mLevelComp.output, l.levelCompGain, 1e-13 * l.levelCompGain) << where;
-                EXPECT_NEAR(tube.mOutputLevel.output, l.shaped, 1e-13 * l.shaped) << where;
-                EXPECT_NEAR(tube.mWetAmount.output, l.wet, 1e-15) << where;
+                EXPECT_NEAR(TubeTestAccess::drive(tube).output, l.driveGain, 1e-13 * l.driveGain) << where;
+                EXPECT_NEAR(TubeTestAccess::levelComp(tube).output, l.levelCompGain, 1e-13 * l.levelCompGain) << where;
+                EXPECT_NEAR(TubeTestAccess::outputLevel(tube).output, l.shaped, 1e-13 * l.shaped) << where;
+                EXPECT_NEAR(TubeTestAccess::wetAmount(tube).output, l.wet, 1e-15) << where;
 
+                auto const& responseDb = TubeTestAccess::responseDb(tube);
                 auto const db = responseOf(v, static_cast<double>(s.mix) * l.wet, kKernel, kRate);
                 double worst = 0.0;
                 for (uint32_t k = 0; k < db.size(); ++k)
-                    worst = std::max(worst, std::fabs(tube.mResponseDb[k] - db[k]));
+                    worst = std::max(worst, std::fabs(responseDb[k] - db[k]));
                 // 0.01 dB steps interpolated and scaled in double.
                 EXPECT_LT(worst, 1e-12) << where;
             }
