@@ -6,7 +6,8 @@ whose folder is the longest prefix of its path; a file in a folder no unit
 lists is refused, and so is every include of it. A unit may use its own unit
 and the units on lower floors; a unit on the same floor (side by side) or on a
 higher one is refused. Each unit also lists the system libraries it may use;
-JUCE is for the floors from JUCE_FROM up. Tests, benchmarks and tools (FREE)
+JUCE is for the floors from JUCE_FROM up and for a lower unit that lists
+"juce". Tests, benchmarks and tools (FREE)
 may use everything, and nothing may use them.
 
 The check reads what the compiler and the linker really see, so it needs the
@@ -56,8 +57,10 @@ FLOORS = [
     {"dsp/buffers": "", "dsp/smoothing": ""},
     {"dsp/fir": "", "dsp/noise": "", "dsp/switching": ""},
     {"dsp/filters": "", "dsp/resampling": "", "dsp/spectrum": ""},
-    {"definitions": "nlohmann-json"},
     {"engine/handover": ""},
+    # The widget toolkit knows nothing of the product, nor the product's
+    # tables of it: side by side, neither may use the other.
+    {"definitions": "nlohmann-json", "ui/toolkit": "juce nlohmann-json zlib"},
     {"engine/host": ""},
     {"product/tables": ""},
     {"product/tape": ""},
@@ -66,7 +69,6 @@ FLOORS = [
     {"plugin": "nlohmann-json"},
     {"plugin/state": "nlohmann-json"},
     {"plugin/processor": ""},
-    {"ui/toolkit": "nlohmann-json zlib"},
     {"ui/controls": "nlohmann-json"},
     {"ui/presets": ""},
     {"ui/sketch": ""},
@@ -78,7 +80,8 @@ FLOORS = [
 # no floor may use them.
 FREE = ["tests", "bench", "tools"]
 
-# The lowest floor that may use JUCE (its headers, juce:: targets, varn_juce).
+# The lowest floor that may use JUCE (its headers, juce:: targets, varn_juce);
+# a unit below it may too when its libraries list "juce".
 JUCE_FROM = "plugin"
 
 # Where JUCE's modules are installed (Debian's juce-modules-source).
@@ -170,7 +173,9 @@ class Ladder:
                 return f"{used} is above {user}"
             return None
         if used == "juce":
-            return None if self.rank[user] >= self.rank[self.juce_from] else f"JUCE is for the floors from {self.juce_from} up"
+            if self.rank[user] >= self.rank[self.juce_from] or "juce" in self.libraries[user]:
+                return None
+            return f"JUCE is for the floors from {self.juce_from} up"
         if used in self.libraries[user]:
             return None
         return f"library {used} is not on the list of {user}"

@@ -1,9 +1,10 @@
-# The fixture's own ladder: low, then mid and side side by side, then high.
+# The fixture's own ladder: low, then mid and side side by side, then high;
+# side lists JUCE although it lies below JUCE's floor.
 import os
 
 FLOORS = [
     {"low": ""},
-    {"mid": "", "side": ""},
+    {"mid": "", "side": "juce"},
     {"high": "cairo gl"},
 ]
 FREE = ["tests"]

@@ -1,0 +1,2 @@
+static int fixtureProbe() { return 0; }
+int (*fixtureProbeLink)() = fixtureProbe;
