@@ -7,6 +7,7 @@
 #include "bench/BenchSupport.h"
 
 #include "tests/support/TemporaryConfigFolder.h"
+#include "ui/controls/WMKProductToolkitSettings.h"
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ char const* const kMakerDomain = VARN_BENCH_MAKER_DOMAIN_ID;
 void BM_preferenceSet(benchmark::State& state)
 {
     TemporaryConfigFolder config;
-    juce::WMKUserPrefs prefs; // the first run fills both domains
+    juce::WMKUserPrefs prefs(juce::productPreferenceDomains()); // the first run fills both domains
     using DarkMode = juce::WMKUserPrefs::DarkMode;
     bool on = false;
     auto setCall = [&] {

@@ -5,7 +5,8 @@ The ladder is the table FLOORS below. Every file of ours belongs to the unit
 whose folder is the longest prefix of its path; a file in a folder no unit
 lists is refused, and so is every include of it. A unit may use its own unit
 and the units on lower floors; a unit on the same floor (side by side) or on a
-higher one is refused. Each unit also lists the system libraries it may use;
+higher one is refused, and so is a lower one that a unit of USES_ONLY leaves
+out. Each unit also lists the system libraries it may use;
 JUCE is for the floors from JUCE_FROM up. Tests, benchmarks and tools (FREE)
 may use everything, and nothing may use them.
 
@@ -23,8 +24,8 @@ main build (it runs after it):
 
 Usage: tools/check_layering.py [--build BUILD_DIR] [--table TABLE.py] [root]
 Exit 1 with one line per refused edge; a one-line OK otherwise. --table names
-a Python file whose FLOORS, FREE, JUCE_FROM, JUCE_DIRS, TARGET_UNITS and
-GENERATED replace the ones here (the checker's own test uses it).
+a Python file whose FLOORS, FREE, JUCE_FROM, JUCE_DIRS, TARGET_UNITS,
+GENERATED and USES_ONLY replace the ones here (the checker's own test uses it).
 """
 import argparse
 import json
@@ -73,6 +74,13 @@ FLOORS = [
     {"ui/editor": ""},
     {"bundle": ""},  # the bundle: plug-in entry, factories, format clients
 ]
+
+# Units that may use only some of the floors below them: the unit and the
+# folder prefixes of ours it may use. The widget toolkit knows nothing of the
+# product: the editor hands it the product's constants.
+USES_ONLY = {
+    "ui/toolkit": ["resources", "platform", "vector", "dsp", "engine/handover"],
+}
 
 # Folders outside the ladder: they may use every floor and every library, and
 # no floor may use them.
@@ -149,6 +157,7 @@ class Ladder:
         self.libraries = {u: set(libs.split()) for floor in self.floors for u, libs in floor.items()}
         self.units = sorted(self.rank, key=len, reverse=True)
         self.juce_from = table["JUCE_FROM"]
+        self.uses_only = table["USES_ONLY"]
 
     def unit_of(self, rel):
         """The unit of a project-relative path; None for a folder no unit lists."""
@@ -168,6 +177,9 @@ class Ladder:
                 return f"{used} stands beside {user} on its floor"
             if self.rank[used] > self.rank[user]:
                 return f"{used} is above {user}"
+            only = self.uses_only.get(user)
+            if only is not None and not any(used == p or used.startswith(p + "/") for p in only):
+                return f"{user} uses only {', '.join(only)} of the floors below it"
             return None
         if used == "juce":
             return None if self.rank[user] >= self.rank[self.juce_from] else f"JUCE is for the floors from {self.juce_from} up"
@@ -178,7 +190,7 @@ class Ladder:
 
 def load_table(path):
     table = {k: v for k, v in globals().items()
-             if k in ("FLOORS", "FREE", "JUCE_FROM", "JUCE_DIRS", "TARGET_UNITS", "GENERATED")}
+             if k in ("FLOORS", "FREE", "JUCE_FROM", "JUCE_DIRS", "TARGET_UNITS", "GENERATED", "USES_ONLY")}
     if path:
         scope = {"__file__": os.path.realpath(path)}
         exec(compile(Path(path).read_text(encoding="utf-8"), str(path), "exec"), scope)

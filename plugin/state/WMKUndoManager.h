@@ -2,7 +2,7 @@
 
 #include "engine/handover/WMKSignals.h"
 #include "plugin/state/WMKUndoableAction.h"
-#include "plugin/state/WMKWallClock.h"
+#include "dsp/core/WMKWallClock.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XvfbProcess.h"
 #include "tests/ui/toolkit/text/InstalledFonts.h"
+#include "ui/controls/WMKProductToolkitSettings.h"
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -204,7 +205,7 @@ protected:
         // ALSA's null device: the app opens its audio without a sound card.
         std::ofstream(home.path() / ".asoundrc") << "pcm.!default { type null }\n";
         std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Quillfern");
-        juce::WMKUserPrefs prefs;
+        juce::WMKUserPrefs prefs(juce::productPreferenceDomains());
         prefs.mAlwaysOpenAdvPane.set(GetParam() ? juce::WMKUserPrefs::AlwaysOpenAdvPane::Open
                                                 : juce::WMKUserPrefs::AlwaysOpenAdvPane::Closed);
         ASSERT_TRUE(server.started()) << "Xvfb did not start";

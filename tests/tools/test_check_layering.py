@@ -2,7 +2,7 @@
 """Runs tools/check_layering.py on a small tree built for real (layering_fixture/).
 
 The fixture has its own ladder (ladder.py): low, then mid beside side, then
-high. Each probe is an edge of one kind, the wrong way (from a floor that may
+high, then top, which may use only low. Each probe is an edge of one kind, the wrong way (from a floor that may
 not use what it reaches) or the right way; the checker must refuse exactly the
 wrong ones, each on a line that names the probe.
 """
@@ -49,6 +49,8 @@ PROBES = {
     "file in an unlisted folder": ("stray/Stray.h:", REFUSED),
     "include of an unlisted folder": ("mid/StrayUse.cpp:", REFUSED),
     "include of a listed unit's subfolder": ("mid/DeepUse.cpp:", ACCEPTED),
+    "lower floor a narrow unit leaves out": ("top/LeftOutUse.cpp:", REFUSED),
+    "lower floor a narrow unit keeps": ("top/KeptUse.cpp:", ACCEPTED),
     "link up": ("target link_up_direct ", REFUSED),
     "link down": ("target link_down_direct ", ACCEPTED),
     "link up through a variable": ("target link_up_variable ", REFUSED),

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/core/QVLChecked.h"
+#include "dsp/core/WMKWallClock.h"
 #include "engine/handover/WMKSignals.h"
 #include "plugin/WMKAudioParameter.h"
 #include "plugin/state/WMKSteadyClock.h"
-#include "plugin/state/WMKWallClock.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
 #include "ui/toolkit/core/WMKComponent.h"

@@ -6,6 +6,7 @@
 #include "ui/controls/WMKControl.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKHUDControl.h"
+#include "ui/controls/WMKProductToolkitSettings.h"
 #include "ui/presets/WMKMainToolbar.h"
 #include "ui/presets/WMKPresetView.h"
 #include "ui/presets/WMKTaskButtons.h"
@@ -25,9 +26,14 @@ constexpr int kTickMilliseconds = 16;
 constexpr float kSlideDurationMs = 500.0f;
 constexpr float kSlideTargetRatio = 0.001f;
 
-/** The processor keeps the parsed drawing description from its first editor on. */
-WMKAudioProcessor& keepDrawingDescription(WMKAudioProcessor& processor)
+/**
+    Hands the toolkit the product's constants before anything of it is built,
+    then has the processor keep the parsed drawing description from its first
+    editor on.
+*/
+WMKAudioProcessor& prepareToolkit(WMKAudioProcessor& processor)
 {
+    installProductToolkitSettings();
     processor.keepDrawingDescription([] { return std::static_pointer_cast<void const>(WMDrawingJSON::getShared()); });
     return processor;
 }
@@ -49,9 +55,10 @@ bool shownLock(WMKControl& control)
 } // namespace editor_detail
 
 WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
-    : AudioProcessorEditor(editor_detail::keepDrawingDescription(processor)),
+    : AudioProcessorEditor(editor_detail::prepareToolkit(processor)),
       mHostDarkMode(Desktop::getInstance().isDarkModeActive()),
       mProcessor(processor),
+      mUserPrefs(productPreferenceDomains()),
       mGpuAcceleration(editor_detail::readGpuAcceleration(mUserPrefs)),
       mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),

@@ -16,6 +16,7 @@
 #include "ui/presets/WMKPresetView.h"
 #include "ui/presets/WMKTaskButtons.h"
 #include "ui/presets/WMKToolbar.h"
+#include "ui/controls/WMKProductToolkitSettings.h"
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -106,7 +107,7 @@ inline void clearPreferences()
 /** Stores preferences for editors made afterwards: `change` sets them (`mDarkMode.set(...)` ...). */
 inline void setPreferences(std::function<void(juce::WMKUserPrefs&)> const& change)
 {
-    juce::WMKUserPrefs prefs;
+    juce::WMKUserPrefs prefs(juce::productPreferenceDomains());
     change(prefs);
 }
 

@@ -155,12 +155,12 @@ TEST_F(EditorWindowTest, SetDarkModeStoresThePreferenceForLaterEditors)
     openEditor(false);
     editor->setDarkMode(1);
     EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 1);
-    juce::WMKUserPrefs stored;
+    juce::WMKUserPrefs stored(juce::productPreferenceDomains());
     EXPECT_EQ(stored.mDarkMode.value(), juce::WMKUserPrefs::DarkMode::On);
 
     editor->setDarkMode(0);
     EXPECT_EQ(editor->sketchHost.mTheme.value.load(), 0);
-    juce::WMKUserPrefs storedAgain;
+    juce::WMKUserPrefs storedAgain(juce::productPreferenceDomains());
     EXPECT_EQ(storedAgain.mDarkMode.value(), juce::WMKUserPrefs::DarkMode::Off);
 }
 

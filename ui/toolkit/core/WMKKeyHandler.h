@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/state/WMKWallClock.h"
+#include "dsp/core/WMKWallClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,13 +2,14 @@
 
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRect.h"
-#include "definitions/WMKParameterDefinition.h"
+#include "ui/toolkit/core/WMKToolkitSettings.h"
 #include "ui/toolkit/render/WMKSkiaIntoGraphics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 namespace juce
@@ -445,10 +446,12 @@ std::uint32_t WMKLookAndFeel::controlColourFromComponents(float red, float green
 
 std::uint32_t WMKLookAndFeel::getControlColour(int parameterIndex) const
 {
+    auto const& colours = toolkitSettings().controlColours;
     // A negative index turns into a huge one, which the table refuses too.
-    auto const& definition = parameterDefinitions.at(static_cast<std::size_t>(parameterIndex));
-    auto const& colour = definition.accentColour[mTheme.load() == 1 ? 1 : 0];
-    return controlColourFromComponents(colour.red, colour.green, colour.blue);
+    auto const index = static_cast<std::size_t>(parameterIndex);
+    if (index >= colours.size())
+        throw std::out_of_range("array::at");
+    return colours[index][mTheme.load() == 1 ? 1 : 0];
 }
 
 std::uint32_t WMKLookAndFeel::getControlColour(Control const& control) const

@@ -177,8 +177,10 @@ public:
 
     /**
         The ARGB colour of the control of a parameter: its accent colour of the
-        theme applied last (dark when `mTheme` is 1, else light). Throws
-        std::out_of_range("array::at") for an index outside 0 to 47. Any thread.
+        theme applied last (dark when `mTheme` is 1, else light), from the
+        installed WMKToolkitSettings::controlColours. Throws
+        std::out_of_range("array::at") for an index outside that table, and
+        std::logic_error while no toolkit settings are installed. Any thread.
     */
     std::uint32_t getControlColour(int parameterIndex) const;
 

@@ -1,6 +1,6 @@
 #include "ui/toolkit/resources/WMDrawingJSON.h"
 
-#include "definitions/ProductTables.h"
+#include "ui/toolkit/core/WMKToolkitSettings.h"
 #include "ui/toolkit/resources/WMKSupportFiles.h"
 
 #include "BinaryData.h"
@@ -256,11 +256,11 @@ nlohmann::json WMDrawingJSON::parseGzippedJson(const void* bytes, std::size_t by
     }
 }
 
-void WMDrawingJSON::mergeTranslationPack() noexcept
+void WMDrawingJSON::mergeTranslationPack(std::string const& packFile) noexcept
 {
     try
     {
-        auto const path = WMKSupportFiles::find(translationPackPath);
+        auto const path = WMKSupportFiles::find(packFile);
         if (path.empty())
             return;
         // The compressed pack is never longer than the text it may inflate to.
@@ -284,8 +284,10 @@ void WMDrawingJSON::mergeTranslationPack() noexcept
 
 void WMDrawingJSON::mergeTranslationsFor(int languageIndex)
 {
-    if (languageIndex != 0)
-        std::call_once(translationsMerged, [this] { mergeTranslationPack(); });
+    if (languageIndex == 0)
+        return;
+    std::string const& packFile = toolkitSettings().translationPackFile;
+    std::call_once(translationsMerged, [this, &packFile] { mergeTranslationPack(packFile); });
 }
 
 std::shared_ptr<const nlohmann::json> WMDrawingJSON::snapshot() const noexcept

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace juce
 {
@@ -61,15 +62,22 @@ public:
     static nlohmann::json parseGzippedJson(const void* bytes, std::size_t byteCount);
 
     /**
-        Merges the installed translation pack into the document: objects are
-        merged key by key, everything else replaces the member it meets. Does
-        nothing when no pack is installed or the pack is refused (see the
-        class comment); never throws. Readers call it only through
-        mergeTranslationsFor, which runs it at most once per instance.
+        Merges the translation pack `packFile` (relative to the shared support
+        folder) into the document: objects are merged key by key, everything
+        else replaces the member it meets. Does nothing when no pack is
+        installed or the pack is refused (see the class comment); never
+        throws. Readers call it only through mergeTranslationsFor, which runs
+        it at most once per instance.
     */
-    void mergeTranslationPack() noexcept;
+    void mergeTranslationPack(std::string const& packFile) noexcept;
 
-    /** What every reader calls before it looks up a language code: for any language but 0 (English) the first call merges the pack. */
+    /**
+        What every reader calls before it looks up a language code: for any
+        language but 0 (English) the first call merges the pack the toolkit
+        settings name (WMKToolkitSettings::translationPackFile). Throws
+        std::logic_error for such a language while the process has no toolkit
+        settings installed.
+    */
     void mergeTranslationsFor(int languageIndex);
 
     /** The current document; keep it while building drawings from it. Never null. */

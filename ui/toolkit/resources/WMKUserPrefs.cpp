@@ -1,15 +1,10 @@
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include "platform/prefs/WMKPreferences.h"
-#include "definitions/ProductTables.h"
 
 #include <charconv>
 #include <cmath>
 #include <type_traits>
-
-#ifndef VARN_MAKER_DOMAIN_ID
-#error "VARN_MAKER_DOMAIN_ID must be defined by the build"
-#endif
 
 namespace juce
 {
@@ -17,12 +12,11 @@ namespace juce
 namespace
 {
 
-/** The maker's preference domain; the product's adds "." and the product number. */
-constexpr char const* kMakerDomain = VARN_MAKER_DOMAIN_ID;
-
-WMKPreferences openDomain(WMKUserPrefs::PrefScope scope)
+/** The store of one domain: the maker's, or the product's (the maker's + "." + the product number). */
+WMKPreferences openDomain(WMKUserPrefs::Domains const& domains, WMKUserPrefs::PrefScope scope)
 {
-    return WMKPreferences(kMakerDomain, scope == WMKUserPrefs::PrefScope::Product ? productNumber : std::string());
+    return WMKPreferences(domains.maker,
+                          scope == WMKUserPrefs::PrefScope::Product ? domains.productNumber : std::string());
 }
 
 template <typename S>
@@ -65,7 +59,7 @@ E load(WMKUserPrefs::Pref<E, S> const& pref, PrefType entry, WMKPreferences& own
     if (fallbackAllowed && identity == WMKUserPrefs::Prefs::AlwaysOpenAdvPane
         && pref.scope() == WMKUserPrefs::PrefScope::Product)
     {
-        WMKPreferences maker = openDomain(WMKUserPrefs::PrefScope::Maker);
+        WMKPreferences maker = openDomain(pref.domains(), WMKUserPrefs::PrefScope::Maker);
         return load(pref, PrefType(maker, pref.getKey()), own, false, identity);
     }
     E const value = pref.getDefault();
@@ -76,10 +70,12 @@ E load(WMKUserPrefs::Pref<E, S> const& pref, PrefType entry, WMKPreferences& own
 } // namespace
 
 template <typename E, typename S>
-void WMKUserPrefs::Pref<E, S>::init(PrefScope scope, Prefs identity, std::map<Prefs, PrefBase*>& map)
+void WMKUserPrefs::Pref<E, S>::init(Domains const& domains, PrefScope scope, Prefs identity,
+                                    std::map<Prefs, PrefBase*>& map)
 {
+    mDomains = domains;
     mScope = scope;
-    WMKPreferences own = openDomain(scope);
+    WMKPreferences own = openDomain(mDomains, scope);
     mValue = load(*this, PrefType(own, getKey()), own, true, identity);
     map[identity] = this;
 }
@@ -88,23 +84,23 @@ template <typename E, typename S>
 void WMKUserPrefs::Pref<E, S>::set(E value)
 {
     mValue = value;
-    WMKPreferences domain = openDomain(mScope);
+    WMKPreferences domain = openDomain(mDomains, mScope);
     writeStored(PrefType(domain, getKey()), toStored(mValue));
 }
 
-WMKUserPrefs::WMKUserPrefs()
+WMKUserPrefs::WMKUserPrefs(Domains const& domains)
 {
-    mAlwaysOpenAdvPane.init(PrefScope::Product, Prefs::AlwaysOpenAdvPane, mPrefMap);
-    mDarkMode.init(PrefScope::Maker, Prefs::DarkMode, mPrefMap);
-    mDoubleClickKeyEntry.init(PrefScope::Maker, Prefs::DoubleClickKeyEntry, mPrefMap);
-    mGPUAcceleration.init(PrefScope::Maker, Prefs::GPUAcceleration, mPrefMap);
-    mLanguage.init(PrefScope::Maker, Prefs::Language, mPrefMap);
-    mMetering.init(PrefScope::Maker, Prefs::Metering, mPrefMap);
-    mScrolling.init(PrefScope::Maker, Prefs::Scrolling, mPrefMap);
-    mTooltips.init(PrefScope::Maker, Prefs::Tooltips, mPrefMap);
-    mUIScale.init(PrefScope::Product, Prefs::UIScale, mPrefMap);
-    mHoverMarkers.init(PrefScope::Maker, Prefs::HoverMarkers, mPrefMap);
-    mGranularity.init(PrefScope::Maker, Prefs::Granularity, mPrefMap);
+    mAlwaysOpenAdvPane.init(domains, PrefScope::Product, Prefs::AlwaysOpenAdvPane, mPrefMap);
+    mDarkMode.init(domains, PrefScope::Maker, Prefs::DarkMode, mPrefMap);
+    mDoubleClickKeyEntry.init(domains, PrefScope::Maker, Prefs::DoubleClickKeyEntry, mPrefMap);
+    mGPUAcceleration.init(domains, PrefScope::Maker, Prefs::GPUAcceleration, mPrefMap);
+    mLanguage.init(domains, PrefScope::Maker, Prefs::Language, mPrefMap);
+    mMetering.init(domains, PrefScope::Maker, Prefs::Metering, mPrefMap);
+    mScrolling.init(domains, PrefScope::Maker, Prefs::Scrolling, mPrefMap);
+    mTooltips.init(domains, PrefScope::Maker, Prefs::Tooltips, mPrefMap);
+    mUIScale.init(domains, PrefScope::Product, Prefs::UIScale, mPrefMap);
+    mHoverMarkers.init(domains, PrefScope::Maker, Prefs::HoverMarkers, mPrefMap);
+    mGranularity.init(domains, PrefScope::Maker, Prefs::Granularity, mPrefMap);
 }
 
 std::string WMKUserPrefs::enabledLabel(int value)

@@ -21,6 +21,7 @@ namespace juce
     through and saves its domain. AlwaysOpenAdvPane and UIScale live in the
     product's domain, the others in the maker's; only AlwaysOpenAdvPane, when
     missing in the product's domain, falls back to the maker's (read only).
+    The owner names both domains at construction (Domains).
 
     Message thread only; no lock, no atomics. Not copied: the map points at
     the members.
@@ -33,6 +34,15 @@ public:
     {
         Maker = 0,
         Product = 1,
+    };
+
+    /** The product's names of the two preference domains. */
+    struct Domains
+    {
+        /** The maker's domain, a reverse-DNS name. */
+        std::string maker;
+        /** The product's domain is the maker's, ".", then this number. */
+        std::string productNumber;
     };
 
     /** Identity of each preference. */
@@ -90,8 +100,8 @@ public:
         virtual E validate(S const& stored) const = 0;
         virtual S toStored(E value) const = 0;
 
-        /** Loads the value from the store, then enters the preference in `map` under `identity`. */
-        void init(PrefScope scope, Prefs identity, std::map<Prefs, PrefBase*>& map);
+        /** Loads the value from the store of `domains`, then enters the preference in `map` under `identity`. */
+        void init(Domains const& domains, PrefScope scope, Prefs identity, std::map<Prefs, PrefBase*>& map);
 
         /** Keeps `value` as it is (no validation), writes it and saves its domain, even when unchanged. */
         void set(E value);
@@ -100,8 +110,11 @@ public:
         E value() const noexcept { return mValue; }
         /** The domain the preference lives in. */
         PrefScope scope() const noexcept { return mScope; }
+        /** The names of the domains, as init was given them. */
+        Domains const& domains() const noexcept { return mDomains; }
 
     private:
+        Domains mDomains;
         PrefScope mScope = PrefScope::Maker;
         E mValue{};
     };
@@ -242,8 +255,8 @@ public:
         S toStored(E value) const override { return static_cast<S>(value); }
     };
 
-    /** Loads every preference; afterwards each holds a valid value and the map holds all eleven. */
-    WMKUserPrefs();
+    /** Loads every preference from `domains`; afterwards each holds a valid value and the map holds all eleven. */
+    explicit WMKUserPrefs(Domains const& domains);
 
     WMKUserPrefs(WMKUserPrefs const&) = delete;
     WMKUserPrefs& operator=(WMKUserPrefs const&) = delete;

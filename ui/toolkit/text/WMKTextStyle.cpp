@@ -1,7 +1,7 @@
 #include "ui/toolkit/text/WMKTextStyle.h"
 
 #include "platform/canvas/SkData.h"
-#include "definitions/ProductTables.h"
+#include "ui/toolkit/core/WMKToolkitSettings.h"
 #include "ui/toolkit/resources/WMKSupportFiles.h"
 
 #include "BinaryData.h"
@@ -76,7 +76,7 @@ sk_sp<SkTypeface> makeTypeface(int row)
     {
         case FontSource::textInstance:
         {
-            sk_sp<SkTypeface> const loaded = loadInstalled(textFontPath);
+            sk_sp<SkTypeface> const loaded = loadInstalled(juce::toolkitSettings().textFontFile);
             if (loaded == nullptr)
                 return nullptr;
             // On Linux the instances are always made from the axes.
@@ -87,7 +87,7 @@ sk_sp<SkTypeface> makeTypeface(int row)
             };
             return loaded->makeClone(SkFontArguments().setVariationDesignPosition({ axes, 3 }));
         }
-        case FontSource::secondText: return loadInstalled(secondTextFontPath);
+        case FontSource::secondText: return loadInstalled(juce::toolkitSettings().secondTextFontFile);
         case FontSource::embedded:
             return SkTypeface::MakeFromData(SkData::MakeWithCopy(source.data, static_cast<std::size_t>(source.bytes)), 0);
     }

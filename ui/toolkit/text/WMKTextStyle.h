@@ -13,8 +13,9 @@
     name paragraph text asks for) and a typeface:
 
     - 0 to 2 and 7 to 11: instances (weight, width, slant) of the installed
-      variable text font ".assets/.textv.1";
-    - 13: the installed second variable font ".assets/.text2v.1", as it is;
+      variable text font (WMKToolkitSettings::textFontFile);
+    - 13: the installed second variable font
+      (WMKToolkitSettings::secondTextFontFile), as it is;
     - 3, 4 and 5: the embedded numbers font, one typeface for all three;
     - 6: the embedded symbol font; 12: the embedded display font.
 
@@ -34,7 +35,8 @@ SkString const& fontAliasForId(int fontId);
 /**
     The typeface of a font id, made at its first request and kept for the
     process (a null result too). Any thread; concurrent first requests make it
-    once.
+    once. The installed fonts' ids throw std::logic_error while the process
+    has no toolkit settings installed (nothing is kept then).
 */
 sk_sp<SkTypeface> typefaceForFontId(int fontId);
 

@@ -39,7 +39,7 @@ TEST_F(Catalogue, KeysAndTitles)
         {P::Granularity, "Granularity", "Control Granularity"},
         {P::GPUAcceleration, "GPUAcceleration", "GPU Acceleration"},
     };
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
     for (auto const& row : rows)
     {
         auto const& pref = *prefs.prefMap().at(row.id);
@@ -114,7 +114,7 @@ LabelCase const kLabels[] = {
 
 TEST_F(Catalogue, LabelsOfValues)
 {
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
     for (auto const& c : kLabels)
         EXPECT_EQ(prefs.prefMap().at(c.id)->getLabelFor(c.value), c.label)
             << "preference " << static_cast<int>(c.id) << ", value " << c.value;
@@ -122,9 +122,9 @@ TEST_F(Catalogue, LabelsOfValues)
 
 TEST_F(Catalogue, LabelDependsOnlyOnItsArgument)
 {
-    WMKUserPrefs first; // every default
+    WMKUserPrefs first(juce::productPreferenceDomains()); // every default
     storeValidValues();
-    WMKUserPrefs second; // no value a default
+    WMKUserPrefs second(juce::productPreferenceDomains()); // no value a default
     second.mDarkMode.set(WMKUserPrefs::DarkMode::On);
     for (auto const& [id, pref] : first.prefMap())
         for (int value : {-1, 0, 1, 2, 3, 12, 85, 100, 200})
@@ -189,7 +189,7 @@ TEST_F(Catalogue, StoredFormsValidate)
         folder.writeDomain(kMakerDomain, maker);
         folder.writeDomain(kProductDomain, product);
 
-        WMKUserPrefs const prefs;
+        WMKUserPrefs const prefs(juce::productPreferenceDomains());
 
         EXPECT_EQ(valueOf(prefs, c.key), c.loaded);
         domain[c.key] = c.storedAfter;

@@ -18,7 +18,7 @@ using UserPrefs = UserPrefsStore;
 
 TEST_F(UserPrefs, FirstRunWritesEveryDefaultIntoItsDomain)
 {
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
 
     EXPECT_EQ(config.domain(kProductDomain), (json{{"AlwaysOpenAdvPane", 0}, {"UIScale", 100}}));
     EXPECT_EQ(config.domain(kMakerDomain),
@@ -44,7 +44,7 @@ TEST_F(UserPrefs, ValidValuesLoadAndNothingIsWritten)
     auto const makerText = config.domainText(kMakerDomain);
     auto const productText = config.domainText(kProductDomain);
 
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
 
     json const product = validProductValues();
     for (auto const& [key, stored] : product.items())
@@ -91,7 +91,7 @@ TEST_F(UserPrefs, AdvancedPaneFallsBackToTheMakersDomain)
         folder.writeDomain(kProductDomain, {{"UIScale", 100}});
         auto const makerText = folder.domainText(kMakerDomain);
 
-        WMKUserPrefs const prefs;
+        WMKUserPrefs const prefs(juce::productPreferenceDomains());
 
         EXPECT_EQ(valueOf(prefs, "AlwaysOpenAdvPane"), c.loaded);
         json const product = folder.domain(kProductDomain);
@@ -111,7 +111,7 @@ TEST_F(UserPrefs, WindowSizeNeverReadsTheMakersDomain)
     config.writeDomain(kMakerDomain, maker);
     config.writeDomain(kProductDomain, {{"AlwaysOpenAdvPane", 0}});
 
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
 
     EXPECT_EQ(prefs.mUIScale.value(), 100);
     EXPECT_EQ(config.domain(kProductDomain), (json{{"AlwaysOpenAdvPane", 0}, {"UIScale", 100}}));
@@ -122,7 +122,7 @@ TEST_F(UserPrefs, SetStoresTheValueAsGivenAndTheNextLoadValidatesIt)
 {
     storeValidValues();
     {
-        WMKUserPrefs prefs;
+        WMKUserPrefs prefs(juce::productPreferenceDomains());
         prefs.mDarkMode.set(static_cast<WMKUserPrefs::DarkMode>(7));
         prefs.mUIScale.set(175);
         EXPECT_EQ(valueOf(prefs, "DarkMode"), 7);
@@ -130,7 +130,7 @@ TEST_F(UserPrefs, SetStoresTheValueAsGivenAndTheNextLoadValidatesIt)
         EXPECT_EQ(config.domain(kMakerDomain)["DarkMode"], 7);
         EXPECT_EQ(config.domain(kProductDomain)["UIScale"], 175);
     }
-    WMKUserPrefs const reloaded;
+    WMKUserPrefs const reloaded(juce::productPreferenceDomains());
     EXPECT_EQ(reloaded.mDarkMode.value(), WMKUserPrefs::DarkMode::Auto);
     EXPECT_EQ(config.domain(kMakerDomain)["DarkMode"], 2);
     EXPECT_EQ(reloaded.mUIScale.value(), 175);
@@ -138,15 +138,15 @@ TEST_F(UserPrefs, SetStoresTheValueAsGivenAndTheNextLoadValidatesIt)
 
 TEST_F(UserPrefs, SetLanguageStoresItsName)
 {
-    WMKUserPrefs prefs;
+    WMKUserPrefs prefs(juce::productPreferenceDomains());
     prefs.mLanguage.set(WMKLanguage::Language::Japanese);
     EXPECT_EQ(config.domain(kMakerDomain)["Language"], "Japanese");
-    EXPECT_EQ(WMKUserPrefs().mLanguage.value(), WMKLanguage::Language::Japanese);
+    EXPECT_EQ(WMKUserPrefs(juce::productPreferenceDomains()).mLanguage.value(), WMKLanguage::Language::Japanese);
 }
 
 TEST_F(UserPrefs, MapHoldsEveryPreferenceUnderItsIdentity)
 {
-    WMKUserPrefs const prefs;
+    WMKUserPrefs const prefs(juce::productPreferenceDomains());
     using P = WMKUserPrefs::Prefs;
     std::pair<P, WMKUserPrefs::PrefBase const*> const expected[] = {
         {P::AlwaysOpenAdvPane, &prefs.mAlwaysOpenAdvPane},

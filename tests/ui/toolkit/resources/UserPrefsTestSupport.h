@@ -4,6 +4,7 @@
 // domains' names and files, stores holding a valid value for every key, and
 // each preference's value by key.
 
+#include "ui/controls/WMKProductToolkitSettings.h"
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
 #include "tests/support/TemporaryConfigFolder.h"

@@ -1,4 +1,4 @@
-#include "plugin/state/WMKWallClock.h"
+#include "dsp/core/WMKWallClock.h"
 
 #include <sys/time.h>
 

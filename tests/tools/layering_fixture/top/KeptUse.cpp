@@ -1,0 +1,2 @@
+#include "low/Low.h"
+int fixture_KeptUse_cpp() { return 0; }
