@@ -37,11 +37,13 @@ inline constexpr double kDecibelsPerNeper = 8.685889638065037;
 /** ln(2) rounded to float, held in a double. */
 inline constexpr double kLn2AtFloatPrecision = 0.6931471824645996;
 
+inline constexpr float kPiF = 3.1415927f;
 inline constexpr float kHalfPiF = 1.5707964f;
 inline constexpr float kLn2F = 0.6931472f;
 inline constexpr float kNepersPerDecibelF = 0.115129255f;
 inline constexpr float kDecibelsPerNeperF = 8.685889f;
 
+static_assert(kPiF == std::numbers::pi_v<float> && kHalfPiF == std::numbers::pi_v<float> / 2);
 static_assert(kPi == std::numbers::pi && kLn2 == std::numbers::ln2 && kSqrt2 == std::numbers::sqrt2);
 static_assert(kNepersPerDecibelQuotient == std::numbers::ln10 / 20.0 && kNepersPerDecibel < kNepersPerDecibelQuotient);
 static_assert(kLn2AtFloatPrecision == static_cast<double>(kLn2F) && kLn2F == std::numbers::ln2_v<float>);

@@ -1,4 +1,5 @@
 #include "engine/host/QVLPublicDSP.h"
+#include "dsp/core/QVLGuarded.h"
 
 #include "vector/vQVL.h"
 #include "vector/vQVL_dazftzSentry.h"
@@ -173,16 +174,12 @@ void QVLPublicDSP::setPlaying(bool playing) noexcept
 
 void QVLPublicDSP::setParameter(uint32_t index, float value, bool useMapping) noexcept
 {
-    try
-    {
+    // On failure the engine keeps its previous value.
+    QVLGuarded::run([&] {
         mActiveDSP->setParameter(index, value, useMapping);
         if (index == hqMode)
             handleHqRequest();
-    }
-    catch (...)
-    {
-        // The engine keeps its previous value.
-    }
+    });
 }
 
 void QVLPublicDSP::reset()
@@ -207,8 +204,8 @@ void QVLPublicDSP::process(QVLAudioBuffer<float> const& input, QVLAudioBuffer<fl
         return;
     uint32_t const block = count(mConfig.maxBlockSize);
     bool const mainOnly = mConfig.numAuxInputChannels > 0 && !auxFlag;
-    try
-    {
+    // Only broken converter invariants throw here; the block is lost, the host goes on.
+    QVLGuarded::run([&] {
         // Longer calls run as several blocks that the buffers can hold.
         for (uint32_t offset = 0; offset < numSamples;)
         {
@@ -225,11 +222,7 @@ void QVLPublicDSP::process(QVLAudioBuffer<float> const& input, QVLAudioBuffer<fl
                 restartAfterNonFiniteOutput(n);
             offset += n;
         }
-    }
-    catch (...)
-    {
-        // Only broken converter invariants throw here; the block is lost, the host goes on.
-    }
+    });
 }
 
 void QVLPublicDSP::restartAfterNonFiniteOutput(uint32_t n) noexcept

@@ -2,6 +2,7 @@
 // jobs, and the swap step that runs at the start of every block.
 
 #include "engine/host/QVLPublicDSP.h"
+#include "dsp/core/QVLGuarded.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,6 +12,8 @@ namespace
 
 constexpr uint32_t hqMode = 43;
 constexpr float rampTime = 0.25f;
+/** The build error kept for a failure that is not a std::exception. */
+constexpr char const* kUnknownBuildError = "unknown exception";
 
 } // namespace
 
@@ -45,23 +48,12 @@ void QVLPublicDSP::handleHqRequest()
             initUpcomingDSP();
             return;
         }
-        try
-        {
-            buildUpcomingDSP();
-        }
-        catch (std::exception const& e)
-        {
-            keepBuildError(e.what());
+        bool const built = QVLGuarded::run([this] { buildUpcomingDSP(); }, [this](char const* what) {
+            keepBuildError(what != nullptr ? what : kUnknownBuildError);
             recoverFromFailedBuild(false);
-            return;
-        }
-        catch (...)
-        {
-            keepBuildError("unknown exception");
-            recoverFromFailedBuild(false);
-            return;
-        }
-        swapInUpcomingDSP(false, true);
+        });
+        if (built)
+            swapInUpcomingDSP(false, true);
     }
     else if (want == requested && !inProgress && mUpcomingReady.load(std::memory_order_acquire))
     {
@@ -75,20 +67,10 @@ void QVLPublicDSP::handleHqRequest()
 void QVLPublicDSP::initUpcomingDSP()
 {
     mWorker.post([this] {
-        try
-        {
-            buildUpcomingDSP();
-        }
-        catch (std::exception const& e)
-        {
-            keepBuildError(e.what());
+        QVLGuarded::run([this] { buildUpcomingDSP(); }, [this](char const* what) {
+            keepBuildError(what != nullptr ? what : kUnknownBuildError);
             mBuildFailed.store(true, std::memory_order_release);
-        }
-        catch (...)
-        {
-            keepBuildError("unknown exception");
-            mBuildFailed.store(true, std::memory_order_release);
-        }
+        });
     });
 }
 
@@ -145,20 +127,9 @@ void QVLPublicDSP::swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker)
     mActiveDSP = mUpcomingDSP;
     mActiveLatency.store(engineLatency(*mActiveDSP), std::memory_order_release);
 
-    try
-    {
-        latencyChanged.emit();
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        dspChanged.emit();
-    }
-    catch (...)
-    {
-    }
+    // A listener that throws misses this change; the swap goes on.
+    QVLGuarded::run([this] { latencyChanged.emit(); });
+    QVLGuarded::run([this] { dspChanged.emit(); });
 
     if (mHasProcessed)
         mSwapFade->setTarget(1.0f, rampTime);
@@ -184,14 +155,7 @@ void QVLPublicDSP::release() noexcept
 
 void QVLPublicDSP::keepBuildError(char const* message) noexcept
 {
-    try
-    {
-        mBuildError = message;
-    }
-    catch (...)
-    {
-        mBuildError.clear();
-    }
+    QVLGuarded::run([&] { mBuildError = message; }, [this] { mBuildError.clear(); });
 }
 
 void QVLPublicDSP::recoverFromFailedBuild(bool fadeIn) noexcept

@@ -1,5 +1,6 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/processor/ChannelLayouts.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/ProductTables.h"
@@ -114,15 +115,8 @@ AudioProcessorEditor* WMKAudioProcessor::createEditor()
 {
     if (!mEditorFactory)
         return nullptr;
-    try
-    {
-        return mEditorFactory(*this);
-    }
-    catch (...)
-    {
-        // An editor that cannot be made leaves the host without one.
-        return nullptr;
-    }
+    // An editor that cannot be made leaves the host without one.
+    return QVLGuarded::call([&] { return mEditorFactory(*this); }, static_cast<AudioProcessorEditor*>(nullptr));
 }
 
 void WMKAudioProcessor::keepDrawingDescription(std::function<std::shared_ptr<void const>()> const& load)

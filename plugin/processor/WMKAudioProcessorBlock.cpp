@@ -1,5 +1,6 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
 
@@ -21,8 +22,8 @@ void WMKAudioProcessor::processBlockBypassed(AudioBuffer<float>& buffer, MidiBuf
 
 void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuffer& midi, BypassState state) noexcept
 {
-    try
-    {
+    // Nothing may reach the host; the block keeps what was written so far.
+    QVLGuarded::run([&] {
         drainAudioRings();
         if (mDSPHost == nullptr)
             return;
@@ -32,11 +33,7 @@ void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuf
         updateHostData();
         processSamples(buffer, n);
         notifyHostOfMidiChanges();
-    }
-    catch (...)
-    {
-        // Nothing may reach the host; the block keeps what was written so far.
-    }
+    });
 }
 
 void WMKAudioProcessor::readMidi(MidiBuffer const& midi, int numSamples)
@@ -287,8 +284,7 @@ void WMKAudioProcessor::runMessageThreadNotification()
 
 void WMKAudioProcessor::reset()
 {
-    try
-    {
+    QVLGuarded::run([&] {
         if (mDSPHost != nullptr)
         {
             takeSnapshot();
@@ -297,10 +293,7 @@ void WMKAudioProcessor::reset()
             handOver();
             mDSPHost->reset();
         }
-    }
-    catch (...)
-    {
-    }
+    });
     postVisualReset();
 }
 

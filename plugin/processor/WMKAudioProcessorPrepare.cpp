@@ -1,5 +1,6 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/processor/ChannelLayouts.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
@@ -61,24 +62,17 @@ void WMKAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
     if (!mStartupFailure.empty() || !mEngineFactory)
         return;
     auto const config = makeHostConfig(sampleRate, maximumExpectedSamplesPerBlock);
-    try
-    {
-        if (mDSPHost != nullptr && sameConfiguration(mDSPHost->config(), config))
-        {
-            mDSPHost->reset();
-            mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
-            return;
-        }
-        buildDspHost(config);
-    }
-    catch (std::exception const& e)
-    {
-        keepOrDropAfterFailure(config, e.what());
-    }
-    catch (...)
-    {
-        keepOrDropAfterFailure(config, "unknown error");
-    }
+    QVLGuarded::run(
+        [&] {
+            if (mDSPHost != nullptr && sameConfiguration(mDSPHost->config(), config))
+            {
+                mDSPHost->reset();
+                mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
+                return;
+            }
+            buildDspHost(config);
+        },
+        [&](char const* what) { keepOrDropAfterFailure(config, what != nullptr ? what : "unknown error"); });
 }
 
 void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)

@@ -1,5 +1,7 @@
 #include "plugin/processor/WMKAudioProcessor.h"
 
+#include "dsp/core/QVLGuarded.h"
+
 namespace juce
 {
 namespace
@@ -13,24 +15,19 @@ Identifier parameterAttribute(uint32_t index)
 
 void WMKAudioProcessor::getStateInformation(MemoryBlock& destData)
 {
-    try
-    {
+    QVLGuarded::run([&] {
         XmlElement root("MYPLUGINSETTINGS");
         root.addChildElement(new XmlElement(mPluginState.copyStateElement()));
         for (uint32_t i = 0; i < kNumParameters; ++i)
             root.setAttribute(parameterAttribute(i), static_cast<double>(mParameters[i]->getValue()));
         copyXmlToBinary(root, destData);
-    }
-    catch (...)
-    {
-        destData.reset();
-    }
+    }, [&] { destData.reset(); });
 }
 
 void WMKAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    try
-    {
+    // A state that cannot be read changes nothing further.
+    QVLGuarded::run([&] {
         auto const root = getXmlFromBinary(data, sizeInBytes);
         if (root == nullptr || !root->hasTagName("MYPLUGINSETTINGS"))
             return;
@@ -59,11 +56,7 @@ void WMKAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
             p->setValue(value);
             p->sendValueChangedMessageToListeners(value);
         }
-    }
-    catch (...)
-    {
-        // A state that cannot be read changes nothing further.
-    }
+    });
 }
 
 void WMKAudioProcessor::handleAsyncUpdate()

@@ -20,11 +20,8 @@ namespace
 using namespace TapeKernel;
 using QVLMath::kNepersPerDecibel;
 
-constexpr uint32_t kResponsePoints = 8192;
-constexpr uint32_t kCurvePoints = 4097;
 constexpr double kCurveScale = 1024.0; // the curve spans inputs −2 … +2
 constexpr double kCurveCentre = 2048.0;
-constexpr double kMachineWindowFactor = 3.0;
 constexpr unsigned int kMachineSections = 4;
 constexpr double kDriveRange = 3.9063697561391932; // +11.8 dB at 200 %
 constexpr double kDriveRate = 26.042465040927954;
@@ -51,9 +48,9 @@ void smoothAlongFrequency(QVLArray<double>& response) noexcept
 } // namespace
 
 AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
-    : AnalogTapeBase(config, oversample),
-      mResponse(machineEqualiserSize(config.sampleRate) / 2, true),
-      mResponseMapper(std::make_unique<ResponseMapper>(kResponsePoints, mResponse.size(), config.sampleRate)),
+    : AnalogTapeBase(config, oversample,
+                     // Mode 0's curve; the converters carry the tape signal itself, which rests at 0.
+                     Kind{0, 0.0f, &AnalogTapeI::writeMachineResponse}),
       mDrive(QVLAudioConfig{blockSize, sampleRate, makeChildren()}),
       mPostGain(QVLAudioConfig{blockSize, sampleRate, children}),
       mWetAmount(QVLAudioConfig{blockSize, sampleRate, children}),
@@ -65,8 +62,6 @@ AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
       mTrackCopy(numChannels, blockSize),
       mCompensation(blockSize, true),
       mCompensationExponent(blockSize, true),
-      mUpIn(numChannels),
-      mUpOut(numChannels),
       mMachineFilters(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, kMachineSections, false),
       mWetLowCut(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, kMaxLowCutOrder),
       mDryLowCut(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, kMaxLowCutOrder),
@@ -75,46 +70,30 @@ AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
       mBiasOffset(blockSize, true),
       mBiasCurve(blockSize, true)
 {
-    mMachineEq.prepare(config, machineEqualiserSize(sampleRate), false, kMachineWindowFactor);
-    mMachineEq.setResponseSource([this](double const* args, uint32_t, double* out) {
-        writeMachineResponse(static_cast<int32_t>(args[0]), static_cast<float>(args[1]), static_cast<float>(args[2]), out);
-    });
     configure(mDrive, kDriveRange, kDriveRate);
     configure(mPostGain, 1.0, kGainRate);
     configure(mWetAmount, 1.0, kGainRate);
     configure(mPreGain, 1.0, kGainRate);
     mGainComputer.threshold = kLimiterThreshold;
     mGainComputer.softClipScale = kLimiterSoftClip;
-    mTransferCurve = stageOf(mMode).transferCurve->data();
-    if (oversampler)
-    {
-        mUpIn.allocate(oversampler->maxHighRateBlock());
-        mUpOut.allocate(oversampler->maxHighRateBlock());
-        mCurveFloat.allocateArray(kCurvePoints);
-        vQVL_vCopy(mTransferCurve, mCurveFloat.data(), kCurvePoints);
-    }
-}
-
-AnalogTapeI::~AnalogTapeI()
-{
-    mMachineEq.dropResponseSource();
 }
 
 void AnalogTapeI::reset() noexcept
 {
-    if (oversampler)
-        oversampler->dryDelay.clear();
-    clearState();
-    QVLAudioBaseM::reset();
+    restartPath();
+    AnalogTapeBase::reset();
 }
 
 void AnalogTapeI::clearState() noexcept
 {
+    restartPath();
+    restartMachine();
+}
+
+void AnalogTapeI::restartPath() noexcept
+{
     mBias.restartFade();
     std::fill(mGainComputer.gainState.begin(), mGainComputer.gainState.end(), 1.0);
-    if (oversampler)
-        oversampler->converters.reset(0.0f, 0.0f);
-    mMachineEq.reset();
     mWasActive = false;
 }
 
@@ -167,17 +146,22 @@ void AnalogTapeI::takeResponseAndLowCut() noexcept
     mWetLowCut.setFrequencyAndOrder(frequency, order);
 }
 
-void AnalogTapeI::writeMachineResponse(int32_t mode, float a, float m, double* out) noexcept
+void AnalogTapeI::writeMachineResponse(ResponseMapper& mapper, QVLArray<double>& response, double const* args,
+                                       double* out) noexcept
 {
-    QVLTapeModeStage const& stage = tapeModeStages()[static_cast<size_t>(mode)];
+    // Amount and mix come from the float parameter records: a·m is tested in float.
+    auto const mode = static_cast<size_t>(static_cast<int32_t>(args[0]));
+    auto const a = static_cast<float>(args[1]);
+    auto const m = static_cast<float>(args[2]);
+    QVLTapeModeStage const& stage = tapeModeStages()[mode];
     if (a * m > 0.0f)
     {
-        mapResponse(*mResponseMapper, stage.responseDb, m * responseAmount(a), mResponse);
-        smoothAlongFrequency(mResponse);
+        mapResponse(mapper, stage.responseDb, m * responseAmount(a), response);
+        smoothAlongFrequency(response);
     }
     else
-        vQVL_vClr(mResponse.data(), mResponse.size());
-    vQVL_vCopy(mResponse.data(), out, mResponse.size());
+        vQVL_vClr(response.data(), response.size());
+    vQVL_vCopy(response.data(), out, response.size());
 }
 
 void AnalogTapeI::takeGains() noexcept
@@ -205,7 +189,7 @@ void AnalogTapeI::takeGains() noexcept
 void AnalogTapeI::process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared)
 {
     takeParameters();
-    if (passRefusedBlock(buffer, n, *shared.thd, 0.0f))
+    if (passRefusedBlock(buffer, n, *shared.thd))
     {
         clearParameterFlags(parameters);
         return;

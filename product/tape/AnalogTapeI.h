@@ -35,8 +35,6 @@ class AnalogTapeI : public AnalogTapeBase
 public:
     /** Starts in mode 0. Throws std::bad_alloc, or the tables' errors when they cannot be built. */
     AnalogTapeI(QVLAudioConfigM const& config, bool oversample);
-    /** Stops the machine equaliser's designs first: its source reads the response mapper. */
-    ~AnalogTapeI() override;
 
     /**
         Processes n ≤ blockSize samples of every channel in place. A mode above
@@ -44,7 +42,7 @@ public:
     */
     void process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared);
 
-    /** Clears the dry delay, the saturating path's state and the registered filters and easings. */
+    /** Restarts the saturating path (restartPath), then what the base resets. */
     void reset() noexcept override;
     /** Restarts the bias fade, the gain computer, the converters and the equaliser; the path is idle again. */
     void clearState() noexcept;
@@ -52,10 +50,6 @@ public:
     static constexpr unsigned int kMaxLowCutOrder = 4;
 
     int32_t mMode = 0;
-    double const* mTransferCurve = nullptr;
-    QVLArray<double> mResponse;
-    QVLFAMEQ<float, double> mMachineEq;
-    std::unique_ptr<ResponseMapper> mResponseMapper;
     QVLEasingFloat<double> mDrive;
     QVLEasingFloat<double> mPostGain;
     QVLEasingFloat<double> mWetAmount;
@@ -69,9 +63,6 @@ public:
     QVLAudioBuffer<double> mTrackCopy;
     QVLArray<double> mCompensation;
     QVLArray<double> mCompensationExponent;
-    QVLAudioBuffer<float> mUpIn;
-    QVLAudioBuffer<float> mUpOut;
-    QVLArray<float> mCurveFloat;
     QVLBiquadM<double> mMachineFilters;
     QVLVSButterworth<double> mWetLowCut;
     QVLVSButterworth<double> mDryLowCut;
@@ -84,11 +75,14 @@ public:
     bool mWasActive = false;
 
 private:
+    /** Restarts the bias fade and the gain computer; the path is idle again. */
+    void restartPath() noexcept;
     void takeParameters();
     void takeMode();
     void takeResponseAndLowCut() noexcept;
-    /** The machine response of a mode at amount a and mix m, through mResponse into out (the equaliser's source). */
-    void writeMachineResponse(int32_t mode, float a, float m, double* out) noexcept;
+    /** The machine response of (mode, amount, mix) through response into out (the equaliser's source). */
+    static void writeMachineResponse(ResponseMapper& mapper, QVLArray<double>& response, double const* args,
+                                     double* out) noexcept;
     void takeGains() noexcept;
 
     void driveAndEqualise(QVLAudioBuffer<double>& x, uint32_t n, SharedProcessData& shared) noexcept;

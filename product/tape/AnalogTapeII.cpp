@@ -22,11 +22,8 @@ namespace
 using namespace TapeKernel;
 using QVLMath::kNepersPerDecibel;
 
-constexpr uint32_t kResponsePoints = 8192;
-constexpr uint32_t kCurvePoints = 4097;
 constexpr double kCurveScale = 2048.0; // the curve spans companded inputs −1 … +1
 constexpr double kCurveCentre = 2048.0;
-constexpr double kMachineWindowFactor = 3.0;
 constexpr int kCurveMode = 7;
 constexpr double kCurveInputGain = 0.251188643150958; // −12 dB into the curve
 constexpr double kExponentPerAmount = 1.17;
@@ -78,7 +75,7 @@ void gainRatio(T* w, T* r, T const* curve, T floor, uint32_t n) noexcept
     vQVL_vAbs(w, r, n);
     vQVL_vSqrt(r, r, n);
     vQVL_vCopySign(r, w, r, n);
-    vQVL_currentSIMD->vTabi(r, T(kCurveScale), T(kCurveCentre), curve, kCurvePoints, r, n);
+    vQVL_currentSIMD->vTabi(r, T(kCurveScale), T(kCurveCentre), curve, AnalogTapeBase::kCurvePoints, r, n);
     vQVL_currentSIMD->vSignedThreshold(r, floor, r, n);
     vQVL_vDiv(r, w, r, n);
     vQVL_vClip(r, floor, T(1), r, n);
@@ -94,17 +91,15 @@ AnalogTapeII::Bias::Bias(QVLAudioConfig const& config)
 }
 
 AnalogTapeII::AnalogTapeII(QVLAudioConfigM const& config, bool oversample)
-    : AnalogTapeBase(config, oversample),
+    : AnalogTapeBase(config, oversample,
+                     // The converters carry the gain ratio, whose resting value is 1.
+                     Kind{kCurveMode, 1.0f, &AnalogTapeII::writeMachineResponse}),
       mExponent(QVLAudioConfig{blockSize, sampleRate, makeChildren()}),
       mDriveCompensation(QVLAudioConfig{blockSize, sampleRate, children}),
-      mResponse(machineEqualiserSize(config.sampleRate) / 2, true),
-      mResponseMapper(std::make_unique<ResponseMapper>(kResponsePoints, mResponse.size(), config.sampleRate)),
       mWet(numChannels, blockSize),
       mRatio(numChannels, blockSize),
       mDifference(numChannels, blockSize),
       mTrackCopy(numChannels, blockSize),
-      mUpIn(numChannels),
-      mUpCompanded(numChannels),
       mLowShelfBoost(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, 1, false),
       mLowShelfCut(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, 1, false),
       mPreEmphasis(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, 2, false),
@@ -114,37 +109,8 @@ AnalogTapeII::AnalogTapeII(QVLAudioConfigM const& config, bool oversample)
       mOutputLowCutB(QVLAudioConfigM{blockSize, sampleRate, children, numChannels}, kMaxLowCutOrder),
       mBiasBlock(QVLAudioConfig{blockSize, sampleRate, children})
 {
-    mMachineEq.prepare(config, machineEqualiserSize(sampleRate), false, kMachineWindowFactor);
-    mMachineEq.setResponseSource([this](double const* args, uint32_t, double* out) {
-        writeMachineResponse(static_cast<int32_t>(args[0]), args[1], args[2], out);
-    });
     configure(mDriveCompensation, kDriveRange, kDriveRate);
     mDriveCompensation.jumpTo(1.0);
-    mTransferCurve = stageOf(kCurveMode).transferCurve->data();
-    if (oversampler)
-    {
-        mUpIn.allocate(oversampler->maxHighRateBlock());
-        mUpCompanded.allocate(oversampler->maxHighRateBlock());
-        mCurveFloat.allocateArray(kCurvePoints);
-        vQVL_vCopy(mTransferCurve, mCurveFloat.data(), kCurvePoints);
-    }
-}
-
-AnalogTapeII::~AnalogTapeII()
-{
-    mMachineEq.dropResponseSource();
-}
-
-void AnalogTapeII::reset() noexcept
-{
-    if (oversampler)
-    {
-        oversampler->dryDelay.clear();
-        // The converters carry the gain ratio, whose resting value is 1.
-        oversampler->converters.reset(0.0f, 1.0f);
-    }
-    mMachineEq.reset();
-    QVLAudioBaseM::reset();
 }
 
 void AnalogTapeII::takeParameters()
@@ -196,11 +162,12 @@ void AnalogTapeII::takeAmountAndMix() noexcept
     mMachineEq.requestResponse(args, 3);
 }
 
-void AnalogTapeII::writeMachineResponse(int32_t mode, double a, double m, double* out) noexcept
+void AnalogTapeII::writeMachineResponse(ResponseMapper& mapper, QVLArray<double>& response, double const* args,
+                                        double* out) noexcept
 {
-    QVLTapeModeStage const& stage = tapeModeStages()[static_cast<size_t>(mode)];
-    mapResponse(*mResponseMapper, stage.responseDb, m * responseAmount(a), mResponse);
-    vQVL_vCopy(mResponse.data(), out, mResponse.size());
+    QVLTapeModeStage const& stage = tapeModeStages()[static_cast<size_t>(static_cast<int32_t>(args[0]))];
+    mapResponse(mapper, stage.responseDb, args[2] * responseAmount(args[1]), response);
+    vQVL_vCopy(response.data(), out, response.size());
 }
 
 void AnalogTapeII::takeBias() noexcept
@@ -217,8 +184,7 @@ void AnalogTapeII::takeBias() noexcept
 void AnalogTapeII::process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared)
 {
     takeParameters();
-    // The converters carry the gain ratio, whose resting value is 1.
-    if (passRefusedBlock(buffer, n, *shared.thd, 1.0f))
+    if (passRefusedBlock(buffer, n, *shared.thd))
     {
         clearParameterFlags(parameters);
         return;
@@ -274,10 +240,10 @@ void AnalogTapeII::computeRatio(QVLAudioBuffer<double>& x, uint32_t channels, ui
     // broken converter invariant, and the ratio then comes from the base-rate samples.
     uint32_t const m = up != 0 ? up : n;
     for (uint32_t c = 0; c < mUpIn.numChannels; ++c)
-        gainRatio(mUpIn.channels[c], mUpCompanded.channels[c], mCurveFloat.data(), kRatioFloorFloat, m);
+        gainRatio(mUpIn.channels[c], mUpOut.channels[c], mCurveFloat.data(), kRatioFloorFloat, m);
     if (up != 0)
-        oversampler->downsample(mUpCompanded, m);
-    Wrapper::toDouble(mUpCompanded, mRatio, n);
+        oversampler->downsample(mUpOut, m);
+    Wrapper::toDouble(mUpOut, mRatio, n);
     oversampler->delayDry(x, n);
 }
 

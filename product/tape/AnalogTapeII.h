@@ -44,8 +44,6 @@ public:
 
     /** Starts in mode 7. Throws std::bad_alloc, or the tables' errors when they cannot be built. */
     AnalogTapeII(QVLAudioConfigM const& config, bool oversample);
-    /** Stops the machine equaliser's designs first: its source reads the response mapper. */
-    ~AnalogTapeII() override;
 
     /**
         Processes n ≤ blockSize samples of every channel in place. A mode above
@@ -54,27 +52,17 @@ public:
     */
     void process(QVLAudioBuffer<double>& buffer, uint32_t n, SharedProcessData& shared);
 
-    /** Empties the dry delay and the converters, silences the equaliser, then resets the registered children. */
-    void reset() noexcept override;
-
     static constexpr unsigned int kMaxLowCutOrder = 2;
 
     int32_t mMode = 7;
-    double const* mTransferCurve = nullptr;
     double mOutputGain = 1.0;
     double mDriveExponentBase = 1.0;
     QVLEasingFloat<double> mExponent;
     QVLEasingFloat<double> mDriveCompensation;
-    QVLArray<double> mResponse;
-    QVLFAMEQ<float, double> mMachineEq;
-    std::unique_ptr<ResponseMapper> mResponseMapper;
     QVLAudioBuffer<double> mWet;
     QVLAudioBuffer<double> mRatio;
     QVLAudioBuffer<double> mDifference;
     QVLAudioBuffer<double> mTrackCopy;
-    QVLAudioBuffer<float> mUpIn;
-    QVLAudioBuffer<float> mUpCompanded;
-    QVLArray<float> mCurveFloat;
     QVLBiquadM<double> mLowShelfBoost;
     QVLBiquadM<double> mLowShelfCut;
     QVLBiquadM<double> mPreEmphasis;
@@ -88,8 +76,9 @@ private:
     void takeParameters();
     void takeMode();
     void takeAmountAndMix() noexcept;
-    /** The machine response of a mode at amount a and mix m, through mResponse into out (the equaliser's source). */
-    void writeMachineResponse(int32_t mode, double a, double m, double* out) noexcept;
+    /** The machine response of (mode, amount, mix) through response into out (the equaliser's source). */
+    static void writeMachineResponse(ResponseMapper& mapper, QVLArray<double>& response, double const* args,
+                                     double* out) noexcept;
     void takeBias() noexcept;
 
     void prepareCurveInput(QVLAudioBuffer<double>& x, uint32_t channels, uint32_t n) noexcept;

@@ -31,6 +31,7 @@ namespace
 {
 
 using convtest::Signal;
+using measures::magnitudeDb;
 using measures::uniformNoise;
 using Equaliser = QVLFAMEQ<float, double>;
 
@@ -92,15 +93,6 @@ Signal impulseResponse(Equaliser& eq, uint32_t L)
     Signal impulse(L, 0.0f);
     impulse[0] = 1.0f;
     return run(eq, {impulse}, {128})[0];
-}
-
-/** Magnitude in dB of the taps' spectrum at one frequency. */
-double levelDb(Signal const& h, double frequency)
-{
-    std::complex<double> sum = 0.0;
-    for (std::size_t k = 0; k < h.size(); ++k)
-        sum += static_cast<double>(h[k]) * std::polar(1.0, -2.0 * std::numbers::pi * frequency / kRate * static_cast<double>(k));
-    return 20.0 * std::log10(std::abs(sum));
 }
 
 /** A falling shelf with a bell, in dB over the equaliser's points. */
@@ -261,10 +253,7 @@ TEST_P(FirEqualiserFade, EndsOnTime)
 
     // No click anywhere: the steepest step of the eased curve is 2.25 / ramp length.
     double const ramp = (row.fadeMs >= 0.0 ? row.fadeMs : 75.0) * kRate / 1000.0;
-    float largestStep = 0.0f;
-    for (std::size_t t = kChangeAt + 1; t < y[0].size(); ++t)
-        largestStep = std::max(largestStep, std::fabs(y[0][t] - y[0][t - 1]));
-    EXPECT_LT(largestStep, 3.0 / ramp);
+    EXPECT_LT(measures::largestStep(y[0], kChangeAt + 1, y[0].size()), 3.0 / ramp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FirEqualiserFade,
@@ -331,9 +320,9 @@ TEST(FirEqualiser, PointsAreInterpolatedInLogFrequencyAndHeldBeyondTheEnds)
     EXPECT_EQ(frequencies[2], kRate / 2.0);
 
     Signal const h = impulseResponse(*eq, L);
-    EXPECT_NEAR(levelDb(h, 20.0), 0.0, 0.2);
-    EXPECT_NEAR(levelDb(h, 1000.0), -6.0, 0.2); // the logarithmic midpoint
-    EXPECT_NEAR(levelDb(h, 18000.0), -12.0, 0.2);
+    EXPECT_NEAR(magnitudeDb(h, 20.0, kRate), 0.0, 0.2);
+    EXPECT_NEAR(magnitudeDb(h, 1000.0, kRate), -6.0, 0.2); // the logarithmic midpoint
+    EXPECT_NEAR(magnitudeDb(h, 18000.0, kRate), -12.0, 0.2);
 }
 
 TEST(FirEqualiser, PointFrequenciesStepByTheRateOverTheLength)

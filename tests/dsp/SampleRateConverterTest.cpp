@@ -113,15 +113,6 @@ Signal sine(double frequency, double rate, size_t n)
     return s;
 }
 
-/** Level in dB of a full-scale sine: 0 dB for amplitude 1. */
-double levelDb(std::vector<float> const& y, size_t from)
-{
-    double energy = 0.0;
-    for (size_t i = from; i < y.size(); ++i)
-        energy += static_cast<double>(y[i]) * y[i];
-    return 10.0 * std::log10(2.0 * energy / static_cast<double>(y.size() - from) + 1e-300);
-}
-
 /** |H| in dB at bins 0 … n/2 of h zero-padded to n points. */
 std::vector<double> magnitudesDb(std::vector<double> h, unsigned n)
 {
@@ -632,7 +623,7 @@ TEST(SampleRateConverter, DownConversionRejectsAliases)
             std::vector<float> const y = c.doublePrecision
                                              ? stream(*makeSrc<double>(block, 1, c.quality, c.sourceRate, c.destRate), in, {block})[0]
                                              : stream(*makeSrc<float>(block, 1, c.quality, c.sourceRate, c.destRate), in, {block})[0];
-            EXPECT_LE(levelDb(y, y.size() / 2), -(c.attenuation - 2.0));
+            EXPECT_LE(measures::sineLevelDb(y, y.size() / 2), -(c.attenuation - 2.0));
         }
     }
 }

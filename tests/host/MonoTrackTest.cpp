@@ -1,5 +1,6 @@
 #include "tests/host/HostEnvironment.h"
 #include "tests/host/HostedPlugin.h"
+#include "tests/support/SignalMeasures.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -113,13 +114,6 @@ RawVst3Render renderMonoThroughRawVst3(HostCall const& call)
     return result;
 }
 
-double rms(std::vector<float> const& x)
-{
-    double sum = 0.0;
-    for (float v : x)
-        sum += static_cast<double>(v) * v;
-    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
-}
 } // namespace
 
 // The extra, silent channel the host passes is left out: the block is the
@@ -131,7 +125,7 @@ TEST(MonoTrack, Vst3TakesAMonoArrangementWhenTheHostStillPassesTwoInputChannels)
     auto const onePassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kStereo, 1, 2});
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_GT(rms(twoPassed.out[static_cast<size_t>(c)]), 0.05) << "output channel " << c << " is silent";
+        EXPECT_GT(measures::rms(twoPassed.out[static_cast<size_t>(c)]), 0.05) << "output channel " << c << " is silent";
         ASSERT_EQ(twoPassed.out[static_cast<size_t>(c)].size(), onePassed.out[static_cast<size_t>(c)].size());
         for (size_t i = 0; i < twoPassed.out[static_cast<size_t>(c)].size(); ++i)
             ASSERT_EQ(twoPassed.out[static_cast<size_t>(c)][i], onePassed.out[static_cast<size_t>(c)][i])
@@ -147,9 +141,9 @@ TEST(MonoTrack, Vst3SilencesTheOutputChannelBeyondAMonoArrangement)
 {
     auto const twoPassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kMono, 2, 2});
     auto const onePassed = renderMonoThroughRawVst3({Vst::SpeakerArr::kMono, 1, 1});
-    EXPECT_GT(rms(twoPassed.out[0]), 0.05);
+    EXPECT_GT(measures::rms(twoPassed.out[0]), 0.05);
     EXPECT_EQ(twoPassed.out[0], onePassed.out[0]);
-    EXPECT_EQ(rms(twoPassed.out[1]), 0.0);
+    EXPECT_EQ(measures::rms(twoPassed.out[1]), 0.0);
     EXPECT_EQ(twoPassed.out[1].size(), twoPassed.out[0].size());
 }
 
@@ -177,7 +171,7 @@ TEST(MonoTrack, Lv2FedTheMonoSignalOnBothInputsSoundsOnBothOutputs)
             out[static_cast<size_t>(c)].insert(out[static_cast<size_t>(c)].end(), buffer.getReadPointer(c),
                                                buffer.getReadPointer(c) + kBlock);
     }
-    EXPECT_GT(rms(out[0]), 0.05);
+    EXPECT_GT(measures::rms(out[0]), 0.05);
     EXPECT_EQ(out[0], out[1]);
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
@@ -58,6 +59,34 @@ auto rms(Samples const& x, std::size_t from = 0)
 inline double rmsDb(std::vector<double> const& x, std::size_t from, std::size_t to)
 {
     return 10.0 * std::log10(meanSquare(x, from, to));
+}
+
+/**
+    Level in dB of a sine over x[from …] by its power: 0 dB for amplitude 1,
+    so 3 dB above rmsDb of the same samples; −∞ for silence.
+*/
+template <std::ranges::contiguous_range Samples>
+double sineLevelDb(Samples const& x, std::size_t from)
+{
+    return 10.0 * std::log10(2.0 * static_cast<double>(meanSquare(x, from, std::ranges::size(x))));
+}
+
+/** |H(f)| in dB of an impulse response, by a direct Fourier sum in double at one frequency. */
+template <std::ranges::contiguous_range Samples>
+double magnitudeDb(Samples const& response, double frequency, double rate)
+{
+    double const omega = 2.0 * std::numbers::pi * frequency / rate;
+    std::complex<double> const step = std::polar(1.0, -omega);
+    std::complex<double> rotor = 1.0;
+    std::complex<double> sum = 0.0;
+    for (std::size_t i = 0; i < std::ranges::size(response); ++i)
+    {
+        sum += static_cast<double>(response[i]) * rotor;
+        rotor *= step;
+        if ((i & 1023) == 1023) // keep the rotor on the unit circle
+            rotor /= std::abs(rotor);
+    }
+    return 20.0 * std::log10(std::abs(sum));
 }
 
 /** Largest |x[i]|. */

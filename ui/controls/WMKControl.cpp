@@ -1,6 +1,7 @@
 #include "ui/controls/WMKControl.h"
 
 #include "definitions/DefinitionTables.h"
+#include "dsp/core/QVLGuarded.h"
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/toolkit/resources/WMDrawingJSON.h"
 
@@ -299,15 +300,9 @@ void WMKControl::updateFocusRingColour(std::int32_t theme)
 
 void WMKControl::runGuarded(std::function<void()> const& action) noexcept
 {
-    try
-    {
-        action();
-    }
-    catch (...)
-    {
-        // A change that failed (a throwing listener, a failed allocation) is dropped; its gesture
-        // was closed by its scope guard.
-    }
+    // A change that failed (a throwing listener, a failed allocation) is dropped; its gesture
+    // was closed by its scope guard.
+    QVLGuarded::run(action);
 }
 
 void WMKControl::markPainterDirty()

@@ -1,5 +1,6 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/WMKAudioParameter.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "definitions/WMKParameterDefinition.h"
@@ -47,8 +48,8 @@ bool WMKAudioProcessorEditor::hitTest(int x, int y)
 
 void WMKAudioProcessorEditor::mouseDown(MouseEvent const& event)
 {
-    try
-    {
+    // A failed click changes nothing more; the host never sees the exception.
+    QVLGuarded::run([&] {
         auto const e = event.getEventRelativeTo(&mRootLayer);
         auto const mods = e.mods;
         bool const menuClick = (mods.isCtrlDown() || mods.isRightButtonDown()) && !mods.isShiftDown()
@@ -62,11 +63,7 @@ void WMKAudioProcessorEditor::mouseDown(MouseEvent const& event)
             grabKeyboardFocus();
         else if (auto* focused = Component::getCurrentlyFocusedComponent())
             focused->giveAwayKeyboardFocus();
-    }
-    catch (...)
-    {
-        // A failed click changes nothing more; the host never sees the exception.
-    }
+    });
 }
 
 bool WMKAudioProcessorEditor::copyToLinkedControls(MouseEvent const& e)
@@ -121,44 +118,27 @@ void WMKAudioProcessorEditor::globalFocusChanged(Component* focusedComponent)
 
 void WMKAudioProcessorEditor::darkModeSettingChanged()
 {
-    try
-    {
+    // The theme stays as it was.
+    QVLGuarded::run([&] {
         auto const source = systemDarkModeSource.load();
         mHostDarkMode = source != nullptr ? source() : Desktop::getInstance().isDarkModeActive();
         setDarkMode(static_cast<int>(mUserPrefs.mDarkMode.value()));
-    }
-    catch (...)
-    {
-        // The theme stays as it was.
-    }
+    });
 }
 
 bool WMKAudioProcessorEditor::isInterestedInFileDrag(StringArray const& files)
 {
     if (files.size() != 1)
         return false;
-    try
-    {
-        // The sketch host asks its panel under the mutex it shares with the render thread.
-        return sketchHost.isInterestedInFileDrag(files);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    // The sketch host asks its panel under the mutex it shares with the render thread.
+    return QVLGuarded::call([&] { return sketchHost.isInterestedInFileDrag(files); }, false);
 }
 
 void WMKAudioProcessorEditor::filesDropped(StringArray const& files, int x, int y)
 {
     if (files.isEmpty())
         return;
-    try
-    {
-        sketchHost.filesDropped(files, x, y);
-    }
-    catch (...)
-    {
-        // The drop is refused.
-    }
+    // The drop is refused.
+    QVLGuarded::run([&] { sketchHost.filesDropped(files, x, y); });
 }
 } // namespace juce

@@ -4,6 +4,7 @@
 
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "ui/toolkit/render/WMKRenderContext.h"
 #include "ui/toolkit/render/WMKRenderTarget.h"
@@ -126,8 +127,8 @@ void WMKAudioProcessorEditor::setScaleFactor(float factor)
 
 void WMKAudioProcessorEditor::newOpenGLContextCreated()
 {
-    try
-    {
+    // Without a render context the frames draw nothing.
+    QVLGuarded::run([&] {
         releaseGlResources();
         {
             std::lock_guard const lock(sketchHost.mMutex);
@@ -139,24 +140,13 @@ void WMKAudioProcessorEditor::newOpenGLContextCreated()
         mRenderContext = std::make_unique<WMKRenderContext>();
         mRenderContext->uiScale = mWindowScale.load();
         mLayoutLayersDirty.store(true);
-    }
-    catch (...)
-    {
-        // Without a render context the frames draw nothing.
-        mRenderContext.reset();
-    }
+    }, [this] { mRenderContext.reset(); });
 }
 
 void WMKAudioProcessorEditor::openGLContextClosing()
 {
-    try
-    {
-        releaseGlResources();
-    }
-    catch (...)
-    {
-        // The context goes either way; what it owned goes with it.
-    }
+    // The context goes either way; what it owned goes with it.
+    QVLGuarded::run([this] { releaseGlResources(); });
 }
 
 void WMKAudioProcessorEditor::releaseGlResources()
@@ -180,8 +170,8 @@ void WMKAudioProcessorEditor::renderLayoutIntoImage(WMKLayoutComponent& layout, 
 
 void WMKAudioProcessorEditor::renderOpenGL()
 {
-    try
-    {
+    // A failed frame is skipped; the next one starts afresh.
+    QVLGuarded::run([&] {
         mLastFrameStart.store(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count());
@@ -202,11 +192,7 @@ void WMKAudioProcessorEditor::renderOpenGL()
                 hook(*this);
         }
         mRenderCpuUsage->end(editor_frame_detail::kRenderLoadPerMillisecond);
-    }
-    catch (...)
-    {
-        // A failed frame is skipped; the next one starts afresh.
-    }
+    });
 }
 
 void WMKAudioProcessorEditor::takeRenderAudioDescription()
@@ -239,14 +225,8 @@ void WMKAudioProcessorEditor::dispatchMeters()
 {
     if (auto const messaging = sketchHost.meterMessaging())
     {
-        try
-        {
-            messaging->dispatchPending();
-        }
-        catch (...)
-        {
-            // A bad meter block must not stop the frame.
-        }
+        // A bad meter block must not stop the frame.
+        QVLGuarded::run([&] { messaging->dispatchPending(); });
     }
 }
 

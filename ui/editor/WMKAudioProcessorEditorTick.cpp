@@ -1,5 +1,6 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "plugin/state/PresetValueConversion.h"
 #include "definitions/ProductTables.h"
@@ -64,8 +65,8 @@ float parameterDisplayValue(unsigned index, float normalised) noexcept
 
 void WMKAudioProcessorEditor::timerCallback()
 {
-    try
-    {
+    // A failed tick is skipped; the timer keeps running.
+    QVLGuarded::run([&] {
         drainEditorRing(0);
         takeAudioDescription();
         takeParameterChanges();
@@ -79,11 +80,7 @@ void WMKAudioProcessorEditor::timerCallback()
         hostTempo.endBlock();
         mPageSlide.advance();
         WMKSkiaComponent::releaseHandedBack();
-    }
-    catch (...)
-    {
-        // A failed tick is skipped; the timer keeps running.
-    }
+    });
 }
 
 void WMKAudioProcessorEditor::drainEditorRing(std::size_t consumer)

@@ -1,6 +1,7 @@
 // Lengths of first contours, conics included.
 
 #include "platform/canvas/SkPathMeasure.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,14 @@ TEST(PathMeasure, FirstContourLengths)
         const SkPath& path;
         double expected;
     };
-    const double pi = 3.14159265358979;
+    using QVLMath::kPi;
     const Case cases[] = {
         {"rectangle 10 x 20", rect, 60},
         {"open polyline", polyline, 11},
-        {"rounded rectangle", rounded, 2 * (w + h) - 8 * r + 2 * pi * r},
+        {"rounded rectangle", rounded, 2 * (w + h) - 8 * r + 2 * kPi * r},
         {"two contours", twoContours, 7},
-        {"circle", circle, 2 * pi * 20},
-        {"arc of 200 degrees", arc, 50 * 200 * pi / 180},
+        {"circle", circle, 2 * kPi * 20},
+        {"arc of 200 degrees", arc, 50 * 200 * kPi / 180},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(SkPathMeasure(c.path, false).getLength(), c.expected, c.expected * 0.001) << c.name;

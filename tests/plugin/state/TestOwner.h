@@ -7,6 +7,7 @@
 #include "plugin/WMKPluginState.h"
 #include "plugin/state/WMKStateOwner.h"
 #include "plugin/state/WMKUndoManager.h"
+#include "tests/support/StubAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,14 +24,15 @@
     plug-in state, the undo manager on a test clock and the parameter manager.
     Tests create a preset store for it and wire it with connectPresetStore.
 */
-class TestOwner : public juce::AudioProcessor, public WMKStateOwner
+class TestOwner : public StubAudioProcessor, public WMKStateOwner
 {
 public:
     /** Each parameter starts at its definition's default. */
     TestOwner()
-        : juce::AudioProcessor(BusesProperties()
-                                   .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                                   .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+        : StubAudioProcessor("TestOwner", true,
+                             BusesProperties()
+                                 .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
           undoManager([this] { return clockMilliseconds; }), parameterManager(*this, &undoManager)
     {
         for (uint32_t i = 0; i < kNumParameters; ++i)
@@ -64,24 +66,6 @@ public:
         parameter(i).setValue(normalised);
         parameter(i).sendValueChangedMessageToListeners(normalised);
     }
-
-    // juce::AudioProcessor
-    const juce::String getName() const override { return "TestOwner"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, juce::String const&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(void const*, int) override {}
 
     /** The wall clock of the undo manager and the parameter manager, in milliseconds. */
     int64_t clockMilliseconds = 1'000'000;

@@ -7,6 +7,7 @@
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/core/QVLAudioConfig.h"
 #include "dsp/core/QVLResetter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,22 +67,7 @@ std::vector<double> impulseResponseAfter(std::size_t settle, std::size_t length,
     return std::vector<double>(output.begin() + static_cast<std::ptrdiff_t>(settle), output.end());
 }
 
-/** |H(f)| in dB of an impulse response, by a direct Fourier sum at one frequency. */
-inline double magnitudeDb(std::vector<double> const& response, double frequency, double rate)
-{
-    double const omega = 2.0 * std::numbers::pi * frequency / rate;
-    std::complex<double> const step = std::polar(1.0, -omega);
-    std::complex<double> rotor = 1.0;
-    std::complex<double> sum = 0.0;
-    for (std::size_t i = 0; i < response.size(); ++i)
-    {
-        sum += response[i] * rotor;
-        rotor *= step;
-        if ((i & 1023) == 1023) // keep the rotor on the unit circle
-            rotor /= std::abs(rotor);
-    }
-    return 20.0 * std::log10(std::abs(sum));
-}
+using measures::magnitudeDb;
 
 /** count frequencies spaced evenly in log frequency from low to high. */
 inline std::vector<double> logFrequencies(double low, double high, int count)

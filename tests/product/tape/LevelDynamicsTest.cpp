@@ -10,6 +10,7 @@
 #include "tests/product/tape/TapeKernelFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SignalMeasures.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,7 @@ std::vector<double> dynamicsProbe()
     s.insert(s.end(), 4800, 0.05);
     for (double db : {-50.0, -30.0, -15.0, -3.0, 6.0})
         for (int i = 0; i < 4800; ++i)
-            s.push_back(std::pow(10.0, db / 20.0) * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * i / kRate));
+            s.push_back(std::pow(10.0, db / 20.0) * std::sin(2.0 * QVLMath::kPi * 1000.0 * i / kRate));
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include "product/tape/QVLParameterRecord.h"
 #include "dsp/core/QVLResetter.h"
 #include "product/tape/SharedProcessData.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -190,12 +191,11 @@ WorstDeviation compareBlocks(Kernel& kernel, SharedBlocks& blocks, std::vector<d
 */
 inline std::vector<double> probeSignal(double sampleRate)
 {
-    constexpr double pi = 3.14159265358979323846;
     std::vector<double> s;
     for (double level : {0.1, 0.7, 2.0})
     {
         for (int i = 0; i < 4800; ++i)
-            s.push_back(level * std::sin(2.0 * pi * 997.0 * i / sampleRate));
+            s.push_back(level * std::sin(2.0 * QVLMath::kPi * 997.0 * i / sampleRate));
         s.insert(s.end(), 1200, 0.0);
     }
     s.insert(s.end(), 2400, 1.5);

@@ -11,6 +11,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SignalMeasures.h"
 #include "product/tables/ChainTables.h"
+#include "vector/QVLMathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST(TapeModulationNoise, IsColouredNoiseTimesColouredProgrammeAtTheModelsTrim)
             for (uint32_t i = 0; i < kBlock; ++i)
             {
                 double const t = static_cast<double>(start + i);
-                programme.channels[0][i] = 0.5 * std::sin(2.0 * 3.14159265358979323846 * 440.0 * t / kRate);
+                programme.channels[0][i] = 0.5 * std::sin(2.0 * QVLMath::kPi * 440.0 * t / kRate);
                 programme.channels[1][i] = (start / 4800) % 2 == 0 ? 0.8 : -0.1;
             }
             rig.noise.mNoise.processModulation(programme, rig.noise.mOutput, kBlock);

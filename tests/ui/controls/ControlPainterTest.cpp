@@ -12,6 +12,7 @@
 #include "ui/toolkit/core/WMKControlLookAndFeelMethods.h"
 #include "ui/toolkit/core/WMKLookAndFeel.h"
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
+#include "vector/QVLMathConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
@@ -307,7 +308,7 @@ TEST_F(ControlPainterTest, BlinkFactorFollowsTheSineOfTheRootOfTheProgress)
     EXPECT_FLOAT_EQ(Painter::blinkFactor(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(Painter::blinkFactor(1.0f), 1.0f);
     EXPECT_FLOAT_EQ(Painter::blinkFactor(0.25f), 0.5f);
-    EXPECT_FLOAT_EQ(Painter::blinkFactor(1.0f / 9.0f), 1.0f - 0.5f * std::sin(3.14159265f / 3.0f));
+    EXPECT_FLOAT_EQ(Painter::blinkFactor(1.0f / 9.0f), 1.0f - 0.5f * std::sin(QVLMath::kPiF / 3.0f));
 }
 
 TEST_F(ControlPainterTest, DimmingAndBlinkOpenOneLayerOfTheirCombinedOpacity)

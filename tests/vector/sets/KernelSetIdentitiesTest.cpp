@@ -3,6 +3,7 @@
 #include "tests/vector/sets/KernelSetSweep.h"
 
 #include "vector/QVLSSE41.h"
+#include "vector/QVLMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,7 @@ TEST_P(KernelSetIdentities, BiquadErrorEnergyIsNoWorseThanTwiceTheReference)
     std::vector<double> rows;
     for (double cutoff : {20.0, 200.0, 2000.0, 20000.0})
     {
-        double const k = std::tan(3.14159265358979323846 * cutoff / 96000.0), q = 0.70710678118654752;
+        double const k = std::tan(QVLMath::kPi * cutoff / 96000.0), q = 0.70710678118654752;
         double const norm = 1.0 / (1.0 + k / q + k * k);
         double const b0 = k * k * norm;
         rows.insert(rows.end(), {b0, 2.0 * b0, b0, 1.0, 2.0 * (k * k - 1.0) * norm, (1.0 - k / q + k * k) * norm});

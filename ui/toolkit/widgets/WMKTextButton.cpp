@@ -7,6 +7,7 @@
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRect.h"
 #include "ui/toolkit/core/WMKHelpers.h"
+#include "vector/QVLMathConstants.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,9 +20,6 @@ namespace juce
 
 namespace WMKTextButtonDetail
 {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 /** Palette ids of the button's own colours. */
 constexpr std::int32_t kFillOff = 0, kOutlineOff = 1, kFillOn = 2, kOutlineOn = 3, kFillTint = 4, kOutlineTint = 5;
@@ -91,7 +89,7 @@ void WMKTextButton::Painter::paint(SkCanvas* canvas)
     float const pressProgress = press.progress.load();
 
     float const pop = pressRunning
-                          ? std::sin(WMKTextButtonDetail::kPi * std::sin(WMKTextButtonDetail::kHalfPi * pressProgress))
+                          ? std::sin(QVLMath::kPiF * std::sin(QVLMath::kHalfPiF * pressProgress))
                           : 0.0f;
 
     float const target = data.on ? 1.0f : 0.0f;
@@ -485,7 +483,7 @@ bool WMKTextButton::updateAnimations(bool force)
     if (blink.running.load())
     {
         float const progress = blink.progress.load();
-        float const angle = progress < 1.0f ? WMKTextButtonDetail::kPi * progress : WMKTextButtonDetail::kPi;
+        float const angle = progress < 1.0f ? QVLMath::kPiF * progress : QVLMath::kPiF;
         float const c = std::cos(angle);
         auto const staged = mPainter->mData.write();
         staged.value->blinkAlpha = c * c * 0.65f + 0.35f;

@@ -9,6 +9,7 @@
 // OpenGLContext attached to the editor (the OpenGLRenderer callbacks).
 
 #include "engine/handover/QVLDataMover.h"
+#include "tests/support/StubAudioProcessor.h"
 #include "tests/ui/toolkit/render/GlTestContext.h"
 #include "ui/toolkit/core/WMKComponent.h"
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
@@ -50,25 +51,10 @@ inline void runMessageLoop(int milliseconds)
 }
 
 /** A processor with no audio, only there to own the editor. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public StubAudioProcessor
 {
 public:
-    const juce::String getName() const override { return "PaintHarness"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    TestProcessor() : StubAudioProcessor("PaintHarness") {}
 };
 
 /**
