@@ -19,7 +19,7 @@ namespace
 /**
     A set and the set whose bits it shares by the classes of slots: QVLAVX and
     the reference, which rounds every product on its own as QVLAVX does.
-    (QVLAVXFMA shares every slot with QVLAVX2FMA: SetAgreementTest.)
+    (QVLAVXFMA shares every slot with QVLAVX2FMA: long/SetPairsTest.)
 */
 struct Twins
 {

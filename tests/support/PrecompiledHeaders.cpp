@@ -1,0 +1,1 @@
+// The unit that makes the test executables' precompiled headers (tests/CMakeLists.txt).
