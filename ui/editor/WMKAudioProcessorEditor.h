@@ -7,7 +7,9 @@
 #include "plugin/MidiMapTypes.h"
 #include "plugin/WMKPluginState.h"
 #include "plugin/processor/WMKEditorPort.h"
+#include "ui/editor/PopupInfo.h"
 #include "ui/editor/WMKPopupMenuHandler.h"
+#include "ui/presets/WMTaskButtonId.h"
 #include "ui/presets/WindowScaleChoices.h"
 #include "ui/sketch/WMKSketchPublic.h"
 #include "ui/toolkit/core/WMKAnimatedFloat.h"
@@ -31,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,14 +176,66 @@ public:
     /** Stores the DarkMode preference (0 off, 1 on, 2 follow the system) and re-themes the editor. */
     void setDarkMode(int mode);
 
+    // Menus: the context menu, the banner's menus and their one result handler
+    /** Builds the context menu for a point of mRootLayer (source: where the point was taken, or null) and shows it. */
+    void showControlContextMenu(Point<int> position, Component* source);
+    /** The context menu for a point of mRootLayer, and in `info` what it is about. */
+    PopupMenu buildControlContextMenu(Point<int> position, Component* source, PopupInfo& info);
+    /** Shows a ready-made menu at a point of mRootLayer; it closes into handleMenuResult. */
+    void showMenuAt(Point<int> position, PopupMenu& menu);
+    /** Runs when any menu of the editor closes, chosen or not; editor null once the window is gone. */
+    static void handleMenuResult(int id, WMKAudioProcessorEditor* editor, PopupInfo info);
+
+    // Preferences and language
+    PopupMenu buildLanguageMenu();
+    PopupMenu buildPreferencesMenu();
+    void setLanguage(int language);
+    void setGranularity(int granularity);
+    void setKeyboardFocusMode(int mode);
+    void toggleMetering();
+    void toggleScrolling();
+    void toggleTooltips();
+    void toggleHoverMarkers();
+    /** Resizes the window to a percentage; stores it when the editor took that size. */
+    void setUiScalePercent(float percent);
+    void toggleParameterLock(unsigned parameterIndex);
+    /** Selects the default preset and clears every lock. */
+    void resetAllToDefaults();
+    /** The preset link of the processor's current settings. */
+    static String currentSettingsUrl(WMKAudioProcessor& processor);
+
+    // MIDI learn
+    PopupMenu buildMidiLearnMenu();
+    void toggleMidiLearn();
+    /** Removes these bindings from the plug-in state, this editor's copy and the audio side. */
+    void midiClearMap(std::vector<MidiMapKey> keys);
     /** Slot of the processor's MIDI-map signal: copies the plug-in state's map. */
     void refreshMidiMapCopy();
+
+    // Diagnostics
+    std::map<std::string, String> collectDiagnostics(bool forMenu);
+    /** A channel layout's description for the report ("Stereo", "Quad", "5.1"). */
+    static String channelLayoutText(int layoutIndex);
+    void copyDiagnosticsToClipboard();
+    /** The Diagnostics menu: the live short report; a click copies the full one. */
+    PopupMenu buildDiagnosticsMenu();
 
     // Preset links
     /** The link of the 48 plain values: the product page, "/", the version and the non-default values. */
     static juce::String presetToUrlQuery(float const values[48]);
     /** Each parameter's current plain value snapped on its step grid, in index order. */
     std::array<float, 48> gatherCurrentValues() const;
+    /** Applies a pasted link as one undoable change: named values set, every other parameter at its default. */
+    void presetFromUrl(String const& text);
+
+    // Toolbar and task-button commands
+    void handleToolbarCommand(WMTaskButtonId id, int value);
+    void handleToolbarAltClick(WMTaskButtonId id);
+    void handleToolbarCommandClick(WMTaskButtonId id);
+    void handleTaskButton(WMTaskButtonId id, int value);
+    void handleControlABAction(std::int32_t action);
+    /** Reloads the preset of the recorded identifier; nothing when no preset has it. */
+    void resetToCurrentPreset();
 
     // Test seams
     static inline std::atomic<GlVersionSource> glVersionSource{nullptr};
@@ -351,6 +406,9 @@ private:
     void coverControls(std::function<bool(WMKControl const&)> const& covered);
     /** Tells the banner toolbar the window's size in percent of the base width. */
     void tellBannerWindowSize(float windowScale, int baseWidth);
+
+    /** Connects the toolbars', task buttons' and controls' command signals to the handlers. */
+    void connectCommands();
 
     friend class WMKKeyboardFocusTraverser;
     friend struct EditorTestAccess;

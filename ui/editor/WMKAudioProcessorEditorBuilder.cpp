@@ -77,6 +77,7 @@ void WMKAudioProcessorEditor::buildEditorUi()
     addRootChildren();
     addAndMakeVisible(mRootLayer);
     mModalViewer->closeRequested.connect(this, &WMKAudioProcessorEditor::closeModal);
+    connectCommands();
 }
 
 void WMKAudioProcessorEditor::buildAdvancedPages()

@@ -101,9 +101,4 @@ void WMKAudioProcessorEditor::setDarkMode(int mode)
             control->applyDisplaySettings(settings, hoverMarkers);
     mLayoutLayersDirty.store(true);
 }
-
-void WMKAudioProcessorEditor::refreshMidiMapCopy()
-{
-    mMidiMap = mProcessor.getPluginState().getMidiMap();
-}
 } // namespace juce

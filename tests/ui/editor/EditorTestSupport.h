@@ -89,6 +89,9 @@ struct EditorTestAccess
     static auto& slideImage(Editor& e) { return e.mSlideImage; }
     static auto& multisampleTarget(Editor& e) { return e.mMultisampleTarget; }
     static auto& renderContext(Editor& e) { return e.mRenderContext; }
+    static auto& midiLearnMode(Editor& e) { return e.mMidiLearnMode; }
+    static auto& audioCpuUsage(Editor& e) { return e.mAudioCpuUsage; }
+    static auto& renderCpuUsage(Editor& e) { return e.mRenderCpuUsage; }
 };
 } // namespace juce
 
