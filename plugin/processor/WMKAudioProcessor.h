@@ -119,6 +119,13 @@ public:
 
     /** Slot of the plug-in state's replacement: hands the stored MIDI map to the audio thread. */
     void midiMapUpdated();
+    /**
+        Message thread: makes map the bindings block processing consults, through
+        audioRings[0]. The audio thread swaps it in, so it neither allocates nor
+        frees; the bindings it replaced stay in the ring's slot and are destroyed
+        here when the slot is reused. A full ring drops the map.
+    */
+    void sendMidiMapToAudio(MidiMap map);
     /** Slot of the DSP host's latencyChanged: reports the latency to the host. */
     void onLatencyChanged();
     /** Publishes the current audio description to both DSP-information buffers. */

@@ -66,10 +66,16 @@ void WMKAudioProcessor::handleAsyncUpdate()
 
 void WMKAudioProcessor::midiMapUpdated()
 {
-    auto map = mPluginState.getMidiMap();
-    if (audioRings[0].mayPost())
-        audioRings[0].push([map](WMKAudioProcessor* processor) mutable { std::swap(processor->audioMidiMap, map); });
+    sendMidiMapToAudio(mPluginState.getMidiMap());
     midiMapChanged.emit();
+}
+
+void WMKAudioProcessor::sendMidiMapToAudio(MidiMap map)
+{
+    if (audioRings[0].mayPost())
+        audioRings[0].push([map = std::move(map)](WMKAudioProcessor* processor) mutable {
+            processor->audioMidiMap.swap(map);
+        });
 }
 
 } // namespace juce

@@ -126,6 +126,7 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
         ring.setConsumerActive(false);
     PopupMenu::dismissAllActiveMenus();
     removeAllChildren();
+    endMidiLearnOnClose();
 }
 
 int WMKAudioProcessorEditor::currentTheme() const

@@ -376,6 +376,10 @@ private:
     std::atomic<std::int64_t> mLastFrameStart{0};
     bool mMidiLearnMode = false;
     std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
+    /** Gives the MIDI-learn overlay, while there is one, mRootLayer's size. */
+    void fitMidiLearnOverlay();
+    /** At the editor's end: the processor stops learning and has no learn target. */
+    void endMidiLearnOnClose();
 
     // OpenGL frame steps (render thread, WMKAudioProcessorEditorFrame.cpp)
     void takeRenderAudioDescription();

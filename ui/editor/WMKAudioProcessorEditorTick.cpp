@@ -327,6 +327,8 @@ void WMKAudioProcessorEditor::setAdvancedPaneOpen(bool open, bool force)
     if (applyWindowSize(open, scale))
     {
         mRootLayer.setBounds(0, 0, open ? 826 : 466, 410);
+        // The window's resize came before the layer's: the overlay follows the layer now.
+        fitMidiLearnOverlay();
         sketchHost.setAdvancedPaneOpen(open);
         mAdvancedLayer.setVisible(open);
         storeAdvancedPaneState(mProcessor.getPluginState(), open);

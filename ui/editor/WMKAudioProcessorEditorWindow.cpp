@@ -72,6 +72,7 @@ bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale
     mRequestedWidth = getWidth();
     mRequestedHeight = getHeight();
     mRootLayer.setTransform(AffineTransform::scale(actualScale));
+    fitMidiLearnOverlay();
     tellBannerWindowSize(actualScale, actualBase);
     return false;
 }
