@@ -15,5 +15,4 @@ void WMKAudioProcessorEditor::setUiScalePercent(float) {}
 void WMKAudioProcessorEditor::toggleParameterLock(unsigned) {}
 void WMKAudioProcessorEditor::resetAllToDefaults() {}
 String WMKAudioProcessorEditor::currentSettingsUrl(WMKAudioProcessor&) { return {}; }
-void WMKAudioProcessorEditor::presetFromUrl(String const&) {}
 } // namespace juce
