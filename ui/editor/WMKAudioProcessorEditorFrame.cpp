@@ -115,6 +115,7 @@ void WMKAudioProcessorEditor::resized()
 {
     auto const scale = mWindowScale.load();
     mRootLayer.setTransform(AffineTransform::scale(scale));
+    fitMidiLearnOverlay();
 }
 
 void WMKAudioProcessorEditor::setScaleFactor(float factor)
