@@ -98,6 +98,9 @@ public:
         return slots.publish();
     }
 
+    /** Message thread: the staging record as the last edit left it (what the next read returns once published). */
+    T const& staged() const noexcept { return staging; }
+
     /**
         Render thread: the newest publication when one arrived since the last
         read, otherwise the record the last read returned, unchanged. Never null;

@@ -97,7 +97,11 @@ public:
     /** Tab order over the 48 controls in the product's focus order. */
     class WMKKeyboardFocusTraverser;
     /** The glowing frame shown while MIDI learn is on (built by the MIDI-learn commands). */
-    class MidiLearnOverlay;
+    class MidiLearnOverlay : public WMKSkiaComponent
+    {
+    public:
+        class Painter;
+    };
 
     /** One tick's hand-over to the render thread. */
     struct FrameData
@@ -413,6 +417,18 @@ private:
 
     /** Connects the toolbars', task buttons' and controls' command signals to the handlers. */
     void connectCommands();
+
+    // Preferences, language and window size: their steps and test seam.
+public:
+    /** Test seam: the SystemStats::OperatingSystemType the menus read; null reads the system's. */
+    using OperatingSystemSource = int (*)();
+    static inline std::atomic<OperatingSystemSource> operatingSystemSource{nullptr};
+
+private:
+    /** Gives every control the language in use, the theme and the hover-marker setting. */
+    void applyDisplaySettingsToControls(int theme, bool hoverMarkers);
+    /** Keeps the MIDI-learn overlay, while there is one, over the whole of mRootLayer. */
+    void fitMidiLearnOverlay();
 
     friend class WMKKeyboardFocusTraverser;
     friend struct EditorTestAccess;

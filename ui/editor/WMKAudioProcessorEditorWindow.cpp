@@ -77,6 +77,12 @@ bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale
     return false;
 }
 
+void WMKAudioProcessorEditor::fitMidiLearnOverlay()
+{
+    if (mMidiLearnOverlay != nullptr)
+        mMidiLearnOverlay->setBounds(0, 0, mRootLayer.getWidth(), mRootLayer.getHeight());
+}
+
 void WMKAudioProcessorEditor::tellBannerWindowSize(float windowScale, int base)
 {
     if (mBannerToolbar == nullptr)
@@ -95,11 +101,7 @@ void WMKAudioProcessorEditor::setDarkMode(int mode)
     mAdvancedLayout.setTheme(theme);
     mLookAndFeel->lookAndFeel.setTheme(theme);
     sendLookAndFeelChange();
-    WMKControl::DisplaySettings const settings{resolveUiLanguage(), theme};
-    bool const hoverMarkers = mUserPrefs.mHoverMarkers.value() != WMKUserPrefs::HoverMarkers::Disabled;
-    for (auto const& control : mControls)
-        if (control != nullptr)
-            control->applyDisplaySettings(settings, hoverMarkers);
+    applyDisplaySettingsToControls(theme, mUserPrefs.mHoverMarkers.value() != WMKUserPrefs::HoverMarkers::Disabled);
     mLayoutLayersDirty.store(true);
 }
 } // namespace juce

@@ -1,6 +1,7 @@
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "ui/presets/WMKToolbar.h"
 #include "ui/presets/WindowScaleChoices.h"
+#include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,57 @@ TEST_F(EditorWindowTest, ARefusedSizeIsAdoptedAndReported)
     EXPECT_EQ(Access::windowScale(*editor).load(), adopted);
     EXPECT_EQ(Access::rootLayer(*editor).getTransform(), juce::AffineTransform::scale(adopted, adopted));
     host.removeChildComponent(editor.get());
+}
+
+TEST_F(EditorWindowTest, AMenuSizeIsStoredWhenTheHostTakesTheWindowEvenIfTheFormatClampedIt)
+{
+    makeAaxProcessor();
+    openEditor(false);
+    editor->setAdvancedPaneOpen(true, false);
+    auto& lookAndFeel = juce::WMKLookAndFeelWrapper::getShared()->lookAndFeel;
+
+    editor->setUiScalePercent(200.0f);
+    EXPECT_EQ(editor->getWidth(), 1511) << "826 x 2 is past the format's widest window";
+    EXPECT_EQ(bannerButton(17).mTooltipText, "Zoom: 1.4x") << "the banner is told 183 %";
+    EXPECT_EQ(juce::WMKUserPrefs(juce::productPreferenceDomains()).mUIScale.value(), 200);
+    EXPECT_EQ(lookAndFeel.mScalePercent.load(), 200);
+
+    RefusingParent host;
+    host.addAndMakeVisible(*editor);
+    host.accepted = editor->getBounds();
+    host.refuse = true;
+    editor->setUiScalePercent(120.0f);
+    EXPECT_EQ(editor->getWidth(), 1511);
+    EXPECT_EQ(juce::WMKUserPrefs(juce::productPreferenceDomains()).mUIScale.value(), 200)
+        << "a refused size is not stored";
+    EXPECT_EQ(lookAndFeel.mScalePercent.load(), 200);
+    host.removeChildComponent(editor.get());
+}
+
+TEST_F(EditorWindowTest, TheMidiLearnOverlayCoversTheRootLayerWhateverSizeTheWindowTakes)
+{
+    openEditor(false);
+    auto& overlay = Access::midiLearnOverlay(*editor);
+    overlay = std::make_shared<juce::WMKAudioProcessorEditor::MidiLearnOverlay>();
+    auto& root = Access::rootLayer(*editor);
+    auto const covered = [&] {
+        return overlay->getBounds() == juce::Rectangle<int>(root.getWidth(), root.getHeight());
+    };
+    ASSERT_FALSE(root.getBounds().isEmpty());
+
+    EXPECT_TRUE(editor->applyWindowSize(false, 1.2f));
+    EXPECT_TRUE(covered()) << overlay->getBounds().toString();
+
+    // A host that refuses the size: the window keeps its size, the overlay still covers the root layer.
+    RefusingParent host;
+    host.addAndMakeVisible(*editor);
+    host.accepted = editor->getBounds();
+    host.refuse = true;
+    overlay->setBounds(1, 2, 3, 4);
+    EXPECT_FALSE(editor->applyWindowSize(false, 2.0f));
+    EXPECT_TRUE(covered()) << overlay->getBounds().toString();
+    host.removeChildComponent(editor.get());
+    overlay.reset();
 }
 
 TEST_F(EditorWindowTest, SetDarkModeStoresThePreferenceForLaterEditors)

@@ -128,6 +128,9 @@ public:
     /** Message thread: hands over the theme (1 dark) and repaints. */
     void setTheme(int theme);
 
+    /** Message thread: the values last handed over. */
+    Data const& handedOver() const noexcept { return dataMover.staged(); }
+
     /** Painting thread: rebuilds what changed, then draws the background and the labels. */
     void paintSkia(SkCanvas* canvas) override;
 
