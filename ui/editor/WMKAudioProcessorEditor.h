@@ -97,11 +97,7 @@ public:
     /** Tab order over the 48 controls in the product's focus order. */
     class WMKKeyboardFocusTraverser;
     /** The glowing frame shown while MIDI learn is on (built by the MIDI-learn commands). */
-    class MidiLearnOverlay : public WMKSkiaComponent
-    {
-    public:
-        class Painter;
-    };
+    class MidiLearnOverlay;
 
     /** One tick's hand-over to the render thread. */
     struct FrameData
@@ -427,8 +423,6 @@ public:
 private:
     /** Gives every control the language in use, the theme and the hover-marker setting. */
     void applyDisplaySettingsToControls(int theme, bool hoverMarkers);
-    /** Keeps the MIDI-learn overlay, while there is one, over the whole of mRootLayer. */
-    void fitMidiLearnOverlay();
 
     friend class WMKKeyboardFocusTraverser;
     friend struct EditorTestAccess;

@@ -77,12 +77,6 @@ bool WMKAudioProcessorEditor::applyWindowSize(bool advancedPaneOpen, float scale
     return false;
 }
 
-void WMKAudioProcessorEditor::fitMidiLearnOverlay()
-{
-    if (mMidiLearnOverlay != nullptr)
-        mMidiLearnOverlay->setBounds(0, 0, mRootLayer.getWidth(), mRootLayer.getHeight());
-}
-
 void WMKAudioProcessorEditor::tellBannerWindowSize(float windowScale, int base)
 {
     if (mBannerToolbar == nullptr)

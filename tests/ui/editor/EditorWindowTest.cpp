@@ -1,4 +1,5 @@
 #include "tests/ui/editor/EditorTestSupport.h"
+#include "ui/editor/MidiLearnOverlay.h"
 #include "ui/presets/WMKToolbar.h"
 #include "ui/presets/WindowScaleChoices.h"
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
