@@ -214,8 +214,13 @@ WMKPreferences::WMKPreferences(std::string const& makerDomain, std::string const
 
 WMKPreferences::~WMKPreferences()
 {
+    synchronize();
+}
+
+bool WMKPreferences::synchronize() noexcept
+{
     if (mWrittenKeys.empty())
-        return;
+        return true;
     try
     {
         ProcessValues& values = processValues();
@@ -228,7 +233,7 @@ WMKPreferences::~WMKPreferences()
                 toSave[key] = unsaved.at(key).value;
         }
         if (mFile.empty() || !saveKeys(mFile, toSave))
-            return;
+            return false;
         std::lock_guard const guard(values.mutex);
         auto& unsaved = values.domains[domain];
         for (auto const& key : mWrittenKeys)
@@ -236,10 +241,14 @@ WMKPreferences::~WMKPreferences()
                 unsaved.erase(entry);
         if (unsaved.empty())
             values.domains.erase(domain);
+        // A later write through this handle counts as a writer again (store).
+        mWrittenKeys.clear();
+        return true;
     }
     catch (...)
     {
         // Allocation failed: the values stay visible in this process, unsaved.
+        return false;
     }
 }
 

@@ -10,8 +10,9 @@
 
     The handle lives on the stack of the one operation that uses it; values are
     read and written through `PrefType` entries built from it. A value written
-    through any handle is seen at once by every later read in this process. The
-    handle's end saves the keys written through it: under an exclusive flock on
+    through any handle is seen at once by every later read in this process.
+    synchronize, or else the handle's end, saves the keys written through it
+    (each save the keys written since the last one): under an exclusive flock on
     "<file>.lock" it reads the file again, sets those keys (other keys, also
     those another process saved meanwhile, stay as they are), writes the whole
     object to "<file>.tmp" in the same folder and renames that over the file, so
@@ -32,7 +33,16 @@ public:
     /** The domain `makerDomain`, or `makerDomain` + "." + `suffix` when the suffix is not empty. */
     WMKPreferences(std::string const& makerDomain, std::string const& suffix);
 
-    /** Saves the keys written through this handle; never throws. */
+    /**
+        Saves the keys written through this handle since its last successful
+        save; true when the file took them (also when nothing was waiting).
+        After a failure the keys stay waiting, and their values visible in
+        this process only, so a caller that must know the store works asks
+        this rather than reading a value back. Never throws.
+    */
+    bool synchronize() noexcept;
+
+    /** Saves what is still waiting, as synchronize does; never throws. */
     ~WMKPreferences();
 
     WMKPreferences(WMKPreferences const&) = delete;
@@ -45,7 +55,7 @@ private:
 
     /** The domain's file; empty when no configuration folder is known or the id cannot name a file. */
     std::string const mFile;
-    /** Keys written through this handle, each once. */
+    /** Keys written through this handle and not yet saved, each once. */
     std::vector<std::string> mWrittenKeys;
 };
 

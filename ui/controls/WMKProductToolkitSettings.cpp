@@ -36,7 +36,12 @@ void installProductToolkitSettings()
 
 WMKUserPrefs::Domains productPreferenceDomains()
 {
-    return {VARN_MAKER_DOMAIN_ID, productNumber};
+    return {makerPreferenceDomain(), productNumber};
+}
+
+std::string makerPreferenceDomain()
+{
+    return VARN_MAKER_DOMAIN_ID;
 }
 
 } // namespace juce

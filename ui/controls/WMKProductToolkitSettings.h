@@ -3,6 +3,8 @@
 #include "ui/toolkit/core/WMKToolkitSettings.h"
 #include "ui/toolkit/resources/WMKUserPrefs.h"
 
+#include <string>
+
 namespace juce
 {
 
@@ -22,5 +24,8 @@ void installProductToolkitSettings();
 
 /** The domains of this product's user preferences. */
 WMKUserPrefs::Domains productPreferenceDomains();
+
+/** The maker's preference domain, a reverse-DNS name (the maker of productPreferenceDomains()). */
+std::string makerPreferenceDomain();
 
 } // namespace juce

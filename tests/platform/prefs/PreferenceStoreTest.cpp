@@ -205,6 +205,39 @@ TEST_F(PreferenceStore, FailedSaveThrowsNothingAndKeepsTheValueInTheProcess)
     EXPECT_TRUE(entry.found);
 }
 
+TEST_F(PreferenceStore, SynchronizeSavesWhatWasWrittenSoFarAndTheEndOnlyWhatCameLater)
+{
+    {
+        WMKPreferences domain(kMaker, "");
+        EXPECT_TRUE(domain.synchronize()) << "nothing waiting";
+        EXPECT_FALSE(config.domainText(kMaker).has_value()) << "and nothing written";
+
+        PrefType(domain, "k").writeString("1");
+        EXPECT_TRUE(domain.synchronize());
+        EXPECT_EQ(config.domain(kMaker), (json{{"k", "1"}}));
+
+        // Saved keys are read from the file again: another program's change shows ...
+        config.writeDomain(kMaker, {{"k", "2"}});
+        EXPECT_EQ(PrefType(domain, "k").readString(), "2");
+        PrefType(domain, "later").writeInt(3);
+    }
+    // ... and the handle's end does not put the synchronized value back.
+    EXPECT_EQ(config.domain(kMaker), (json{{"k", "2"}, {"later", 3}}));
+}
+
+TEST_F(PreferenceStore, SynchronizeReportsASaveThatFailedThoughTheValueStillReads)
+{
+    std::string const blocked = config.folder() + "/blocked";
+    std::ofstream(blocked) << "a file";
+    setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+    WMKPreferences domain(kMaker, "");
+    PrefType(domain, "k").writeString("9");
+    EXPECT_FALSE(domain.synchronize());
+    EXPECT_FALSE(domain.synchronize()) << "the key is still waiting";
+    // Read back alone, the store would look as if it worked.
+    EXPECT_EQ(PrefType(domain, "k").readString(), "9");
+}
+
 // Each child process saves its own keys, one handle per key, as fast as it can.
 [[noreturn]] void writeKeysInChild(int startPipe, char prefix, int count)
 {

@@ -3,6 +3,7 @@
 // set time after a press on it. Mouse events go through the menu window's
 // peer, with the X pointer moved to the same place.
 
+#include "tests/support/MenuClicks.h"
 #include "tests/support/RunMessageLoop.h"
 #include "tests/support/XvfbAtoms.h"
 #include "ui/toolkit/core/WMKLookAndFeel.h"
@@ -64,45 +65,7 @@ protected:
                            });
         ASSERT_TRUE(runMessageLoopUntil([this] { return row->isShowing() && header->isShowing(); }, 5000))
             << "the menu did not open";
-        // Without a window manager nothing gives the menu the input focus, and a menu whose
-        // process has no focused window closes at the first mouse event.
-        auto* const peer = row->getPeer();
-        peer->grabFocus();
-        ASSERT_TRUE(runMessageLoopUntil([peer] { return peer->isFocused(); }, 2000)) << "the menu got no focus";
-        // A menu ignores a click in its first 250 ms; wait past that so a click could choose.
-        runMessageLoopUntil([] { return false; }, 300);
-    }
-
-    /**
-        A left click at the middle of `target` as JUCE's X event handling
-        delivers one: the pointer moved there, the button state recorded in
-        JUCE's current modifiers (which the menu polls), the press and the
-        release sent through the window's peer, each held long enough for the
-        menu's 20 Hz polling to see it. Returns the time of the press.
-    */
-    static double click(juce::Component& target)
-    {
-        auto* const peer = target.getPeer();
-        EXPECT_NE(peer, nullptr);
-        if (peer == nullptr)
-            return 0.0;
-        auto const global = target.localPointToGlobal(target.getLocalBounds().getCentre());
-        juce::Desktop::setMousePosition(global);
-        auto const local = peer->globalToLocal(global.toFloat());
-        auto send = [&](bool down) {
-            auto& modifiers = juce::ModifierKeys::currentModifiers;
-            modifiers = down ? modifiers.withFlags(juce::ModifierKeys::leftButtonModifier)
-                             : modifiers.withoutMouseButtons();
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, local, modifiers,
-                                   juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-            runMessageLoopUntil([] { return false; }, 150);
-        };
-        send(false);
-        double const pressed = juce::Time::getMillisecondCounterHiRes();
-        send(true);
-        send(false);
-        return pressed;
+        ASSERT_TRUE(readyForClicks(*row)) << "the menu got no focus";
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
@@ -117,7 +80,7 @@ protected:
 TEST_F(PopupMenuWindowTest, ClickingAHeaderNeitherChoosesNorCloses)
 {
     show();
-    click(*header);
+    clickThroughPeer(*header);
     runMessageLoopUntil([this] { return closed; }, 400);
     EXPECT_FALSE(closed) << "result " << chosen;
     EXPECT_TRUE(header->isShowing());
@@ -126,7 +89,7 @@ TEST_F(PopupMenuWindowTest, ClickingAHeaderNeitherChoosesNorCloses)
 TEST_F(PopupMenuWindowTest, PressOnAHostingRowClosesTheMenusAfterItsDelay)
 {
     show();
-    double const pressed = click(*row);
+    double const pressed = clickThroughPeer(*row);
     // Timers fire late on a loaded machine: note when the menus close rather than look after a fixed wait.
     ASSERT_TRUE(runMessageLoopUntil([this] { return closed; }, 3000)) << "the menus stayed open";
     double const after = juce::Time::getMillisecondCounterHiRes() - pressed;
