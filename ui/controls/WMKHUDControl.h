@@ -84,6 +84,8 @@ public:
 
     std::vector<std::unique_ptr<juce::WMKTextButton>> const& getButtons() const noexcept { return mButtons; }
     std::vector<float> const& getCustomValues() const noexcept { return mCustomValues; }
+    /** The entries of the description the strip was made from. */
+    std::vector<Entry> const& getEntries() const noexcept { return mEntries; }
 
     /** (parameter index, normalised value) of a state the user picked. */
     WMKSignals::Signal<void(unsigned, float)> parameterChosen;

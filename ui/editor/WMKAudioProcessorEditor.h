@@ -38,6 +38,7 @@
 #include <vector>
 
 struct CPUUsage;
+struct WMKDisplayDefinition;
 struct WMKParameterDefinition;
 class WMKPresetController;
 
@@ -185,6 +186,11 @@ public:
     void showMenuAt(Point<int> position, PopupMenu& menu);
     /** Runs when any menu of the editor closes, chosen or not; editor null once the window is gone. */
     static void handleMenuResult(int id, WMKAudioProcessorEditor* editor, PopupInfo info);
+    /** The display element with that id; an absent id throws std::out_of_range("map::at:  key not found"). */
+    static WMKDisplayDefinition const& sectionRecord(int id);
+    /** Test seam: called in place of showing a menu, with its position in mRootLayer, the menu and its record. */
+    using MenuShowHook = void (*)(Point<int> position, PopupMenu const& menu, PopupInfo const& info);
+    static inline std::atomic<MenuShowHook> menuShowHook{nullptr};
 
     // Preferences and language
     PopupMenu buildLanguageMenu();
@@ -423,6 +429,32 @@ public:
 private:
     /** Gives every control the language in use, the theme and the hover-marker setting. */
     void applyDisplaySettingsToControls(int theme, bool hoverMarkers);
+
+    // Menu and command steps (WMKAudioProcessorEditorMenu.cpp, ...Commands.cpp)
+    /** What the context menu is about: nothing, a parameter, or a parameter of a display element. */
+    struct MenuTarget
+    {
+        QVLChecked<int> parameterIndex;
+        QVLChecked<int> sectionId;
+        String header;
+        /** The pointer is on a sketch control's handle. */
+        bool onHandle = false;
+    };
+    MenuTarget findMenuTarget(Point<int> position, Component* source);
+    void addParameterMenuPart(PopupMenu& menu, MenuTarget const& target);
+    void addGeneralMenuPart(PopupMenu& menu);
+    /** Dismisses open menus, sets the menu flag and shows menu at a point of mRootLayer. */
+    void showEditorMenu(Point<int> position, PopupMenu& menu, PopupInfo info, bool contextMenu);
+    void performMenuAction(int action, int value, PopupInfo const& info);
+    void resetToDefaults(PopupInfo const& info);
+    void openManualAt(PopupInfo const& info);
+    /** Selects the next or the previous preset, wrapping around at either end. */
+    void stepPreset(bool next);
+    void switchCompare(bool copyToBoth);
+    /** The next larger or smaller offered window size. */
+    void stepWindowSize(bool larger);
+    /** Applies a scale and, when the editor took it, stores `percent` as the window size. */
+    void applyWindowScale(float scale, int percent);
 
     friend class WMKKeyboardFocusTraverser;
     friend struct EditorTestAccess;

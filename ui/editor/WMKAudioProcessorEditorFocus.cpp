@@ -52,11 +52,15 @@ void WMKAudioProcessorEditor::mouseDown(MouseEvent const& event)
     QVLGuarded::run([&] {
         auto const e = event.getEventRelativeTo(&mRootLayer);
         auto const mods = e.mods;
-        bool const menuClick = (mods.isCtrlDown() || mods.isRightButtonDown()) && !mods.isShiftDown()
-                               && !mods.isAltDown() && !mods.isCommandDown();
-        // The control context menu comes with the menus; until then such a click does nothing.
+        // Ctrl is the command key on Linux: only the right button opens the menu.
+        bool const menuClick =
+            mods.isRightButtonDown() && !mods.isShiftDown() && !mods.isAltDown() && !mods.isCtrlDown();
         if (menuClick)
+        {
+            Point<int> const position(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
+            showControlContextMenu(position, &mRootLayer);
             return;
+        }
         if (copyToLinkedControls(e))
             return;
         if (getWantsKeyboardFocus() && isEnabled())

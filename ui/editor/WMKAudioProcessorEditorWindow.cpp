@@ -1,5 +1,7 @@
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
+#include "ui/editor/EditorWindowGeometry.h"
+
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/presets/WMKToolbar.h"
@@ -12,25 +14,7 @@ namespace juce
 {
 namespace editor_window_detail
 {
-constexpr int kOpenWidth = 826;
-constexpr int kClosedWidth = 466;
 constexpr float kHeight = 410.0f;
-
-struct WidthLimits
-{
-    int minimum;
-    int maximum;
-};
-
-WidthLimits widthLimits(AudioProcessor::WrapperType wrapper)
-{
-    return wrapper == AudioProcessor::wrapperType_AAX ? WidthLimits{453, 1511} : WidthLimits{100, 2000};
-}
-
-int baseWidth(bool advancedPaneOpen)
-{
-    return advancedPaneOpen ? kOpenWidth : kClosedWidth;
-}
 
 /** floor(scale x base) held within the limits; a NaN or negative scale gives the minimum. */
 int clampedWidth(float scale, int base, WidthLimits limits)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ int stagedTheme(juce::WMKControl& control)
     return staged.value->theme;
 }
 
+/** Where the editor would have shown a menu, and what about. */
+std::function<void(juce::Point<int>, juce::PopupInfo const&)> openedMenu;
+
+void recordMenu(juce::Point<int> at, juce::PopupMenu const&, juce::PopupInfo const& info)
+{
+    if (openedMenu)
+        openedMenu(at, info);
+}
+
 class EditorFocusTest : public editor_test::EditorTest
 {
 protected:
@@ -63,11 +73,15 @@ protected:
         return asControl != nullptr ? asControl->getParameterIndex() : -2;
     }
 
-    /** A left-button press on a component, in its own coordinates, with the keys held as current modifiers. */
+    /**
+        A press on a component, in its own coordinates, with the keys held as
+        current modifiers: of the left button unless keys name another.
+    */
     juce::MouseEvent pressOn(juce::Component& component, int keys)
     {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(keys);
-        auto const mods = juce::ModifierKeys(keys | juce::ModifierKeys::leftButtonModifier);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(keys & ~juce::ModifierKeys::allMouseButtonModifiers);
+        bool const button = (keys & juce::ModifierKeys::allMouseButtonModifiers) != 0;
+        auto const mods = juce::ModifierKeys(button ? keys : keys | juce::ModifierKeys::leftButtonModifier);
         juce::Point<float> const at(component.getWidth() * 0.5f, component.getHeight() * 0.5f);
         auto const now = juce::Time::getCurrentTime();
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -217,9 +231,22 @@ TEST_F(EditorFocusTest, AClickPassedUpWithoutLinksOnlyMovesTheFocus)
     control(kTubeAmount).grabKeyboardFocus();
     float const before = parameter(kDrive).getValue();
 
-    // A right click waits for the context menu: nothing happens yet.
+    // A right click opens the context menu about the control under it and leaves the focus.
+    juce::Point<int> shownAt{-1, -1};
+    int shownFor = kNone;
+    openedMenu = [&](juce::Point<int> at, juce::PopupInfo const& info) {
+        shownAt = at;
+        shownFor = info.parameterIndex.isValid() ? info.parameterIndex.get() : kNone;
+    };
+    juce::WMKAudioProcessorEditor::menuShowHook.store(&recordMenu);
     editor->mouseDown(pressOn(control(kDrive), juce::ModifierKeys::rightButtonModifier));
+    juce::WMKAudioProcessorEditor::menuShowHook.store(nullptr);
+    openedMenu = nullptr;
+    EXPECT_EQ(shownFor, kDrive);
+    EXPECT_EQ(shownAt, editor->getLocalPoint(&control(kDrive), control(kDrive).getLocalBounds().getCentre()));
+    EXPECT_TRUE(editor->isMenuOpen());
     EXPECT_TRUE(control(kTubeAmount).hasKeyboardFocus(false));
+    juce::WMKAudioProcessorEditor::handleMenuResult(0, editor.get(), {});
 
     editor->mouseDown(pressOn(control(kDrive), juce::ModifierKeys::ctrlModifier));
     EXPECT_TRUE(editor->hasKeyboardFocus(false));

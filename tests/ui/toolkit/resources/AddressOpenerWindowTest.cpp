@@ -3,6 +3,7 @@
 // syntax in it stays text, refused addresses start nothing, and a link opens
 // its address when pressed.
 
+#include "tests/support/StubBrowser.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/ui/toolkit/widgets/FormsTestSupport.h"
 #include "ui/toolkit/resources/WMKAddressOpener.h"
@@ -10,16 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace address_opener_window_test {
@@ -28,48 +23,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-/**
-    A folder with an executable "xdg-open" that writes each of its arguments
-    on a line of its own, after a line with their count, into "record";
-    PATH starts with that folder while the stub lives.
-*/
-class StubBrowser
-{
-public:
-    StubBrowser() : oldPath(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "")
-    {
-        auto const script = folder.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; }"
-                                 " > \"" << record().string() << ".part\"\n"
-                                 "mv \"" << record().string() << ".part\" \"" << record().string() << "\"\n";
-        fs::permissions(script, fs::perms::owner_all);
-        setenv("PATH", (folder.path().string() + ":" + oldPath).c_str(), 1);
-    }
-
-    ~StubBrowser() { setenv("PATH", oldPath.c_str(), 1); }
-
-    fs::path record() const { return folder.path() / "record"; }
-
-    /** The recorded lines once the stub has run (it runs detached), or none after `ms`. */
-    std::vector<std::string> waitForRecord(int ms = 5000) const
-    {
-        auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!fs::exists(record()) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<std::string> lines;
-        std::ifstream in(record());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    TemporaryFolder folder{ "varn-stub-browser" };
-
-private:
-    std::string const oldPath;
-};
 
 /** No child of this process waits to be reaped: setsid was waited for (the private X server may still run). */
 bool noChildLeft()
