@@ -1,5 +1,7 @@
 #include "ui/sketch/WMKSketchPublic.h"
 
+#include "ui/toolkit/core/WMKComponent.h"
+
 bool WMKSketchPublic::KeyForwarder::keyPressed(juce::KeyPress const& key, juce::Component*)
 {
     return mHost.keyPressed(key);
@@ -142,7 +144,14 @@ bool WMKSketchPublic::keyPressed(juce::KeyPress const& key)
 void WMKSketchPublic::mouseMove(juce::MouseEvent const&) {}
 void WMKSketchPublic::mouseEnter(juce::MouseEvent const&) {}
 void WMKSketchPublic::mouseExit(juce::MouseEvent const&) {}
-void WMKSketchPublic::mouseDown(juce::MouseEvent const&) {}
+
+void WMKSketchPublic::mouseDown(juce::MouseEvent const& e)
+{
+    // No element takes a right click: it goes on up to the editor, which opens its context menu.
+    if (e.mods.isRightButtonDown())
+        juce::WMKComponent::passMouseDownToParent(*this, e);
+}
+
 void WMKSketchPublic::mouseDrag(juce::MouseEvent const&) {}
 void WMKSketchPublic::mouseUp(juce::MouseEvent const&) {}
 

@@ -404,6 +404,25 @@ TEST_F(EditorMenuTest, AnActionThatFailsStaysInsideTheHandler)
     EXPECT_FALSE(editor->isMenuOpen());
 }
 
+// The visual panel's host covers the whole editor; a right click where no
+// control is passes through it and opens the menu without a parameter part.
+TEST_F(EditorMenuTest, ARightClickOnAnEmptyAreaOpensTheMenuThroughThePanelsHost)
+{
+    openEditor();
+    auto* const peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::Point<float> const empty{75.0f, 85.0f};
+    ASSERT_EQ(editor->getComponentAt(empty.toInt()), &editor->sketchHost);
+    for (int mods : {0, static_cast<int>(juce::ModifierKeys::rightButtonModifier), 0})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, empty, juce::ModifierKeys(mods),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               mouseTime += 700);
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_EQ(shownMenus.front().position, juce::Point<int>(75, 85));
+    EXPECT_FALSE(shownMenus.front().info.parameterIndex.isValid());
+    Editor::handleMenuResult(0, editor.get(), shownMenus.front().info);
+}
+
 TEST_F(EditorMenuTest, ARightClickOpensTheMenuOnlyWithoutShiftAltOrCtrl)
 {
     struct Case
