@@ -9,12 +9,18 @@
 #include "tests/support/XvfbAtoms.h"
 #include "tests/support/XvfbProcess.h"
 
+#include <cstdlib>
+
 namespace
 {
 struct PrivateXServer
 {
     PrivateXServer()
     {
+        // Mesa's shader cache writes from threads of its own, whose barriers
+        // ThreadSanitizer reports; every test context starts from a fresh
+        // HOME anyway, so the cache only costs time.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         // Before any test reaches JUCE, which looks the window manager's atoms
         // up once per process: a window made after that would otherwise fail.
         keepWindowManagerAtoms();
