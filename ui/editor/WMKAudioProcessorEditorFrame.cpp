@@ -372,7 +372,7 @@ void WMKAudioProcessorEditor::compositeAdvancedLayer(bool sketchOn, int viewport
     }
 
     if (sketchOn)
-        sketchHost.renderFrame(&mOpenGLContext);
+        sketchHost.renderFrame(&mOpenGLContext, mRenderContext->renderScale * mRenderContext->uiScale);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);

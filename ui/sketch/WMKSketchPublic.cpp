@@ -91,21 +91,21 @@ WMSketchAudioParams WMKSketchPublic::audioDescription() const
     return mAudioDescription;
 }
 
-void WMKSketchPublic::renderFrame(juce::OpenGLContext* context)
+void WMKSketchPublic::renderFrame(juce::OpenGLContext* context, float drawingScale)
 {
     std::lock_guard lock(mMutex);
-    bool const force = mCheckScale.exchange(false, std::memory_order_acq_rel);
+    bool const checkScale = mCheckScale.exchange(false, std::memory_order_acq_rel);
     if (mSketch != nullptr)
-        mSketch->renderFrame(context, force);
+        mSketch->renderFrame(context, drawingScale, checkScale);
 }
 
-void WMKSketchPublic::renderToTarget(juce::WMKRenderContext& context,
+void WMKSketchPublic::renderToTarget(juce::WMKRenderContext&,
                                      juce::WMKOpenGLContext::MultisampleTarget& target, int lowestLayer,
                                      int highestLayer)
 {
     std::lock_guard lock(mMutex);
     if (mSketch != nullptr)
-        mSketch->renderToTarget(context, target, lowestLayer, highestLayer);
+        mSketch->renderToTarget(nullptr, &target, lowestLayer, highestLayer);
 }
 
 void WMKSketchPublic::composite(juce::OpenGLContext* context)
@@ -125,8 +125,9 @@ void WMKSketchPublic::releaseGLResources()
 void WMKSketchPublic::filesDropped(juce::StringArray const& files, int x, int y)
 {
     std::lock_guard lock(mMutex);
+    std::vector<QVLSketch::ParameterChange> changes;
     if (mSketch != nullptr)
-        mSketch->filesDropped(files, x, y);
+        mSketch->filesDropped(files, x, y, changes);
 }
 
 bool WMKSketchPublic::isInterestedInFileDrag(juce::StringArray const& files)
@@ -138,7 +139,7 @@ bool WMKSketchPublic::isInterestedInFileDrag(juce::StringArray const& files)
 bool WMKSketchPublic::keyPressed(juce::KeyPress const& key)
 {
     std::lock_guard lock(mMutex);
-    return mSketch != nullptr && mSketch->keyPressed(key);
+    return mSketch != nullptr && mSketch->keyPressed(key, this);
 }
 
 void WMKSketchPublic::mouseMove(juce::MouseEvent const&) {}

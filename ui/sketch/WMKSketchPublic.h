@@ -57,11 +57,7 @@ public:
     };
 
     /** One parameter's displayed value and the value before it; exchanged as one 8-byte atomic. */
-    struct ParameterPair
-    {
-        float value = 0.0f;
-        float previous = 0.0f;
-    };
+    using ParameterPair = WMKSketchAbstract::ParameterPair;
 
     /** Forwards the keys of the sketch controls it listens to, to the host. */
     class KeyForwarder : public juce::KeyListener
@@ -122,8 +118,12 @@ public:
     /** The audio description last handed in (the empty one at first). */
     WMSketchAudioParams audioDescription() const;
 
-    /** Render thread: clears mCheckScale and, with a panel, renders it with that flag as force. */
-    void renderFrame(juce::OpenGLContext* context);
+    /**
+        Render thread: clears mCheckScale and, with a panel, runs its frame
+        with that flag as its scale check; drawingScale is the editor's render
+        scale times its window scale.
+    */
+    void renderFrame(juce::OpenGLContext* context, float drawingScale);
     /** Render thread: with a panel, composites its layers into target. */
     void renderToTarget(juce::WMKRenderContext& context, juce::WMKOpenGLContext::MultisampleTarget& target,
                         int lowestLayer, int highestLayer);

@@ -30,8 +30,9 @@ constexpr int kSlideWidth = 364;
 class CountingPanel : public WMKSketchAbstract
 {
 public:
-    void renderFrame(juce::OpenGLContext*, bool) override { ++renders; }
-    void renderToTarget(juce::WMKRenderContext&, juce::WMKOpenGLContext::MultisampleTarget&, int, int) override
+    CountingPanel() : WMKSketchAbstract({ 826, 410, false }) {}
+    void renderFrame(juce::OpenGLContext*, float, bool) override { ++renders; }
+    void renderToTarget(juce::OpenGLContext*, juce::WMKOpenGLContext::MultisampleTarget const*, int, int) override
     {
         ++targets;
     }

@@ -38,7 +38,7 @@ private:
 class LoggingPanel : public WMKSketchAbstract
 {
 public:
-    explicit LoggingPanel(std::vector<std::string>& log) : mLog(log)
+    explicit LoggingPanel(std::vector<std::string>& log) : WMKSketchAbstract({ 826, 410, false }), mLog(log)
     {
         mElements.push_back(std::make_shared<LoggingElement>(0, log, "meter"));
         mElements.push_back(std::make_shared<LoggingElement>(6, log, "display"));

@@ -23,10 +23,16 @@ namespace
 class LoggingPanel : public WMKSketchAbstract
 {
 public:
-    LoggingPanel(std::vector<std::string>& log, std::recursive_mutex& hostMutex) : mLog(log), mHostMutex(hostMutex) {}
+    LoggingPanel(std::vector<std::string>& log, std::recursive_mutex& hostMutex)
+        : WMKSketchAbstract({ 826, 410, false }), mLog(log), mHostMutex(hostMutex)
+    {
+    }
 
-    void renderFrame(juce::OpenGLContext*, bool force) override { note(force ? "render forced" : "render"); }
-    void renderToTarget(juce::WMKRenderContext&, juce::WMKOpenGLContext::MultisampleTarget&, int lowest,
+    void renderFrame(juce::OpenGLContext*, float, bool checkScale) override
+    {
+        note(checkScale ? "render forced" : "render");
+    }
+    void renderToTarget(juce::OpenGLContext*, juce::WMKOpenGLContext::MultisampleTarget const*, int lowest,
                         int highest) override
     {
         note("target " + std::to_string(lowest) + " " + std::to_string(highest));
@@ -38,13 +44,14 @@ public:
         note("drag?");
         return files.size() == 1;
     }
-    void filesDropped(juce::StringArray const& files, int x, int y) override
+    void filesDropped(juce::StringArray const& files, int x, int y, std::vector<QVLSketch::ParameterChange>&) override
     {
         note("dropped " + files[0].toStdString() + " " + std::to_string(x) + " " + std::to_string(y));
     }
-    bool keyPressed(juce::KeyPress const& key) override
+    bool isEventTarget(juce::Component*) override { return true; }
+    bool keyDown(juce::WMKKeyHandler::HeldKey& event) override
     {
-        note("key " + std::to_string(key.getKeyCode()));
+        note("key " + std::to_string(event.key.getKeyCode()));
         return true;
     }
 
@@ -153,7 +160,7 @@ TEST_F(SketchHostTest, renderCallsReachThePanelUnderTheMutexAndForceIsTakenOnce)
 {
     // Without a panel every call is harmless and the drag query answers false.
     host.mCheckScale.store(true);
-    host.renderFrame(nullptr);
+    host.renderFrame(nullptr, 1.0f);
     EXPECT_FALSE(host.mCheckScale.load());
     host.composite(nullptr);
     host.releaseGLResources();
@@ -164,8 +171,8 @@ TEST_F(SketchHostTest, renderCallsReachThePanelUnderTheMutexAndForceIsTakenOnce)
     std::vector<std::string> log;
     host.adoptPanel(std::make_unique<LoggingPanel>(log, host.mMutex));
     host.mCheckScale.store(true);
-    host.renderFrame(nullptr);
-    host.renderFrame(nullptr);
+    host.renderFrame(nullptr, 1.0f);
+    host.renderFrame(nullptr, 1.0f);
     host.composite(nullptr);
     host.releaseGLResources();
     EXPECT_TRUE(host.isInterestedInFileDrag({ "/tmp/a.wav" }));

@@ -24,8 +24,8 @@ auto* const environment = ::testing::AddGlobalTestEnvironment(new ProcessorEnvir
 class CountingPanel : public WMKSketchAbstract
 {
 public:
-    explicit CountingPanel(int& frames) : mFrames(frames) {}
-    void renderFrame(juce::OpenGLContext*, bool) override { ++mFrames; }
+    explicit CountingPanel(int& frames) : WMKSketchAbstract({ 826, 410, false }), mFrames(frames) {}
+    void renderFrame(juce::OpenGLContext*, float, bool) override { ++mFrames; }
 
 private:
     int& mFrames;
@@ -47,7 +47,7 @@ TEST(SketchHostThreadsTest, theRenderThreadSeesWholePairsInOrderWhilePanelsAreSw
         WMSketchAudioParams description;
         while (!stop.load(std::memory_order_acquire))
         {
-            host.renderFrame(nullptr);
+            host.renderFrame(nullptr, 1.0f);
             host.composite(nullptr);
             ++renderCalls;
             if (host.mLanguage.changed.exchange(false, std::memory_order_acquire))
