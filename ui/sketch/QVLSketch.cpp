@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <optional>
 
 namespace
@@ -41,13 +43,6 @@ private:
     int mCount;
 };
 
-bool insideSidebar(WMKDisplayDefinition::Bounds const& r)
-{
-    auto const& strip = sidebarBounds;
-    // Every comparison is false for a NaN coordinate.
-    return r.x >= strip.x && strip.x + strip.width >= r.x + r.width && r.y >= strip.y
-        && strip.y + strip.height >= r.y + r.height;
-}
 } // namespace
 
 QVLSketch::SkiaDrawLayer::SkiaDrawLayer()
@@ -79,9 +74,13 @@ void QVLSketch::SkiaDrawLayer::ensureSurface(SkCanvas* target)
     auto const size = target->getBaseLayerSize();
     auto const width = static_cast<std::uint32_t>(std::max(size.width(), 0));
     auto const height = static_cast<std::uint32_t>(std::max(size.height(), 0));
+    auto const bytes = static_cast<std::uint64_t>(width) * height * 4u;
+    // A store whose size does not fit the array's count is memory that cannot be had.
+    if (bytes > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
     // allocateArray leaves the store empty for 0 bytes; the surface is then
     // not made, and the layer tries again at its next redraw.
-    mPixels.allocateArray(width * height * 4u);
+    mPixels.allocateArray(static_cast<std::uint32_t>(bytes));
     auto const info = SkImageInfo::Make(size.width(), size.height(), kRGBA_8888_SkColorType, kPremul_SkAlphaType);
     mSurface = SkSurface::MakeRasterDirect(info, mPixels.data(), static_cast<std::size_t>(width) * 4u);
     if (!mSurface)
@@ -97,7 +96,8 @@ void QVLSketch::SkiaDrawLayer::ensureSurface(SkCanvas* target)
 
 QVLSketch::QVLSketch(int elementId)
     : mElementId(elementId), mDefinition(&checkedAt(displayDefinitions, elementId)),
-      mInSidebar(insideSidebar(mDefinition->bounds))
+      mInSidebar(liesInSidebar(mDefinition->bounds.x, mDefinition->bounds.y, mDefinition->bounds.width,
+                               mDefinition->bounds.height))
 {
 }
 
@@ -148,6 +148,10 @@ QVLChecked<juce::MouseCursor> QVLSketch::getMouseCursor()
 
 void QVLSketch::render(SkCanvas* target, bool)
 {
+    // A backing without a surface has no canvas: no layer surface can be
+    // made, so every layer waits for its next redraw.
+    if (target == nullptr)
+        return;
     for (auto& layer : mLayers)
     {
         if (!layer.mDraw)
@@ -241,6 +245,13 @@ void QVLSketch::markAnimatedLayers()
     for (auto& layer : mLayers)
         if (layer.mAnimates && layer.mAnimates())
             layer.mState = State::fullRedraw;
+}
+
+bool QVLSketch::liesInSidebar(float x, float y, float width, float height)
+{
+    auto const& strip = sidebarBounds;
+    // Every comparison is false for a NaN coordinate.
+    return x >= strip.x && strip.x + strip.width >= x + width && y >= strip.y && strip.y + strip.height >= y + height;
 }
 
 bool QVLSketch::needsRender() const

@@ -178,7 +178,11 @@ public:
     virtual bool keyStateChanged(bool isKeyDown, juce::Component* originatingComponent);
     /** The cursor over the element; unset (the component's own) here. */
     virtual QVLChecked<juce::MouseCursor> getMouseCursor();
-    /** Redraws the layers that need it, then composites them onto target (the backing's canvas). */
+    /**
+        Redraws the layers that need it, then composites them onto target
+        (the backing's canvas). Without a target nothing is drawn and every
+        layer keeps its state.
+    */
     virtual void render(SkCanvas* target, bool force);
 
     /** Forgets everything the element accumulated (meter history, peak holds). */
@@ -205,6 +209,13 @@ public:
     void markAnimatedLayers();
     /** Whether render has anything to do this frame. */
     bool needsRender() const;
+
+    /**
+        Whether a rectangle in panel points lies wholly inside the sidebar
+        strip between the main area and the advanced pane, edges included; a
+        NaN coordinate gives false.
+    */
+    static bool liesInSidebar(float x, float y, float width, float height);
 
     std::int32_t mElementId = 0;
     /** The element's display definition; not owned, never changes. */
