@@ -220,7 +220,7 @@ TEST_F(SketchHostCoreTest, aFrameWithoutAnActiveContextDoesNothing)
 
     juce::OpenGLContext detached;
     panel.renderFrame(nullptr, 2.0f, true);
-    panel.renderFrame(&detached, 2.0f, true);
+    panel.renderFrame(&detached, 2.0f, false);
 
     EXPECT_EQ(panel.updates, 0);
     EXPECT_EQ(panel.postUpdates, 0);
