@@ -46,6 +46,16 @@ std::int32_t readGpuAcceleration(WMKUserPrefs& prefs)
     return static_cast<std::int32_t>(prefs.mGPUAcceleration.value());
 }
 
+/** makePanel, or until the product's panel exists one that builds a panel without elements. */
+WMKSketchPublic::PanelFactory panelFactoryOrEmpty(WMKSketchPublic::PanelFactory makePanel)
+{
+    if (makePanel)
+        return makePanel;
+    return [](QVLSketch::VisualParams const& visual, WMSketchAudioParams const&, MeterMessaging*) {
+        return std::make_unique<WMKSketchAbstract>(visual);
+    };
+}
+
 /** The lock flag a control shows (only lockable controls take one). */
 bool shownLock(WMKControl& control)
 {
@@ -54,7 +64,8 @@ bool shownLock(WMKControl& control)
 }
 } // namespace editor_detail
 
-WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
+WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor,
+                                                 WMKSketchPublic::PanelFactory makePanel)
     : AudioProcessorEditor(editor_detail::prepareToolkit(processor)),
       mHostDarkMode(Desktop::getInstance().isDarkModeActive()),
       mProcessor(processor),
@@ -63,7 +74,7 @@ WMKAudioProcessorEditor::WMKAudioProcessorEditor(WMKAudioProcessor& processor)
       mLookAndFeel(WMKLookAndFeelWrapper::getShared()),
       mAudioCpuUsage(processor.getAudioCpuUsage()),
       mRenderCpuUsage(processor.getRenderCpuUsage()),
-      sketchHost(processor, mGpuAcceleration == 1),
+      sketchHost(processor, mGpuAcceleration == 1, editor_detail::panelFactoryOrEmpty(std::move(makePanel))),
       mMainLayout(resolveUiLanguage(), currentTheme(), 0),
       mAdvancedLayout(resolveUiLanguage(), currentTheme(), 1),
       mPresetController(processor.getPresetController()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/QVLChangeTracked.h"
+#include "engine/handover/AudioParamsForUI.h"
 #include "engine/handover/QVLDataMover.h"
 #include "engine/handover/WMKSignals.h"
 #include "engine/handover/WMSketchAudioParams.h"
@@ -113,7 +114,11 @@ public:
     /** Test seam: called on the render thread at the end of every frame that reached the components. */
     using FrameEndHook = void (*)(WMKAudioProcessorEditor& editor);
 
-    explicit WMKAudioProcessorEditor(WMKAudioProcessor& processor);
+    /**
+        makePanel builds the visual panel whenever the processor describes its
+        audio; without one the editor shows an empty panel (no elements).
+    */
+    explicit WMKAudioProcessorEditor(WMKAudioProcessor& processor, WMKSketchPublic::PanelFactory makePanel = {});
     ~WMKAudioProcessorEditor() override;
 
     // Component and AudioProcessorEditor (message thread)
@@ -329,6 +334,8 @@ public:
 
 private:
     bool mRenderHasAudioDescription = false;
+    /** The processor's last published description and transport, as the frame took it; render thread. */
+    AudioParamsForUI mRenderAudioDescription;
     std::vector<std::shared_ptr<WMKMetaComponent>> mAdvancedPages;
     WMKMetaComponent mAdvancedLayer;
     WMKMetaComponent mRootLayer;

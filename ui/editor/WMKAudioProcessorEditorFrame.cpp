@@ -129,6 +129,10 @@ void WMKAudioProcessorEditor::setScaleFactor(float factor)
 void WMKAudioProcessorEditor::newOpenGLContextCreated()
 {
     // Without a render context the frames draw nothing.
+    // The old context's close detached the panel's meters: this context's
+    // first frame hands the processor's description in again, which rebuilds
+    // the panel with its consumers.
+    mRenderHasAudioDescription = false;
     QVLGuarded::run([&] {
         releaseGlResources();
         {
@@ -201,9 +205,9 @@ void WMKAudioProcessorEditor::takeRenderAudioDescription()
     auto const [record, fresh] = mProcessor.dspInfo[1].read();
     if (record == nullptr || (!fresh && mRenderHasAudioDescription))
         return;
-    auto const description = *record;
+    mRenderAudioDescription = *record;
     mRenderHasAudioDescription = true;
-    sketchHost.updateSketch(description.meterMessaging, description.audioParams);
+    sketchHost.updateSketch(mRenderAudioDescription.meterMessaging, mRenderAudioDescription.audioParams);
 }
 
 void WMKAudioProcessorEditor::watchSketch()
@@ -218,7 +222,15 @@ void WMKAudioProcessorEditor::watchSketch()
         mFramesWithoutSketch = 0;
         return;
     }
-    if (mFramesWithoutSketch++ >= editor_frame_detail::kFramesBeforeFallback)
+    if (mFramesWithoutSketch++ < editor_frame_detail::kFramesBeforeFallback)
+        return;
+    // A build that fails is tried again after as many frames, not in every frame.
+    mFramesWithoutSketch = 0;
+    // A panel dropped after a failure comes back with the processor's
+    // description and its meters; without a valid one, with the fallback.
+    if (mRenderHasAudioDescription && WMKSketchPublic::isValidDescription(mRenderAudioDescription.audioParams))
+        sketchHost.updateSketch(mRenderAudioDescription.meterMessaging, mRenderAudioDescription.audioParams);
+    else
         sketchHost.updateSketch({}, editor_frame_detail::fallbackAudioDescription());
 }
 
@@ -377,7 +389,7 @@ void WMKAudioProcessorEditor::compositeAdvancedLayer(bool sketchOn, int viewport
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);
     if (sketchOn)
-        sketchHost.renderToTarget(*mRenderContext, target, INT_MIN, INT_MAX);
+        sketchHost.renderToTarget(&mOpenGLContext, target, INT_MIN, INT_MAX);
     if (multisampled)
     {
         auto* const slide = frameBufferOf(mSlideImage);

@@ -126,7 +126,8 @@ TEST_F(EditorConstructionTest, ClickFocusFollowsDoubleClickKeyEntry)
         for (auto const& control : Access::controls(e))
             ASSERT_EQ(control->getMouseClickGrabsKeyboardFocus(), mode != 1) << control->getParameterIndex();
 
-        // A point of the main area between the controls, where the click reaches the sketch host.
+        // A point of the main area between the controls, where the click reaches the sketch host
+        // (whose panel has no elements).
         std::optional<juce::Point<int>> free;
         for (int y = 5; y < 358 && !free; y += 7)
             for (int x = 5; x < 404 && !free; x += 7)
@@ -135,10 +136,12 @@ TEST_F(EditorConstructionTest, ClickFocusFollowsDoubleClickKeyEntry)
         ASSERT_TRUE(free.has_value());
         click(free->toFloat());
         auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+        // No element of the panel takes the press: it goes on to the editor,
+        // which takes the focus itself, or clears it in double-click mode.
         if (mode == 1)
             EXPECT_FALSE(focused != nullptr && (focused == &e || e.isParentOf(focused)));
         else
-            EXPECT_EQ(focused, &e.sketchHost);
+            EXPECT_EQ(focused, &e);
         closeEditor();
     }
 }

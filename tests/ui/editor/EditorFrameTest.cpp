@@ -30,17 +30,26 @@ constexpr int kSlideWidth = 364;
 class CountingPanel : public WMKSketchAbstract
 {
 public:
-    CountingPanel() : WMKSketchAbstract({ 826, 410, false }) {}
-    void renderFrame(juce::OpenGLContext*, float, bool) override { ++renders; }
-    void renderToTarget(juce::OpenGLContext*, juce::WMKOpenGLContext::MultisampleTarget const*, int, int) override
+    struct Counts
     {
-        ++targets;
-    }
-    void composite(juce::OpenGLContext*) override { ++composites; }
+        std::atomic<int> renders{0};
+        std::atomic<int> targets{0};
+        std::atomic<int> composites{0};
+    };
 
-    std::atomic<int> renders{0};
-    std::atomic<int> targets{0};
-    std::atomic<int> composites{0};
+    explicit CountingPanel(std::shared_ptr<Counts> counts)
+        : WMKSketchAbstract({826, 410, false}), mCounts(std::move(counts))
+    {
+    }
+    void renderFrame(juce::OpenGLContext*, float, bool) override { ++mCounts->renders; }
+    void renderToTarget(juce::OpenGLContext*, juce::WMKOpenGLContext::MultisampleTarget const* target, int,
+                        int) override
+    {
+        ++(target != nullptr ? mCounts->targets : mCounts->composites);
+    }
+
+private:
+    std::shared_ptr<Counts> mCounts;
 };
 
 class EditorFrameTest : public editor_test::EditorTest
@@ -230,10 +239,13 @@ TEST_F(EditorFrameWithoutAudioTest, TheSketchHostGetsTheFallbackDescriptionFromT
 TEST_F(EditorFrameTest, AnOpenModalViewStopsTheSketchButNotTheLayoutLayersAndComponents)
 {
     ScopedFrameHook const hook;
+    // The counts outlive the panels the editor builds.
+    auto const counted = std::make_shared<CountingPanel::Counts>();
+    makePanel = [counted](QVLSketch::VisualParams const&, WMSketchAudioParams const&, MeterMessaging*) {
+        return std::make_unique<CountingPanel>(counted);
+    };
     openEditor();
-    auto panel = std::make_unique<CountingPanel>();
-    auto& counts = *panel;
-    editor->sketchHost.adoptPanel(std::move(panel));
+    auto& counts = *counted;
     waitFrames(hook, 3);
     EXPECT_GT(counts.renders.load(), 0);
     EXPECT_GT(counts.targets.load(), 0);

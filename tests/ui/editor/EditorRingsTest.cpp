@@ -84,20 +84,25 @@ protected:
 
     void openEditor() { editor = std::make_unique<juce::WMKAudioProcessorEditor>(*processor); }
 
-    /** Installs a panel and runs one frame, after which the render thread's ring takes items. */
+    /** An editor whose first frame builds a logging panel, after which the render thread's ring takes items. */
     LoggingPanel& openEditorWithPanel()
     {
-        openEditor();
-        auto panel = std::make_unique<LoggingPanel>(log);
-        auto& ref = *panel;
-        editor->sketchHost.adoptPanel(std::move(panel));
+        editor = std::make_unique<juce::WMKAudioProcessorEditor>(
+            *processor, [this](QVLSketch::VisualParams const&, WMSketchAudioParams const&, MeterMessaging*) {
+                auto panel = std::make_unique<LoggingPanel>(log);
+                built = panel.get();
+                return panel;
+            });
         editor->renderOpenGL();
+        EXPECT_NE(built, nullptr) << "the first frame built no panel";
         log.clear();
-        ref.mFullRefresh = false;
-        return ref;
+        built->mFullRefresh = false;
+        return *built;
     }
 
     TestPlayHead playHead;
+    /** The panel the editor built last. */
+    LoggingPanel* built = nullptr;
     std::unique_ptr<juce::WMKAudioProcessorEditor> editor;
     std::vector<std::string> log;
 };
@@ -184,10 +189,17 @@ TEST_F(EditorRingsTest, ProcessorResetResetsTheVisualPanelOnTheNextFrame)
     auto& panel = openEditorWithPanel();
     setTransport(false, 100.0, 2.0);
     block();
+    for (auto const& element : panel.mElements)
+        element->mLanguage = -1;
     processor->reset();
     editor->renderOpenGL();
-    EXPECT_EQ(log, (std::vector<std::string>{"reset meter", "reset display", "tempo 100"}));
+    // The panel's reset, then all state applied again: metering (on) resets
+    // the elements once more, the position carries the tempo.
+    EXPECT_EQ(log, (std::vector<std::string>{"reset meter", "reset display", "reset meter", "reset display",
+                                             "tempo 100"}));
     EXPECT_TRUE(panel.mFullRefresh);
+    for (auto const& element : panel.mElements)
+        EXPECT_EQ(element->mLanguage, editor->sketchHost.mLanguage.value.load());
 }
 
 TEST_F(EditorRingsTest, ResetBeforeTheFirstFrameIsNotPosted)

@@ -145,7 +145,7 @@ protected:
     */
     juce::WMKAudioProcessorEditor& openEditor(bool onScreen = true)
     {
-        editor = std::make_unique<juce::WMKAudioProcessorEditor>(*processor);
+        editor = std::make_unique<juce::WMKAudioProcessorEditor>(*processor, makePanel);
         if (onScreen)
         {
             editor->setTopLeftPosition(40, 40);
@@ -217,6 +217,8 @@ protected:
         p.setValueNotifyingHost(parameterToNormalised(i, plain));
     }
 
+    /** The visual panels the next editor builds; empty: the editor's own (a panel without elements). */
+    WMKSketchPublic::PanelFactory makePanel;
     std::unique_ptr<juce::WMKAudioProcessorEditor> editor;
     juce::int64 mouseTime = juce::Time::currentTimeMillis();
 };

@@ -1,6 +1,7 @@
 // The sketch host without a product panel: its state pairs and flags, its
 // control map, the calls it passes to a panel under its mutex, and the
-// keyboard-focus rule of a click on it.
+// keyboard-focus rule of a click on it. (The component's own behaviour with
+// test panels is in tests/ui/sketch.)
 
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/ui/presets_standins/StandInsTestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,9 +77,29 @@ private:
 class SketchHostTest : public ::testing::Test
 {
 protected:
+    /** A panel that logs into `log`, built whenever the host is given a valid description. */
+    WMKSketchPublic::PanelFactory loggingPanels()
+    {
+        return [this](QVLSketch::VisualParams const&, WMSketchAudioParams const&, MeterMessaging*) {
+            return std::make_unique<LoggingPanel>(log, host.mMutex);
+        };
+    }
+
+    static WMSketchAudioParams validDescription()
+    {
+        WMSketchAudioParams description;
+        description.blockSize = 256;
+        description.sampleRate = 48000.0;
+        description.numInputChannels = 2;
+        description.numOutputChannels = 2;
+        description.inputLayoutIndex = 1;
+        return description;
+    }
+
+    std::vector<std::string> log;
     std::unique_ptr<juce::WMKAudioProcessor> processor =
         std::make_unique<juce::WMKAudioProcessor>(QVLPublicDSP::EngineFactory{}, "");
-    WMKSketchPublic host{ *processor, true };
+    WMKSketchPublic host{ *processor, true, loggingPanels() };
 };
 
 } // namespace
@@ -86,7 +108,7 @@ TEST_F(SketchHostTest, stateSettersStoreTheValueAndRaiseItsChangedFlag)
 {
     EXPECT_TRUE(host.gpuAccelerated());
     EXPECT_EQ(&host.processor(), processor.get());
-    WMKSketchPublic reduced(*processor, false);
+    WMKSketchPublic reduced(*processor, false, loggingPanels());
     EXPECT_FALSE(reduced.gpuAccelerated());
 
     host.setLanguage(8);
@@ -156,30 +178,30 @@ TEST_F(SketchHostTest, theControlMapInsertsOrReplaces)
     EXPECT_EQ(host.control(11), nullptr);
 }
 
-TEST_F(SketchHostTest, renderCallsReachThePanelUnderTheMutexAndForceIsTakenOnce)
+TEST_F(SketchHostTest, renderCallsReachThePanelUnderTheMutexAndTheScaleCheckIsTakenOnce)
 {
     // Without a panel every call is harmless and the drag query answers false.
-    host.mCheckScale.store(true);
     host.renderFrame(nullptr, 1.0f);
-    EXPECT_FALSE(host.mCheckScale.load());
     host.composite(nullptr);
     host.releaseGLResources();
     host.filesDropped({ "/tmp/a.wav" }, 1, 2);
     EXPECT_FALSE(host.isInterestedInFileDrag({ "/tmp/a.wav" }));
     EXPECT_FALSE(host.keyPressed(juce::KeyPress('a')));
+    EXPECT_TRUE(log.empty());
 
-    std::vector<std::string> log;
-    host.adoptPanel(std::make_unique<LoggingPanel>(log, host.mMutex));
-    host.mCheckScale.store(true);
+    // A rebuild asks the next frame to check the scale.
+    host.updateSketch({}, validDescription());
     host.renderFrame(nullptr, 1.0f);
     host.renderFrame(nullptr, 1.0f);
     host.composite(nullptr);
     host.releaseGLResources();
     EXPECT_TRUE(host.isInterestedInFileDrag({ "/tmp/a.wav" }));
     host.filesDropped({ "/tmp/a.wav" }, 3, 4);
-    EXPECT_TRUE(host.mKeyForwarder.keyPressed(juce::KeyPress('x'), nullptr));
-    EXPECT_EQ(log, (std::vector<std::string>{ "render forced", "render", "composite", "release", "drag?",
-                                              "dropped /tmp/a.wav 3 4", "key " + std::to_string('x') }));
+    EXPECT_TRUE(host.keyPressed(juce::KeyPress('x')));
+    EXPECT_EQ(log, (std::vector<std::string>{ "render forced", "render",
+                                              "target " + std::to_string(INT_MIN) + " " + std::to_string(INT_MAX),
+                                              "release", "drag?", "dropped /tmp/a.wav 3 4",
+                                              "key " + std::to_string('x') }));
 }
 
 TEST_F(SketchHostTest, updateSketchKeepsTheDescriptionAndAWeakTransport)
@@ -188,11 +210,7 @@ TEST_F(SketchHostTest, updateSketchKeepsTheDescriptionAndAWeakTransport)
     EXPECT_EQ(host.audioDescription().blockSize, 0);
 
     auto transport = std::make_shared<MeterMessaging>(4);
-    WMSketchAudioParams description;
-    description.blockSize = 256;
-    description.sampleRate = 48000.0;
-    description.inputLayoutIndex = 1;
-    host.updateSketch(transport, description);
+    host.updateSketch(transport, validDescription());
     EXPECT_EQ(host.meterMessaging(), transport);
     EXPECT_EQ(host.audioDescription().blockSize, 256);
     EXPECT_EQ(host.audioDescription().sampleRate, 48000.0);
@@ -218,12 +236,12 @@ TEST_F(SketchHostTest, elementStatesAreKeptPerElementAndParameter)
 TEST_F(SketchHostTest, aClickTakesTheFocusOnlyWhileDoubleClickKeyEntryIsNotOne)
 {
     StandInWindow window(host, { 0, 0, 826, 410 });
-    host.adoptPanel(nullptr);
     struct Case
     {
         int mode;
         bool takesFocus;
     };
+    int clicks = 0;
     for (auto const c : { Case{ 1, false }, Case{ 0, true }, Case{ 1, false }, Case{ 2, true } })
     {
         SCOPED_TRACE(c.mode);
@@ -232,8 +250,8 @@ TEST_F(SketchHostTest, aClickTakesTheFocusOnlyWhileDoubleClickKeyEntryIsNotOne)
         host.setDoubleClickKeyEntry(c.mode);
         window.click({ 200, 100 });
         EXPECT_EQ(host.hasKeyboardFocus(false), c.takesFocus);
-        // The host has nothing to hit: the click reaches nothing behind it either.
-        EXPECT_EQ(window.window.downs, 0);
+        // Without a panel the host takes nothing: the press goes on to the window behind it.
+        EXPECT_EQ(window.window.downs, ++clicks);
     }
 }
 

@@ -19,11 +19,14 @@ namespace juce
     editor draws round it while it holds the keyboard focus.
 
     Threads: the widget changes its ring on the message thread; the editor's
-    render step copies it on the render thread. A published description is
-    never changed: every change stores a fresh copy under a new shared
-    pointer (an atomic shared-pointer store with release order, read with
-    acquire), so the render thread only ever copies records nobody writes, and
-    the editor sees a change as a different pointer.
+    render step copies it on the render thread. A widget whose ring follows
+    what it draws may also publish from its render step (the visual panel's
+    host does, from its composite); such a widget keeps its two writers from
+    interleaving. A published description is never changed: every change
+    stores a fresh copy under a new shared pointer (an atomic shared-pointer
+    store with release order, read with acquire), so readers only ever copy
+    records nobody writes, and the editor sees a change as a different
+    pointer.
 */
 class WMKFocusRing
 {
@@ -67,7 +70,7 @@ public:
     /** Any thread: the current description; never null, never changed once published. */
     std::shared_ptr<const Data> getFocusRing() const noexcept;
 
-    /** Message thread: publishes a fresh copy of ring unless it equals the current one. */
+    /** Message thread (or the widget's render step, see above): publishes a fresh copy of ring unless it equals the current one. */
     void setFocusRing(Data const& ring);
 
 private:
