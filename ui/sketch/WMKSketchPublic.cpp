@@ -5,7 +5,6 @@
 #include "dsp/core/QVLGuarded.h"
 #include "plugin/WMKAudioParameter.h"
 #include "ui/controls/WMKSketchControl.h"
-#include "ui/toolkit/core/WMKComponent.h"
 
 #include <algorithm>
 #include <limits>

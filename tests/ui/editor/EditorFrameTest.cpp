@@ -52,36 +52,7 @@ private:
     std::shared_ptr<Counts> mCounts;
 };
 
-class EditorFrameTest : public editor_test::EditorTest
-{
-protected:
-    /** Runs the message loop (ticks and frames) until `count` more frames were read back, asking for frames. */
-    void waitFrames(ScopedFrameHook const& hook, int count)
-    {
-        auto const target = hook.frames() + count;
-        ASSERT_TRUE(waitFor([&] {
-            Access::openGLContext(*editor).triggerRepaint();
-            return hook.frames() >= target;
-        })) << "the editor drew no frames";
-    }
-
-    /** Hands the frame one record of the test's own (the tick being stopped) and waits for two frames drawn with it. */
-    void drawRecord(ScopedFrameHook const& hook, float slideOffset)
-    {
-        {
-            auto const edit = Access::frameHandOver(*editor).write();
-            edit.value->slideOffset = slideOffset;
-            edit.value->nodes.clear();
-            edit.value->focusTarget = nullptr;
-        }
-        for (int i = 0; i < 2; ++i)
-        {
-            auto const target = hook.frames() + 1;
-            Access::openGLContext(*editor).triggerRepaint();
-            ASSERT_TRUE(waitFor([&] { return hook.frames() >= target; }));
-        }
-    }
-};
+using EditorFrameTest = frame_capture::FrameTest;
 
 /** Pixels in columns [x0, x1) where `shifted` differs from `reference` read `shift` pixels further right. */
 int mismatches(gl_test::Pixels const& reference, gl_test::Pixels const& shifted, int x0, int x1, int shift)

@@ -5,6 +5,7 @@
 // count of frames; the tests wait for frames and look at pixels (message
 // thread).
 
+#include "tests/ui/editor/EditorTestSupport.h"
 #include "tests/ui/toolkit/render/GlTestContext.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 
@@ -146,5 +147,41 @@ inline testing::AssertionResult pixelNear(gl_test::Pixels const& pixels, int x, 
                                                << ", expected 0x" << expected;
     return testing::AssertionSuccess();
 }
+
+/** The editor fixture of the frame tests: waits for frames, and draws frame records of the test's own. */
+class FrameTest : public editor_test::EditorTest
+{
+protected:
+    /** Runs the message loop (ticks and frames) until `count` more frames were read back, asking for frames. */
+    void waitFrames(ScopedFrameHook const& hook, int count)
+    {
+        auto const target = hook.frames() + count;
+        ASSERT_TRUE(waitFor([&] {
+            Access::openGLContext(*editor).triggerRepaint();
+            return hook.frames() >= target;
+        })) << "the editor drew no frames";
+    }
+
+    /**
+        Hands the frame one record of the test's own (the tick being stopped:
+        the page strip at slideOffset, no components, no focus ring) and waits
+        for `frames` frames drawn with it, asking for them one at a time.
+    */
+    void drawRecord(ScopedFrameHook const& hook, float slideOffset, int frames = 2)
+    {
+        {
+            auto const edit = Access::frameHandOver(*editor).write();
+            edit.value->slideOffset = slideOffset;
+            edit.value->nodes.clear();
+            edit.value->focusTarget = nullptr;
+        }
+        for (int i = 0; i < frames; ++i)
+        {
+            auto const target = hook.frames() + 1;
+            Access::openGLContext(*editor).triggerRepaint();
+            ASSERT_TRUE(waitFor([&] { return hook.frames() >= target; }));
+        }
+    }
+};
 
 } // namespace frame_capture
