@@ -24,7 +24,10 @@ public:
 class LoggingElement : public QVLSketch
 {
 public:
-    LoggingElement(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+    LoggingElement(int elementId, std::vector<std::string>& log, std::string name)
+        : QVLSketch(elementId), mLog(log), mName(std::move(name))
+    {
+    }
     void reset() override { mLog.push_back("reset " + mName); }
 
 private:
@@ -37,8 +40,8 @@ class LoggingPanel : public WMKSketchAbstract
 public:
     explicit LoggingPanel(std::vector<std::string>& log) : mLog(log)
     {
-        mElements.push_back(std::make_shared<LoggingElement>(log, "meter"));
-        mElements.push_back(std::make_shared<LoggingElement>(log, "display"));
+        mElements.push_back(std::make_shared<LoggingElement>(0, log, "meter"));
+        mElements.push_back(std::make_shared<LoggingElement>(6, log, "display"));
     }
     void setHostTempo(double tempoBpm) override { mLog.push_back("tempo " + std::to_string(static_cast<int>(tempoBpm))); }
 
