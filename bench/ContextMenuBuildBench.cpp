@@ -13,7 +13,6 @@
 #include "bench/BenchSupport.h"
 #include "platform/prefs/WMKPreferences.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "tests/support/TemporaryFolder.h"
 #include "tests/support/XvfbAtoms.h"
 #include "tests/ui/toolkit/text/InstalledFonts.h"
 #include "ui/controls/WMKProductToolkitSettings.h"
@@ -43,10 +42,7 @@ bool holdsDiagnostics(juce::PopupMenu const& menu)
 
 void BM_contextMenuBuild(benchmark::State& state)
 {
-    // The preferences, the self-test's value and the user presets live in temporary folders.
     installed_fonts::installFonts();
-    static TemporaryFolder const home("varn-bench-home");
-    setenv("HOME", home.path().c_str(), 1);
     if (std::getenv("DISPLAY") == nullptr || !keepWindowManagerAtoms())
     {
         state.SkipWithError("no display: run under Xvfb");

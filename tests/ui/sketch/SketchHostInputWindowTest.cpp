@@ -66,6 +66,9 @@ public:
 
     QVLChecked<int> getFocusTarget() override { return hasFocusTarget ? QVLSketch::getFocusTarget() : QVLChecked<int>(); }
 
+    /** Gives the element one layer, so that hiding its layers hides it from the mouse. */
+    void addLayer() { resizeLayers(1); }
+
     bool answersDown = true;
     std::vector<int> reports;
     std::vector<int> arrowParameters;
@@ -110,10 +113,12 @@ class SketchHostInputTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Drawing order: 0 (a meter with a linked parameter), the title area 3, the sidebar 4, the emphasis display 10.
+        // Drawing order: the title area 3, the sidebar 4, the emphasis display 10, and on top the input meter 0,
+        // whose track belongs to its parameter's control.
         for (int id : { 0, 3, 4, 10 })
         {
             auto element = std::make_shared<MouseElement>(id, log);
+            element->mDrawOrder = id == 0 ? 1 : 0;
             elements[id] = element;
             panel.addElement(element);
         }
@@ -209,6 +214,16 @@ TEST_F(SketchHostInputTest, theMouseGoesToTheElementUnderItsPressWithEnterAndExi
     elements[3]->answersDown = false;
     EXPECT_FALSE(send(Kind::down, { 100, 100 }));
     EXPECT_EQ(takeLog(), (std::vector<std::string>{ "3 enter 100,100", "3 down 100,100" }));
+
+    // An element whose layers are all hidden lets the mouse through; one shown layer is enough.
+    panel.mAdvancedPaneOpen.store(false);
+    elements[4]->addLayer();
+    elements[4]->setHidden(true);
+    EXPECT_FALSE(send(Kind::move, { 420, 80 }));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{ "3 exit 420,80" }));
+    elements[4]->setHidden(false);
+    EXPECT_TRUE(send(Kind::move, { 420, 80 }));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{ "4 enter 15,18", "4 move 15,18" }));
 }
 
 TEST_F(SketchHostInputTest, aGestureOpensAtAParametersFirstChangeInAPressAndClosesOnRelease)
