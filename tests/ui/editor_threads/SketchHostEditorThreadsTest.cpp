@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace sketch_host_editor_threads_test {
 
@@ -49,7 +50,7 @@ public:
     PositionInfo info;
 };
 
-/** The title's area: drags on it move kDragged; it redraws whenever the host marks it. */
+/** The title's area: drags on it move kDragged and redraw it. */
 class DragElement : public QVLSketch
 {
 public:
@@ -60,12 +61,39 @@ public:
     bool handleMouse(MouseKind kind, juce::MouseEvent const& event, std::vector<ParameterChange>& changes) override
     {
         if (kind == MouseKind::down || kind == MouseKind::drag)
+        {
             changes.push_back({kDragged, std::clamp(event.position.x / 404.0f, 0.0f, 1.0f), 0, true});
+            // What it shows follows the pointer, as a handle's does: the frame redraws it.
+            mLayers[0].mState = SkiaDrawLayer::State::dirty;
+        }
         return true;
     }
 };
 
-/** The panel: the drag element and a meter element whose records mark it for a redraw. */
+/**
+    The input meter's place (the mouse passes it by): its records arrive in
+    the meter drain, outside the host's mutex but on the render thread, and
+    only its frame step turns them into a redraw.
+*/
+class MeterElement : public QVLSketch
+{
+public:
+    MeterElement() : QVLSketch(0)
+    {
+        defineSkiaDrawLayer(0, [](SkCanvas* canvas) { canvas->drawColor(SkColorSetARGB(64, 0, 0, 255)); });
+    }
+    void take(MeterData const&) { ++mPending; }
+    void advance(float) override
+    {
+        if (std::exchange(mPending, 0) > 0)
+            mLayers[0].mState = SkiaDrawLayer::State::dirty;
+    }
+
+private:
+    int mPending = 0;
+};
+
+/** The panel: the drag element and the meter element. */
 class ThreadsPanel : public WMKSketchAbstract
 {
 public:
@@ -74,14 +102,14 @@ public:
         : WMKSketchAbstract(visual)
     {
         addElement(std::make_shared<DragElement>());
-        auto meter = std::make_shared<DragElement>();
+        auto meter = std::make_shared<MeterElement>();
         addElement(meter);
         if (transport != nullptr)
             transport->addDataArrayConsumer(
                 8,
-                [meter, records](MeterData const&) {
+                [meter, records](MeterData const& record) {
                     ++*records;
-                    meter->mLayers[0].mState = QVLSketch::SkiaDrawLayer::State::dirty;
+                    meter->take(record);
                 },
                 2);
     }
@@ -156,13 +184,6 @@ TEST_F(SketchHostEditorThreadsTest, TheMessageThreadsInputAndStateMeetTheFramesO
             processor->reset();
         processor->getDspHost()->activeEngine().meterMessaging->postDataArray(values, 2);
 
-        // A press, a drag and a release on the panel.
-        auto const at = *free + juce::Point<float>(static_cast<float>(step % 5), 0.0f);
-        mouse(at, 0);
-        mouse(at, juce::ModifierKeys::leftButtonModifier);
-        mouse(at + juce::Point<float>(3.0f, 1.0f), juce::ModifierKeys::leftButtonModifier);
-        mouse(at + juce::Point<float>(3.0f, 1.0f), 0);
-
         // The editor's writes: state slots, pairs, element states.
         host.setLanguage(step % 12);
         host.setTheme(step % 2);
@@ -175,6 +196,16 @@ TEST_F(SketchHostEditorThreadsTest, TheMessageThreadsInputAndStateMeetTheFramesO
 
         runTicks(1);
         Access::openGLContext(*editor).triggerRepaint();
+
+        // A press, drags and a release on the panel while that frame runs,
+        // with nothing else between the two threads: only the host's mutex
+        // orders the mouse's work against the frame's.
+        auto const at = *free + juce::Point<float>(static_cast<float>(step % 5), 0.0f);
+        mouse(at, 0);
+        mouse(at, juce::ModifierKeys::leftButtonModifier);
+        for (int drag = 1; drag <= 8; ++drag)
+            mouse(at + juce::Point<float>(static_cast<float>(drag), 1.0f), juce::ModifierKeys::leftButtonModifier);
+        mouse(at + juce::Point<float>(8.0f, 1.0f), 0);
         runMessageLoop(1);
     }
     ASSERT_GE(hook.frames(), framesBefore + kFrames) << "too few frames overlapped the message thread's work";

@@ -769,17 +769,17 @@ TEST_F(SketchHostWindowTest, AChangeOutsideABegunGestureBeginsOneAndAForeignClos
     EXPECT_EQ(watch.ends[kFrequency], 1);
     watch.onGesture = nullptr;
 
-    // A close the host did not begin (a keyboard gesture holds the parameter): not passed on.
-    parameter(kFrequency).beginGestureForSource(1);
+    // A close the host did not begin, while another holder of the pointer's
+    // source (a control's own drag) keeps the parameter: not passed on.
+    parameter(kFrequency).beginGestureForSource(0);
     host->mMidiLearn.store(true);
     press({100, 100});
     host->mMidiLearn.store(false);
     title.pressChanges = {};
     release({100, 100}, {100, 100});
-    EXPECT_EQ(parameter(kFrequency).gestureCounts[0], 0);
-    EXPECT_EQ(parameter(kFrequency).gestureCounts[1], 1);
+    EXPECT_EQ(parameter(kFrequency).gestureCounts[0], 1);
     EXPECT_EQ(watch.ends[kFrequency], 1);
-    parameter(kFrequency).endGestureForSource(1);
+    parameter(kFrequency).endGestureForSource(0);
 }
 
 TEST_F(SketchHostWindowTest, TheHostsDestructionEndsTheGesturesItBegan)
@@ -1029,6 +1029,12 @@ TEST_F(SketchHostWindowTest, AnIndexPastTheLastParameterIsCaughtAndNothingIsWrit
     element("title").pressChanges = {change(kFrequency, 0.5f), change(48, 0.5f)};
     EXPECT_FALSE(host->handleMouse(Kind::down, mouseAt(*host, {100, 100})));
     release({100, 100}, {100, 100});
+    // The same changes in a drag whose gestures the panel opened while learning: no begin requests.
+    host->mMidiLearn.store(true);
+    press({100, 100});
+    host->mMidiLearn.store(false);
+    EXPECT_FALSE(host->handleMouse(Kind::drag, mouseAt(*host, {110, 100}, 0, 1, juce::Point<float>(100, 100))));
+    release({110, 100}, {100, 100});
     panel.dropChanges = {change(kFrequency, 0.5f), change(48, 0.5f)};
     EXPECT_NO_THROW(host->filesDropped({"/tmp/a.wav"}, 1, 1));
     EXPECT_TRUE(watch.values.empty());
