@@ -452,8 +452,8 @@ void WMKSketchPublic::releaseGLResources()
 
 void WMKSketchPublic::filesDropped(juce::StringArray const& files, int x, int y)
 {
-    std::lock_guard const lock(mMutex);
     QVLGuarded::run([&] {
+        std::lock_guard const lock(mMutex);
         if (mSketch == nullptr)
             return;
         mSketch->filesDropped(files, x, y, mChanges);
