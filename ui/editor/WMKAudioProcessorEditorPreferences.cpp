@@ -307,12 +307,8 @@ void WMKAudioProcessorEditor::setUiScalePercent(float percent)
     // Only the menu's sizes arrive here; anything not finite has no window size.
     if (!std::isfinite(rounded))
         return;
-    if (!applyWindowSize(mAdvancedPaneOpen, 0.01f * rounded))
-        return;
     // The size asked for is kept even when the format's limits clamped the window.
-    auto const stored = static_cast<int>(rounded);
-    mUserPrefs.mUIScale.set(stored);
-    mLookAndFeel->lookAndFeel.mScalePercent.store(stored);
+    applyWindowScale(0.01f * rounded, static_cast<int>(rounded));
 }
 
 void WMKAudioProcessorEditor::toggleParameterLock(unsigned parameterIndex)
