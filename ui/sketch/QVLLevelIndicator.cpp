@@ -67,23 +67,21 @@ void QVLLevelIndicator::addLevel(float level, float seconds)
         return;
     }
     mSignalPresent = 1.0f;
+    // The first measurement of a window replaces its start value, whatever mode the window was restarted for
+    // (the owner sets the mode after construction) and whatever it lasts (the mean would weigh it 0 / 0).
+    bool const firstOfWindow = mWindowSeconds == 0.0;
     mWindowSeconds += static_cast<double>(seconds);
-    switch (mMode)
-    {
-    case MaxHold:
+    if (firstOfWindow)
+        mWindowValue = level;
+    else if (mMode == MaxHold)
         mWindowValue = std::max(mWindowValue, level);
-        break;
-    case Mean:
-    {
-        // Time-weighted running mean. A window that has gathered no time yet takes the level as it is, also
-        // from a measurement of no duration (its weight would be 0 / 0).
-        float const weight = mWindowSeconds > 0.0 ? static_cast<float>(seconds / mWindowSeconds) : 1.0f;
-        mWindowValue = (mWindowValue - level) * (1.0f - weight) + level;
-        break;
-    }
-    case MinHold:
+    else if (mMode == MinHold)
         mWindowValue = std::min(mWindowValue, level);
-        break;
+    else
+    {
+        // Time-weighted running mean: the new level weighs its share of the window's time.
+        float const weight = static_cast<float>(seconds / mWindowSeconds);
+        mWindowValue = (mWindowValue - level) * (1.0f - weight) + level;
     }
     if (mWindowSeconds >= kWindowSeconds)
         closeWindow();
