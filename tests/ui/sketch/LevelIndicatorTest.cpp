@@ -234,10 +234,12 @@ TEST(LevelIndicatorTest, theMeanWeighsEachLevelByTheTimeItCovers)
     QVLLevelIndicator indicator(8, audioAt48k(), 0.0f);
     indicator.mMode = QVLLevelIndicator::Mean;
     indicator.reset();
-    // 0.1 s at 0 dB and 0.025 s at 5 dB: one dB for the window.
-    indicator.addLevel(0.0f, 0.1f);
-    indicator.addLevel(5.0f, 0.025f);
-    EXPECT_NEAR(indicator.mReadout, 1.0f, 1e-6f);
+    // 0.05 s at 0 dB, 0.05 s at 3 dB and 0.025 s at 8 dB: (0.15 + 0.2) / 0.125 = 2.8 dB for the window.
+    indicator.addLevel(0.0f, 0.05f);
+    indicator.addLevel(3.0f, 0.05f);
+    indicator.addLevel(8.0f, 0.025f);
+    ASSERT_EQ(indicator.mWindowHistory.size(), 1u);
+    EXPECT_NEAR(indicator.mWindowHistory.back(), 2.8f, 1e-5f);
     // A measurement of no duration at the start of a window counts for nothing once time has gathered.
     indicator.addLevel(9.0f, 0.0f);
     indicator.addLevel(3.0f, 0.125f);
@@ -264,6 +266,25 @@ TEST(LevelIndicatorTest, theFirstWindowReadsInTheModeTheOwnerSetAfterConstructio
         indicator.addLevel(-5.0f, 0.0625f);
         indicator.addLevel(-4.0f, 0.0625f);
         EXPECT_FLOAT_EQ(indicator.mReadout, c.to == QVLLevelIndicator::MinHold ? -5.0f : -4.0f);
+    }
+}
+
+TEST(LevelIndicatorTest, theMarkerGoesWithMeteringWhateverItsDefinitionSays)
+{
+    // Element 7's definition is no metering element, element 8's is.
+    for (int const id : {7, 8})
+    {
+        SCOPED_TRACE(id);
+        QVLLevelIndicator indicator(id, audioAt48k(), 0.0f);
+        indicator.advance(kFrame);
+        auto const [width, height] = sizeOf(indicator);
+        ElementRaster shown(width, height, 1.0f);
+        shown.draw(indicator);
+        EXPECT_FALSE(blank(shown));
+        indicator.mMeteringOn = false;
+        ElementRaster hidden(width, height, 1.0f);
+        hidden.draw(indicator);
+        EXPECT_TRUE(blank(hidden));
     }
 }
 
