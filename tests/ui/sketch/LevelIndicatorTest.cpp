@@ -221,10 +221,16 @@ TEST(LevelIndicatorTest, theGridFollowsTheDescriptorsMagnitudeRules)
         auto descriptors = dspParameterDescriptors;
         descriptors[32].logSteps = c.logSteps;
         descriptors[32].finerBelowTen = c.finerBelowTen;
-        DefinitionTableOverride::installDescriptors(&descriptors);
+        struct Installed
+        {
+            explicit Installed(DefinitionTableOverride::Descriptors const* d)
+            {
+                DefinitionTableOverride::installDescriptors(d);
+            }
+            ~Installed() { DefinitionTableOverride::installDescriptors(nullptr); }
+        } const installed(&descriptors);
         QVLLevelIndicator indicator(8, audioAt48k(), 0.0f);
         closeWindows(indicator, {c.level});
-        DefinitionTableOverride::installDescriptors(nullptr);
         EXPECT_FLOAT_EQ(indicator.mReadout, c.readout);
     }
 }

@@ -342,9 +342,18 @@ TEST(LevelMeterTest, theParameterColourPresetDarkensTheAccentAndKeepsTheDarkSche
         for (std::size_t i = 0; i < definitions->size(); ++i)
             (*definitions)[i] = parameterDefinitions[i];
         (*definitions)[1].accentColour = {c.normal, c.dark};
-        DefinitionTableOverride::installDefinitions(definitions.get());
-        QVLLevelMeter const meter(0, QVLLevelMeter::ParameterColour);
-        DefinitionTableOverride::installDefinitions(nullptr);
+        struct Installed
+        {
+            explicit Installed(DefinitionTableOverride::Definitions const* d)
+            {
+                DefinitionTableOverride::installDefinitions(d);
+            }
+            ~Installed() { DefinitionTableOverride::installDefinitions(nullptr); }
+        };
+        auto const meter = [&] {
+            Installed const installed(definitions.get());
+            return std::make_unique<QVLLevelMeter>(0, QVLLevelMeter::ParameterColour);
+        }();
 
         struct Expected
         {
@@ -361,14 +370,14 @@ TEST(LevelMeterTest, theParameterColourPresetDarkensTheAccentAndKeepsTheDarkSche
         {
             SCOPED_TRACE(e.index);
             HSLColour const source = rgbToHsl({e.source.red, e.source.green, e.source.blue, 1.0f});
-            HSLColour const colour = rgbToHsl(meter.mColours[e.index]);
+            HSLColour const colour = rgbToHsl(meter->mColours[e.index]);
             EXPECT_NEAR(colour.lightness, e.lightness, 1e-5f);
             EXPECT_NEAR(colour.hue, source.hue, 1e-2f);
             EXPECT_NEAR(colour.saturation, source.saturation, 1e-4f);
             EXPECT_EQ(colour.alpha, e.alpha);
         }
-        EXPECT_EQ(meter.mColours[2].fR, 1.0f);
-        EXPECT_EQ(meter.mColours[5].fA, 0.6f);
+        EXPECT_EQ(meter->mColours[2].fR, 1.0f);
+        EXPECT_EQ(meter->mColours[5].fA, 0.6f);
     }
 }
 
