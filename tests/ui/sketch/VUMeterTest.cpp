@@ -281,7 +281,7 @@ TEST(VUMeterTest, scaleModesReadTheirStreamsOnTheirScales)
     float const lampAfterOnePeak = 1.0f - 0.21544339f;
     Case const cases[] = {
         // Level: the channels combine by their largest magnitude.
-        {"mode 0: an RMS of -3 dBFS settles on 0", 0u, {{{minus3dB, 0.3f}, kSettle}}, Reading::needle, 0.77714f, 1e-4f,
+        {"mode 0: an RMS of -3 dBFS settles on 0", 0u, {{{0.3f, minus3dB}, kSettle}}, Reading::needle, 0.77714f, 1e-4f,
          "0"},
         {"mode 0: 0 dBFS reaches full scale", 0u, {{{1.0f, -1.0f}, kSettle}}, Reading::needle, 1.0f, 1e-4f},
         {"mode 0: the needle holds while nothing arrives", 0u, {{{minus3dB, minus3dB}, kSettle}, {kNothing, 30}},
@@ -301,7 +301,8 @@ TEST(VUMeterTest, scaleModesReadTheirStreamsOnTheirScales)
          0.0f, 0.0f},
         {"mode 2: a drop takes the response time", 2u, {{{0.5f, 0.5f}, kSettle}, {{0.1f, 1.0f}, 1}}, Reading::needle,
          0.53033f, 1e-4f},
-        {"mode 3: a drop shows within the same frame", 3u, {{{0.5f, 0.5f}, kSettle}, {{0.1f, 1.0f}, 1}},
+        // A single sample at 0.1 in one channel is the frame's deepest reduction; the rest of the frame is not integrated.
+        {"mode 3: a drop shows in full within the same frame", 3u, {{{0.5f, 0.5f}, kSettle}, {{0.5f, 0.5f, 0.1f}, 1}},
          Reading::needle, 0.14980f, 1e-4f, "20"},
         // 300 ms leave 1 % of the step from 0.01 to 0.25 in the mean square.
         {"mode 3: the recovery takes 300 ms", 3u, {{{0.1f, 0.1f}, kSettle}, {{0.5f, 0.5f}, 18}}, Reading::integrator,
@@ -363,27 +364,30 @@ TEST(VUMeterTest, aFullRingDropsItsOldestSamplesForANewBlock)
     Sidebar sidebar;
     auto& meter = *sidebar.meter;
     meter.setScaleMode(0);
-    // 256 x ceil(1600 / 256) = 1792 places; 2048 samples of a ramp arrive before any frame.
+    // 256 x ceil(1600 / 256) = 1792 places. Before any frame, a ramp arrives in
+    // blocks of 100 and then 7 x 256 samples: the last block finds 156 places
+    // free and pushes out the oldest 100 samples, no more.
     std::uint32_t const capacity = 1792;
     ASSERT_EQ(meter.mRing->capacity, capacity);
-    for (std::uint32_t b = 0; b < 8; ++b)
+    std::uint32_t sent = 0;
+    for (std::uint32_t const n : {100u, 256u, 256u, 256u, 256u, 256u, 256u, 256u})
     {
-        for (std::uint32_t i = 0; i < kBlockSize; ++i)
+        for (std::uint32_t i = 0; i < n; ++i, ++sent)
         {
-            float const sample = static_cast<float>(b * kBlockSize + i) / 4096.0f;
+            float const sample = static_cast<float>(sent) / 4096.0f;
             sidebar.block.channels[0][i] = sample;
             sidebar.block.channels[1][i] = -sample;
         }
-        sidebar.feed.post(kVuStream, sidebar.block, kBlockSize);
+        sidebar.feed.post(kVuStream, sidebar.block, n);
     }
     sidebar.feed.dispatch();
     EXPECT_EQ(meter.mRing->fill, capacity);
 
     meter.advance(kFrame);
     EXPECT_EQ(meter.mRing->fill, capacity - kFrameSamples);
-    // The frame integrated the oldest samples kept: 256 to 1055.
-    EXPECT_EQ(meter.mBlock.channels[0][0], 256.0f / 4096.0f);
-    EXPECT_EQ(meter.mBlock.channels[0][kFrameSamples - 1], 1055.0f / 4096.0f);
+    // The frame integrated the oldest samples kept: 100 to 899.
+    EXPECT_EQ(meter.mBlock.channels[0][0], 100.0f / 4096.0f);
+    EXPECT_EQ(meter.mBlock.channels[0][kFrameSamples - 1], 899.0f / 4096.0f);
 }
 
 TEST(VUMeterTest, settersChangeOnlyWhatTheyAreGiven)
