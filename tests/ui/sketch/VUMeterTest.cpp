@@ -646,7 +646,8 @@ TEST(VUMeterTest, numbersStandAboveTheArcAlongTheirAngles)
             float const angle = c.position * 1.4835298f - 0.7417649f;
             SkPoint const anchor{kPivot.fX + (kRadius + 6.0f) * std::sin(angle),
                                  kPivot.fY - (kRadius + 6.0f) * std::cos(angle)};
-            Ink const ink = inkIn(raster, SkRect::MakeXYWH(anchor.fX - 6.0f, anchor.fY - 6.0f, 12.0f, 12.0f),
+            // Clear of the arc, 6 points below the anchor.
+            Ink const ink = inkIn(raster, SkRect::MakeXYWH(anchor.fX - 4.5f, anchor.fY - 4.5f, 9.0f, 9.0f),
                                   brightness, 30);
             ASSERT_TRUE(ink.found);
             EXPECT_NEAR(ink.centreX, anchor.fX, 1.0f);
