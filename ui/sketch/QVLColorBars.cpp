@@ -206,8 +206,11 @@ void QVLColorBars::measureMagnitudes()
     float const* re = spectrum.mFirst.channels[0] + mFirstBin;
     float const* im = spectrum.mSecond.channels[0] + mFirstBin;
     float* magnitudes = mSpectrum->mFirst.channels[0];
-    for (std::uint32_t k = 0; k < mSpectrum->mNumBins; ++k)
-        magnitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+    auto const bins = static_cast<int>(mSpectrum->mNumBins);
+    // Squares in a loop the compiler vectorises, then one vector square root.
+    for (int k = 0; k < bins; ++k)
+        magnitudes[k] = re[k] * re[k] + im[k] * im[k];
+    vdsp::vvsqrtf(magnitudes, magnitudes, &bins);
 }
 
 void QVLColorBars::findColumnPeaks()
