@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -594,6 +595,9 @@ TEST(ColorBarsDrawing, BitmapSpansTheColumnsFromEdgeToEdge)
         auto& e = *bars.element;
         for (std::uint32_t i = 0; i < e.mNumColumns; ++i)
             e.mColours[i] = {static_cast<float>(i) / 318.0f, 0.0f, 1.0f, 1.0f};
+        // The end columns stand out: green at the left edge, pure red at the right.
+        e.mColours[0] = {0.0f, 1.0f, 1.0f, 1.0f};
+        e.mColours[318] = {1.0f, 0.0f, 0.0f, 1.0f};
         SkPath all;
         all.addRect(SkRect::MakeWH(kWidth, kHeight));
         e.mClipPath = all;
@@ -603,13 +607,16 @@ TEST(ColorBarsDrawing, BitmapSpansTheColumnsFromEdgeToEdge)
         raster.save("colorbars-ramp");
         int const last = raster.width() - 1;
         ASSERT_EQ(e.mBitmap.width(), raster.width());
-        for (int const x : {0, last / 4, last / 2, last})
+        int const y = raster.height() / 2;
+        for (int const x : {last / 4, last / 2, 3 * last / 4})
         {
-            auto const pixel = raster.pixel(x, raster.height() / 2);
+            auto const pixel = raster.pixel(x, y);
             EXPECT_NEAR(pixel[0], std::lround(255.0 * x / last), 1) << x;
             EXPECT_EQ(pixel[2], 255) << x;
             EXPECT_EQ(pixel[3], 255) << x;
         }
+        EXPECT_EQ(raster.pixel(0, y), (std::array<int, 4>{0, 255, 255, 255}));
+        EXPECT_EQ(raster.pixel(last, y), (std::array<int, 4>{255, 0, 0, 255}));
     }
 }
 
