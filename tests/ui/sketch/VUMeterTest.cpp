@@ -520,9 +520,9 @@ TEST(VUMeterTest, needlesRunFromThePivotToTheirTips)
         SkPoint tip;
     };
     Case const cases[] = {
-        {"left end", 0.0f, {4.05f, 25.52f}},
+        {"left-end", 0.0f, {4.05f, 25.52f}},
         {"middle", 0.5f, {30.0f, 15.43f}},
-        {"right end", 1.0f, {55.95f, 25.52f}},
+        {"right-end", 1.0f, {55.95f, 25.52f}},
     };
     for (float const scale : kWindowScales)
         for (auto const& c : cases)
