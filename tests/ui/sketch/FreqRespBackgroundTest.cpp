@@ -457,10 +457,11 @@ TEST(FreqRespBackgroundTest, SchemeColoursAndHighlightAccent)
             raster.draw(grid);
             raster.save("freqresp_grid_accent_" + std::to_string(c.element) + (c.dark ? "_dark" : "")
                         + (c.highlighted ? "_on" : "_off"));
-            // The 5-point ticks at +6 (y 104.5), the decade line at 1 kHz.
+            // The 5-point ticks at +6 (y 104.5), the decade line at 1 kHz:
+            // opaque lines without anti-aliasing keep their colour to the level.
             auto const expectRgb = [](std::array<int, 4> pixel, std::array<int, 3> rgb, char const* what) {
                 for (std::size_t i = 0; i < 3; ++i)
-                    EXPECT_NEAR(pixel[i], rgb[i], 3) << what << " channel " << i;
+                    EXPECT_NEAR(pixel[i], rgb[i], 1) << what << " channel " << i;
             };
             expectRgb(raster.at(kWidth - 2.5f, 104.5f), c.rightTick, "right tick");
             expectRgb(raster.at(2.5f, 104.5f), c.leftTick, "left tick");

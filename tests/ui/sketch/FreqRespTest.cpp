@@ -176,6 +176,15 @@ TEST(FreqRespTest, ConstantInputGivesAHorizontalPathOverTheFullWidth)
     EXPECT_FLOAT_EQ(path.getPoint(318).fX, kWidth);
     for (int i = 0; i < path.countPoints(); ++i)
         ASSERT_NEAR(path.getPoint(i).fY, kHeight / 4.0f, 1e-3f) << i;
+
+    // Only the first point at 0, the rest at +12: the first output sees
+    // nothing but the first point, the fifth the whole step.
+    auto step = constant(curve, 12.0f);
+    step[0] = 0.0f;
+    curve.setCurve(step.data());
+    EXPECT_FLOAT_EQ(curve.mYValues[0], kHeight / 2.0f);
+    EXPECT_NEAR(curve.mYValues[1], kHeight / 2.0f * 8.0f / 9.0f, 1e-3f);
+    EXPECT_NEAR(curve.mYValues[5], 0.0f, 1e-3f);
 }
 
 TEST(FreqRespTest, FrequenciesAreLogSpacedAndNeverBelowOneHertz)
