@@ -11,7 +11,15 @@ public:
     QVLChecked() = default;
     QVLChecked(T v) : value(std::move(v)), valid(true) {}
 
-    QVLChecked& operator=(T v)
+    /** Copy-assigns into the stored value, so a value that owns storage can reuse what it has. */
+    QVLChecked& operator=(T const& v)
+    {
+        value = v;
+        valid = true;
+        return *this;
+    }
+
+    QVLChecked& operator=(T&& v)
     {
         value = std::move(v);
         valid = true;
