@@ -71,6 +71,7 @@ FLOORS = [
     {"ui/controls": "nlohmann-json"},
     {"ui/presets": ""},
     {"ui/sketch": ""},
+    {"ui/panel": "nlohmann-json"},
     {"ui/editor": ""},
     {"bundle": ""},  # the bundle: plug-in entry, factories, format clients
 ]
