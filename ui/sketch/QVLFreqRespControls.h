@@ -150,15 +150,20 @@ private:
     void placeBandControls();
     static void paintHandle(SkCanvas* canvas, juce::WMKSketchControl::ControlPainter* painter);
 
+    /** The first band holding id, and id's kind there; mNoBand and frequency when none does. Copies nothing. */
+    FilterBand const& findBand(int id, ControlKind& kind) const;
+
     // Interaction (QVLFreqRespControlsInput.cpp).
     bool mouseDown(juce::MouseEvent const& event);
     void takeDragStartValues();
+    /** The control id under the point: a band control, the link bar, the scale strip (stepped once) or -1. */
     int hitControlAt(juce::Point<float> position);
     void resetDragState();
     void appendBandChanges(juce::MouseEvent const& event, MouseKind kind, juce::Point<float> offset,
                            std::vector<ParameterChange>& changes);
-    void appendLinkBarChanges(MouseKind kind, int modifiers, float dx, std::vector<ParameterChange>& changes);
-    void limitResonances(std::vector<ParameterChange>& changes);
+    void appendLinkBarDefaults(int modifiers, std::vector<ParameterChange>& changes);
+    /** Keeps the resonances appended from first on within the range the display shows. */
+    void limitResonances(std::vector<ParameterChange>& changes, std::size_t first);
     void takeKeyboardFocus(int parameterIndex, bool doubleClick) const;
     bool handOverKey(HeldKey& event, int parameterIndex) const;
 
