@@ -63,7 +63,7 @@ void MeterMessaging::postAudioBuffer(std::uint32_t id, QVLAudioBuffer<float> con
 
 void MeterMessaging::postDataArray(float const* values, std::uint32_t count) noexcept
 {
-    post<SharedMeterTypes::DataArray<float>>(dataArrayId, [&](SharedMeterTypes::DataArray<float>& record) {
+    post<SharedMeterTypes::DataArray<float>>(MeterIds::calibration, [&](SharedMeterTypes::DataArray<float>& record) {
         record.count = count;
         std::copy_n(values, count, record.values.get());
     });

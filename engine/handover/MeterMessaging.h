@@ -3,6 +3,7 @@
 #include "engine/handover/AtomicFIFODataStore.h"
 #include "engine/handover/DataStore.h"
 #include "engine/handover/MeterData.h"
+#include "engine/handover/MeterIds.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "engine/handover/SharedMeterTypes.h"
 
@@ -53,7 +54,7 @@ public:
     */
     void postAudioBuffer(std::uint32_t id, QVLAudioBuffer<float> const* buffer, std::uint32_t numSamples) noexcept;
 
-    /** Audio thread: copies count values into the next record of (8, 0); count must not exceed the records' size. */
+    /** Audio thread: copies count values into the next record of (MeterIds::calibration, 0); count must not exceed the records' size. */
     void postDataArray(float const* values, std::uint32_t count) noexcept;
 
     /**
@@ -116,7 +117,6 @@ private:
     };
 
     static constexpr std::uint32_t slotsPerId = 20;
-    static constexpr std::uint32_t dataArrayId = 8;
 
     template <typename Record, typename... RecordArgs>
     void addConsumer(std::uint32_t id, std::function<void(MeterData const&)> consumer, RecordArgs const&... recordArgs);

@@ -1,4 +1,5 @@
 #include "product/chain/QVL0047DSP.h"
+#include "engine/handover/MeterIds.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "vector/vQVL.h"
 #include "vector/QVLMathConstants.h"
@@ -10,14 +11,6 @@ namespace P = QVL0047ParameterIndex;
 
 namespace
 {
-
-// Meter ids of the engine's transport.
-constexpr uint32_t kInputMeter = 0;
-constexpr uint32_t kOutputMeter = 1;
-constexpr uint32_t kOptoGainMeter = 2;
-constexpr uint32_t kVuMeter = 4;
-constexpr uint32_t kFirstSpectrum = 6;
-constexpr uint32_t kSecondSpectrum = 10;
 
 // "VU Meter Mode".
 constexpr float kVuDrive = 0.0f;
@@ -100,7 +93,7 @@ void QVL0047DSP::postInputMeters(QVLAudioBuffer<float> const& input, uint32_t n)
 {
     if (!metersActive())
         return;
-    meterMessaging->postAudioBuffer(kInputMeter, &input, n);
+    meterMessaging->postAudioBuffer(MeterIds::inputLevel, &input, n);
     float const reading[2] = {calibrationLevel(input, n), static_cast<float>(n)};
     meterMessaging->postDataArray(reading, 2);
 }
@@ -114,20 +107,20 @@ void QVL0047DSP::postDriveMeter(uint32_t n) noexcept
     auto const& tube = mTube.harmonics();
     for (uint32_t c = 0; c < mDriveMeter.numChannels; ++c)
         vQVL_currentSIMD->vAdd(tape.channels[c], tube.channels[c], mDriveMeter.channels[c], n);
-    meterMessaging->postAudioBuffer(kVuMeter, &mDriveMeter, n);
+    meterMessaging->postAudioBuffer(MeterIds::vuSource, &mDriveMeter, n);
 }
 
 void QVL0047DSP::postOutputMeters(QVLAudioBuffer<float> const& output, uint32_t n) noexcept
 {
     if (!metersActive())
         return;
-    meterMessaging->postAudioBuffer(kOutputMeter, &output, n);
+    meterMessaging->postAudioBuffer(MeterIds::outputLevel, &output, n);
     float const vuMode = value(P::vuMeterMode);
     if (vuMode == kVuGainReduction)
-        meterMessaging->postAudioBuffer(kVuMeter, &mVuGainTrack.gains, n);
+        meterMessaging->postAudioBuffer(MeterIds::vuSource, &mVuGainTrack.gains, n);
     else if (vuMode == kVuOutput)
-        meterMessaging->postAudioBuffer(kVuMeter, &output, n);
-    meterMessaging->postAudioBuffer(kFirstSpectrum, &output, n);
-    meterMessaging->postAudioBuffer(kSecondSpectrum, &output, n);
-    meterMessaging->postAudioBuffer(kOptoGainMeter, &mOptoGainTrack.gains, n);
+        meterMessaging->postAudioBuffer(MeterIds::vuSource, &output, n);
+    meterMessaging->postAudioBuffer(MeterIds::filterSpectrum, &output, n);
+    meterMessaging->postAudioBuffer(MeterIds::emphasisSpectrum, &output, n);
+    meterMessaging->postAudioBuffer(MeterIds::optoGainReduction, &mOptoGainTrack.gains, n);
 }

@@ -84,7 +84,7 @@ public:
     */
     static ParsedPath parsePath(std::string const& text);
     /** The outline at weight w, as path text; empty when w lies outside the key frames. */
-    static std::string interpolatePaths(GlyphSet& set, float w);
+    static std::string const& interpolatePaths(GlyphSet& set, float w);
     /** Writes path's text from its segments (two decimals per number) and returns it. */
     static std::string const& writePath(ParsedPath& path);
 
@@ -98,5 +98,8 @@ public:
     GlyphSet mOptoGlyphs;
 
 private:
+    /** set's current outline between two key frames at h (0: lower, 1: upper); refuses frames that do not correspond. */
+    static void blend(GlyphSet& set, ParsedPath const& lower, ParsedPath const& upper, float h);
+    static void setOutline(juce::WMDrawingData::Item& item, GlyphSet& set, float amount);
     void drawTitle(SkCanvas* canvas);
 };
