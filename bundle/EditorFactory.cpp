@@ -2,6 +2,7 @@
 
 #include "platform/x11/WindowManagerAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
+#include "ui/panel/QVL0047WMKSketch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +18,7 @@ juce::AudioProcessorEditor* makeEditor(juce::WMKAudioProcessor& processor)
         if (atoms.isConnected())
             juce::Desktop::getInstance().getDisplays();
     }
-    return new juce::WMKAudioProcessorEditor(processor);
+    return new juce::WMKAudioProcessorEditor(processor, QVL0047WMKSketch::factory());
 }
 } // namespace
 

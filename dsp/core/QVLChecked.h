@@ -29,7 +29,10 @@ public:
     bool isValid() const noexcept { return valid; }
 
     /** A copy of the stored value; throws std::runtime_error when none was stored. */
-    T get() const
+    T get() const { return ref(); }
+
+    /** The stored value itself, without a copy; throws like get(). */
+    T const& ref() const
     {
         if (!valid)
             throw std::runtime_error("QVLChecked: value not valid");

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-/** Indices of the product parameters that the product DSP reads (any thread). */
+/** Indices of the product parameters that the product DSP and the visual panel read (any thread). */
 namespace QVL0047ParameterIndex
 {
 
+inline constexpr uint32_t masterOn = 0;
 inline constexpr uint32_t drive = 1;
 inline constexpr uint32_t tubeAmount = 2;
 inline constexpr uint32_t tubeMode = 3;
@@ -35,6 +36,7 @@ inline constexpr uint32_t filterSlopeLow = 26;
 inline constexpr uint32_t filterFreqHigh = 27;
 inline constexpr uint32_t filterResonanceHigh = 28;
 inline constexpr uint32_t filterSlopeHigh = 29;
+inline constexpr uint32_t filterScale = 30;
 inline constexpr uint32_t filterTrim = 31;
 inline constexpr uint32_t calibrationTrim = 32;
 inline constexpr uint32_t emphasisTilt = 33;
@@ -44,7 +46,9 @@ inline constexpr uint32_t emphasisSlopeLow = 36;
 inline constexpr uint32_t emphasisFreqHigh = 37;
 inline constexpr uint32_t emphasisResonanceHigh = 38;
 inline constexpr uint32_t emphasisSlopeHigh = 39;
+inline constexpr uint32_t emphasisScale = 40;
 inline constexpr uint32_t emphasisTrim = 41;
+inline constexpr uint32_t advPage = 42;
 inline constexpr uint32_t hqMode = 43;
 inline constexpr uint32_t outputGainPosition = 46;
 inline constexpr uint32_t acPowerFrequency = 47;

@@ -46,7 +46,7 @@ std::int32_t readGpuAcceleration(WMKUserPrefs& prefs)
     return static_cast<std::int32_t>(prefs.mGPUAcceleration.value());
 }
 
-/** makePanel, or until the product's panel exists one that builds a panel without elements. */
+/** makePanel, or one that builds a panel without elements (the plug-in entry hands in the product's). */
 WMKSketchPublic::PanelFactory panelFactoryOrEmpty(WMKSketchPublic::PanelFactory makePanel)
 {
     if (makePanel)
