@@ -400,6 +400,39 @@ TEST(FreqRespControlsTest, picturesOfTheHandlesInBothSchemes)
         }
 }
 
+TEST(FreqRespControlsTest, arrowKeysNameWhatTheActiveHandleMoves)
+{
+    using juce::KeyPress;
+    struct Case
+    {
+        int active;
+        int key;
+        std::vector<int> touched;
+    };
+    Case const cases[] = {
+        {static_cast<int>(kLinkBar), KeyPress::upKey, {25, 28}},
+        {static_cast<int>(kLinkBar), KeyPress::rightKey, {24, 27}},
+        {26, KeyPress::leftKey, {26}},
+        {29, KeyPress::upKey, {29}},
+        {24, KeyPress::downKey, {25}},
+        {25, KeyPress::upKey, {25}},
+        {28, KeyPress::rightKey, {27}},
+        {24, KeyPress::leftKey, {24}},
+        {-1, KeyPress::upKey, {}},
+        {static_cast<int>(kFilterScale), KeyPress::upKey, {}},
+        {24, KeyPress::pageUpKey, {}},
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.active) + " key " + std::to_string(c.key));
+        auto element = makeElement();
+        element->mActiveControlId.store(c.active);
+        std::vector<int> touched;
+        element->handleArrowKey(KeyPress(c.key), touched);
+        EXPECT_EQ(touched, c.touched);
+    }
+}
+
 TEST(FreqRespControlsTest, theEveryFramePathsAllocateNothing)
 {
     auto element = makeElement();
