@@ -291,9 +291,28 @@ TEST_F(FreqRespControlsWindowTest, bandControlsShowTheSelectedKindAndFollowTheHa
         EXPECT_FLOAT_EQ(painter.mHandleRadius.load(), p.radius);
         EXPECT_NEAR(painter.mHandleAngle.load(), p.angle, 1e-5f);
     }
-    // The circles carry the band controls' painter callback; the strip's does not.
-    EXPECT_TRUE(static_cast<bool>(control(24).getSketchPainter().mDrawCallback));
+    // The circles are painted by the band controls' callback, in the control's parameter colour,
+    // at the rectangle placed last; the strip's control has no callback.
     EXPECT_FALSE(static_cast<bool>(control(kScale).getSketchPainter().mDrawCallback));
+    for (int index : {24, 25})
+    {
+        SCOPED_TRACE(index);
+        auto& painter = control(index).getSketchPainter();
+        ASSERT_TRUE(static_cast<bool>(painter.mDrawCallback));
+        std::vector<std::uint32_t> pixels(318 * 256, 0);
+        auto surface = SkSurface::MakeRasterDirect(SkImageInfo::MakeN32Premul(318, 256), pixels.data(), 318 * 4);
+        painter.mDrawCallback(surface->getCanvas(), &painter);
+        auto const at = [&pixels](float x, float y) {
+            return pixels[static_cast<std::size_t>(y) * 318 + static_cast<std::size_t>(x)];
+        };
+        auto const& accent = parameterDefinitions[static_cast<std::size_t>(index)].accentColour[0];
+        auto const expected = (0xFFu << 24) | static_cast<std::uint32_t>(std::lround(accent.red * 255)) << 16
+                              | static_cast<std::uint32_t>(std::lround(accent.green * 255)) << 8
+                              | static_cast<std::uint32_t>(std::lround(accent.blue * 255));
+        EXPECT_EQ(at(lowX + 10.0f, 81.45f + 10.0f), expected);
+        // A circle, not a square: the corners of its bounds stay clear of the fill.
+        EXPECT_LT(at(lowX - 17.0f, 81.45f - 17.0f) >> 24, 0x40u);
+    }
 }
 
 TEST_F(FreqRespControlsWindowTest, aClickTakesOrResetsWhatItHitsAndMarksItActive)
