@@ -8,6 +8,7 @@
 #include "definitions/ProductTables.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/plugin/processor/ProcessorFixture.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/canvas/SkImageInfo.h"
 #include "platform/canvas/SkSurface.h"
 #include "ui/controls/WMKSketchControl.h"
@@ -487,6 +488,35 @@ TEST_F(FreqRespControlsWindowTest, dragsMoveByTheModifiersRulesAndTheResonanceSt
     EXPECT_NEAR(*entry(25), (30.0f + 48.0f) / 96.0f, 1e-6f);
     send(Mouse::drag, P(kMainHandle.x, 900.0f), wideHandle, kLeft, 1, &control(24));
     EXPECT_NEAR(*entry(25), (-30.0f + 48.0f) / 96.0f, 1e-6f);
+}
+
+TEST_F(FreqRespControlsWindowTest, aDragEventAllocatesNothing)
+{
+    // Through the frequency control, so the focus moves there at the press, and with Ctrl
+    // pressed on the way, so a re-anchor happens inside the counted events too.
+    changes.reserve(16);
+    element->handleMouse(Mouse::down, event(kMainHandle, kMainHandle, kLeft, 1, &control(24)), changes);
+    auto const first = event(kMainHandle + P(5, -3), kMainHandle, kLeft, 1, &control(24));
+    auto const fine = event(kMainHandle + P(9, -6), kMainHandle, kLeft | kCtrl, 1, &control(24));
+    auto const link = event(kLinkBarPoint + P(4, 0), kLinkBarPoint, kLeft, 1, nullptr);
+    changes.clear();
+
+    AllocationCounter::Scope scope;
+    element->handleMouse(Mouse::drag, first, changes);
+    element->handleMouse(Mouse::drag, fine, changes);
+    element->handleMouse(Mouse::drag, fine, changes);
+    EXPECT_EQ(scope.allocations(), 0);
+    EXPECT_EQ(changes.size(), 6u);
+    EXPECT_EQ(focusedControl(), 24);
+
+    element->handleMouse(Mouse::up, fine, changes);
+    changes.clear();
+    element->handleMouse(Mouse::down, event(kLinkBarPoint, kLinkBarPoint, kLeft, 1, nullptr), changes);
+    changes.clear();
+    AllocationCounter::Scope linkScope;
+    element->handleMouse(Mouse::drag, link, changes);
+    EXPECT_EQ(linkScope.allocations(), 0);
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 TEST_F(FreqRespControlsWindowTest, theScaleStripFlagFollowsThePointer)
