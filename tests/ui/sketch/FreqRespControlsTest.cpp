@@ -134,7 +134,8 @@ TEST(FreqRespControlsTest, bandsHandlesLinkBarAndFocusFollowTheParameters)
              Band fixed;
              fixed.id = 7;
              fixed.resonanceId = 25;
-             return std::vector<float>{centre(e, e.mBands[0], Kind::frequency).x, centre(e, e.mBands[1], Kind::frequency).x,
+             return std::vector<float>{centre(e, e.mBands[0], Kind::frequency).x,
+                                       centre(e, e.mBands[1], Kind::frequency).x,
                                        centre(e, fixed, Kind::frequency).x};
          },
          {102.67f, 223.08f, 285.33f}},
@@ -155,7 +156,8 @@ TEST(FreqRespControlsTest, bandsHandlesLinkBarAndFocusFollowTheParameters)
              return std::vector<float>{lowOffset.x, lowOffset.y, highOffset.x, highOffset.y, square.getWidth()};
          },
          {-29, 29, 29, -29, 13}},
-        {"extra has no handle", [low](auto& e) { return std::vector<float>{e.getHandlePath(low, Kind::extra).isEmpty() ? 1.0f : 0.0f}; },
+        {"extra has no handle",
+         [low](auto& e) { return std::vector<float>{e.getHandlePath(low, Kind::extra).isEmpty() ? 1.0f : 0.0f}; },
          {1}},
         {"the link bar with the default bands",
          [](auto& e) { return rectangle(e.getLinkBarBounds()); }, {102.67f, 241, 120.41f, 10}},

@@ -163,7 +163,10 @@ protected:
 
     juce::WMKSketchControl& control(int index) { return *controls.at(index); }
 
-    float parameterValue(int index) { return processor->getHostParameters()[static_cast<std::size_t>(index)]->getValue(); }
+    float parameterValue(int index)
+    {
+        return processor->getHostParameters()[static_cast<std::size_t>(index)]->getValue();
+    }
 
     int focusedControl() const
     {
