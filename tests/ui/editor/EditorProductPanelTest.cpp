@@ -14,6 +14,7 @@
 #include "ui/panel/QVL0047VariableFontSketch.h"
 #include "ui/panel/QVL0047WMKSketch.h"
 #include "ui/sketch/QVLFreqResp.h"
+#include "ui/sketch/QVLLevelMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,25 @@ TEST_F(EditorProductPanelTest, ASineAtMinusSixShowsOnTheMetersSpectrumAndTitleAt
         drawRecord(hook, slide, 3);
         auto const withoutTitle = hook.pixels();
         gl_test::savePng(name("panel-without-components"), withTitle);
+        // At trim 0 neither trim line shows: its run from the trim knob to the
+        // display, along the display's middle, keeps the colour of the rows
+        // just above it.
+        for (auto const& [line, page] : {std::pair{5, 0.0f}, std::pair{9, -364.0f}})
+        {
+            if (page != slide)
+                drawRecord(hook, page, 3);
+            auto const frame = page != slide ? hook.pixels() : withTitle;
+            auto const& bounds = displayDefinitions.at(line).bounds;
+            int const y = px(bounds.y + 128.0f, scale);
+            int differing = 0;
+            for (int x = px(bounds.x + page + 322.0f, scale); x < px(bounds.x + page + 333.0f, scale); ++x)
+                for (int row : {y - 1, y})
+                    differing += sameColour(frame_capture::argb(frame, x, row),
+                                            frame_capture::argb(frame, x, px(bounds.y + 122.0f, scale)))
+                                     ? 0
+                                     : 1;
+            EXPECT_EQ(differing, 0) << "element " << line << " draws a trim line at trim 0";
+        }
         for (std::size_t w = 0; w < words.size(); ++w)
         {
             auto const& box = words[w];
@@ -367,6 +387,98 @@ TEST_F(EditorProductPanelTest, ASineAtMinusSixShowsOnTheMetersSpectrumAndTitleAt
         }
         closeEditor();
     }
+}
+
+// "HQ Mode" swaps the engine, and with it the meter transport, while a
+// band handle is held: the panel is rebuilt on the new transport, its meters
+// go on moving, and the release closes the drag's gestures. Switching back
+// with a click on the "HQ Mode" control rebuilds it again.
+TEST_F(EditorProductPanelTest, SwitchingHqModeWhilePlayingRebuildsThePanelOnTheNewTransportAndLeavesNoGestureOpen)
+{
+    ScopedFrameHook hook;
+    SinePlayer player(*processor);
+    openWithPane(hook);
+    play(player, 50);
+
+    auto const engineTransport = [&] { return processor->getDspHost()->sharedActiveEngine()->meterMessaging; };
+    auto const inputMeterShowsTheSine = [&] {
+        float fraction = 0.0f;
+        withPanel([&](QVL0047WMKSketch& panel) { fraction = panel.mInputMeter->mFraction; });
+        return std::abs(fraction - 0.375f) < 0.02f;
+    };
+    auto const openGestures = [&] {
+        int open = 0;
+        for (uint32_t i = 0; i < 48; ++i)
+            for (auto const& [source, count] : parameter(i).gestureCounts)
+                open += count;
+        return open;
+    };
+    auto const rebuiltOn = [&](std::shared_ptr<MeterMessaging> const& transport) {
+        return waitFor([&] {
+            Access::openGLContext(*editor).triggerRepaint();
+            return editor->sketchHost.meterMessaging() == transport;
+        }, 20000);
+    };
+    ASSERT_TRUE(waitFor(inputMeterShowsTheSine, 10000));
+    auto const hostRateTransport = editor->sketchHost.meterMessaging();
+    ASSERT_EQ(hostRateTransport, engineTransport());
+
+    // The lower band's handle: 125 Hz at resonance 0 lies at (102.67, 128) of the filter display.
+    auto* const peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::Point<float> const handle(466.0f + 102.67f, 62.0f + 128.0f);
+    auto const mouse = [&](juce::Point<float> at, int buttons) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(buttons),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               mouseTime += 40);
+    };
+    int const left = juce::ModifierKeys::leftButtonModifier;
+    mouse(handle, 0);
+    mouse(handle, left);
+    mouse(handle + juce::Point<float>(10.0f, 0.0f), left);
+    EXPECT_GT(parameter(24).gestureCounts[0], 0) << "the drag opened no gesture on the band's frequency";
+    auto const draggedTo = parameter(24).getValue();
+
+    parameterNamed("HQ Mode").setValueNotifyingHost(1.0f);
+    ASSERT_TRUE(waitFor([&] { return processor->getDspHost()->isHqActive(); }, 20000));
+    auto const hqTransport = engineTransport();
+    ASSERT_NE(hqTransport, hostRateTransport);
+    ASSERT_TRUE(rebuiltOn(hqTransport)) << "the panel stayed on the retired engine's transport";
+    ASSERT_TRUE(waitFor(inputMeterShowsTheSine, 10000)) << "no meter data reached the rebuilt panel";
+
+    // The rebuilt panel never saw the press; the drag's gesture is the host component's.
+    mouse(handle + juce::Point<float>(20.0f, 0.0f), left);
+    mouse(handle + juce::Point<float>(20.0f, 0.0f), 0);
+    runMessageLoop(50);
+    EXPECT_EQ(openGestures(), 0);
+    EXPECT_EQ(parameter(24).getValue(), draggedTo) << "a move after the rebuild changed the band without a press";
+
+    // Back to the host rate with a click on the "HQ Mode" control.
+    auto const& hq = parameterDefinitions[43].bounds;
+    click({hq.x + hq.width / 2.0f, hq.y + hq.height / 2.0f});
+    runMessageLoop(50);
+    ASSERT_EQ(parameterNamed("HQ Mode").getValue(), 0.0f) << "the click missed the control";
+    ASSERT_TRUE(waitFor([&] { return !processor->getDspHost()->isHqActive(); }, 20000));
+    ASSERT_TRUE(rebuiltOn(engineTransport()));
+    EXPECT_TRUE(waitFor(inputMeterShowsTheSine, 10000));
+    EXPECT_EQ(openGestures(), 0);
+}
+
+// The product DSP posts every meter stream while the editor's frames drain
+// them and the message thread ticks; no block allocates for that.
+TEST_F(EditorProductPanelTest, BlocksAllocateNothingWhileTheEditorShowsThePanel)
+{
+    ScopedFrameHook hook;
+    SinePlayer player(*processor);
+    openWithPane(hook);
+    play(player, 20);
+    player.countAllocations();
+    auto const frames = hook.frames();
+    play(player, 300);
+    waitFrames(hook, 1);
+    EXPECT_GT(hook.frames() - frames, 30) << "too few frames ran beside the blocks";
+    EXPECT_GE(player.countedBlocks(), 300);
+    EXPECT_EQ(player.allocations(), 0);
 }
 
 } // namespace editor_product_panel_test
