@@ -29,7 +29,10 @@ inline bool setUpDisplay()
         static TemporaryHome home;
         if (std::getenv("DISPLAY") == nullptr || !keepWindowManagerAtoms())
             return false;
-        static juce::ScopedJuceInitialiser_GUI juce;
+        // JUCE stays up until the process ends: its shutdown at exit, after the
+        // product panel has run, fails in DeletedAtShutdown::deleteAll (cause
+        // not yet found), and a benchmark run has nothing to gain from it.
+        [[maybe_unused]] static auto* juce = new juce::ScopedJuceInitialiser_GUI;
         return true;
     }();
     return ready;
