@@ -14,10 +14,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/CopyEngine.h"
+#include "bench/EditorFrameSupport.h"
 #include "plugin/processor/WMKAudioProcessor.h"
-#include "tests/support/RunMessageLoop.h"
-#include "tests/support/TemporaryHome.h"
-#include "tests/support/XvfbAtoms.h"
 #include "ui/editor/WMKAudioProcessorEditor.h"
 #include "ui/toolkit/widgets/WMKLayoutComponent.h"
 
@@ -34,50 +32,7 @@ namespace editor_frame_bench {
 namespace
 {
 
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-
-/** The user files go to a temporary folder, and JUCE's message manager exists. */
-bool setUpDisplay()
-{
-    static bool const ready = [] {
-        static TemporaryHome home;
-        if (std::getenv("DISPLAY") == nullptr || !keepWindowManagerAtoms())
-            return false;
-        static juce::ScopedJuceInitialiser_GUI juce;
-        return true;
-    }();
-    return ready;
-}
-
-/** Runs the message loop (the editor's ticks and frames) until `done` or ten seconds passed. */
-template <typename Done>
-bool pumpUntil(Done done)
-{
-    return runMessageLoopUntil(done, 10000.0);
-}
-
-/** Milliseconds of `work` on the context's render thread, finished with glFinish. */
-template <typename Work>
-double millisecondsOnGlThread(juce::OpenGLContext& context, Work&& work)
-{
-    double ms = 0.0;
-    context.executeOnGLThread(
-        [&](juce::OpenGLContext&) {
-            auto const start = std::chrono::steady_clock::now();
-            work();
-            juce::gl::glFinish();
-            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        },
-        true);
-    return ms;
-}
-
-/** The editor as a window of its own on the display. */
-void showOnDesktop(juce::Component& editor)
-{
-    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible(true);
-}
+using namespace editor_frame_support;
 
 /** The editor's frame once it runs; the window scale is range(0). */
 void BM_editorFrame(benchmark::State& state)
@@ -113,16 +68,8 @@ void BM_editorFrame(benchmark::State& state)
         frameMs += ms;
     }
     frameMs /= static_cast<double>(state.iterations());
-    double bareMs = 1e300;
-    for (int i = 0; i < 20; ++i)
-        bareMs = std::min(bareMs, millisecondsOnGlThread(*context, [] {
-                              juce::gl::glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-                              juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT);
-                          }));
+    reportFrame(state, *context, frameMs);
     editor.reset();
-    state.counters["ms_per_frame"] = frameMs;
-    state.counters["of_frame_budget"] = frameMs / kFrameBudgetMs;
-    state.counters["over_bare_frame"] = frameMs / bareMs;
 }
 BENCHMARK(BM_editorFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
