@@ -156,8 +156,11 @@ private:
     // Interaction (QVLFreqRespControlsInput.cpp).
     bool mouseDown(juce::MouseEvent const& event);
     void takeDragStartValues();
-    /** The control id under the point: a band control, the link bar, the scale strip (stepped once) or -1. */
-    int hitControlAt(juce::Point<float> position);
+    /**
+        The control id under the point: a band control, the link bar, the
+        scale strip (whose control steps up once with the modifiers) or -1.
+    */
+    int hitControlAt(juce::Point<float> position, int modifiers);
     void resetDragState();
     void appendBandChanges(juce::MouseEvent const& event, MouseKind kind, juce::Point<float> offset,
                            std::vector<ParameterChange>& changes);

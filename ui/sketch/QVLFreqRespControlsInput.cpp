@@ -148,7 +148,7 @@ void QVLFreqRespControls::resetDragState()
     mScaleStripHover.store(false);
 }
 
-int QVLFreqRespControls::hitControlAt(juce::Point<float> position)
+int QVLFreqRespControls::hitControlAt(juce::Point<float> position, int modifiers)
 {
     constexpr float kTolerance = 1.0f;
     for (auto const& band : mBands)
@@ -167,7 +167,7 @@ int QVLFreqRespControls::hitControlAt(juce::Point<float> position)
     if (position.x >= width() - kScaleStripWidth)
     {
         if (auto* control = controlFor(mScaleControlId))
-            control->stepUp(0);
+            control->stepUp(modifiers);
         return static_cast<int>(mScaleControlId);
     }
     return -1;
@@ -185,7 +185,7 @@ bool QVLFreqRespControls::mouseDown(juce::MouseEvent const& event)
     mDragModifiers = event.mods.getRawFlags() & kKeyModifiers;
     takeDragStartValues();
 
-    int const hit = hitControlAt(event.mouseDownPosition);
+    int const hit = hitControlAt(event.mouseDownPosition, event.mods.getRawFlags());
     if (hit == -1)
     {
         mDragging = false;

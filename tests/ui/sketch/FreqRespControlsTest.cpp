@@ -134,7 +134,8 @@ TEST(FreqRespControlsTest, bandsHandlesLinkBarAndFocusFollowTheParameters)
              Band fixed;
              fixed.id = 7;
              fixed.resonanceId = 25;
-             return std::vector<float>{centre(e, e.mBands[0], Kind::frequency).x, centre(e, e.mBands[1], Kind::frequency).x,
+             return std::vector<float>{centre(e, e.mBands[0], Kind::frequency).x,
+                                       centre(e, e.mBands[1], Kind::frequency).x,
                                        centre(e, fixed, Kind::frequency).x};
          },
          {102.67f, 223.08f, 285.33f}},
@@ -155,7 +156,8 @@ TEST(FreqRespControlsTest, bandsHandlesLinkBarAndFocusFollowTheParameters)
              return std::vector<float>{lowOffset.x, lowOffset.y, highOffset.x, highOffset.y, square.getWidth()};
          },
          {-29, 29, 29, -29, 13}},
-        {"extra has no handle", [low](auto& e) { return std::vector<float>{e.getHandlePath(low, Kind::extra).isEmpty() ? 1.0f : 0.0f}; },
+        {"extra has no handle",
+         [low](auto& e) { return std::vector<float>{e.getHandlePath(low, Kind::extra).isEmpty() ? 1.0f : 0.0f}; },
          {1}},
         {"the link bar with the default bands",
          [](auto& e) { return rectangle(e.getLinkBarBounds()); }, {102.67f, 241, 120.41f, 10}},
@@ -398,6 +400,39 @@ TEST(FreqRespControlsTest, picturesOfTheHandlesInBothSchemes)
             raster.draw(*element);
             raster.save(std::string("band-handles-") + name);
         }
+}
+
+TEST(FreqRespControlsTest, arrowKeysNameWhatTheActiveHandleMoves)
+{
+    using juce::KeyPress;
+    struct Case
+    {
+        int active;
+        int key;
+        std::vector<int> touched;
+    };
+    Case const cases[] = {
+        {static_cast<int>(kLinkBar), KeyPress::upKey, {25, 28}},
+        {static_cast<int>(kLinkBar), KeyPress::rightKey, {24, 27}},
+        {26, KeyPress::leftKey, {26}},
+        {29, KeyPress::upKey, {29}},
+        {24, KeyPress::downKey, {25}},
+        {25, KeyPress::upKey, {25}},
+        {28, KeyPress::rightKey, {27}},
+        {24, KeyPress::leftKey, {24}},
+        {-1, KeyPress::upKey, {}},
+        {static_cast<int>(kFilterScale), KeyPress::upKey, {}},
+        {24, KeyPress::pageUpKey, {}},
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.active) + " key " + std::to_string(c.key));
+        auto element = makeElement();
+        element->mActiveControlId.store(c.active);
+        std::vector<int> touched;
+        element->handleArrowKey(KeyPress(c.key), touched);
+        EXPECT_EQ(touched, c.touched);
+    }
 }
 
 TEST(FreqRespControlsTest, theEveryFramePathsAllocateNothing)
