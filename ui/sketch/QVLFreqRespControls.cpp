@@ -369,6 +369,28 @@ void QVLFreqRespControls::paintHandle(SkCanvas* canvas, juce::WMKSketchControl::
 // ---------------------------------------------------------------------------------------------------------------
 // Band controls, highlighting and focus
 
+namespace
+{
+/**
+    A component's focus flag belongs to the message thread, and a panel is
+    rebuilt on the render thread while the message thread reads the editor's
+    components: from there the change goes to the message thread.
+*/
+void refuseKeyboardFocus(std::shared_ptr<juce::WMKSketchControl> const& control)
+{
+    auto* const messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+    {
+        control->setWantsKeyboardFocus(false);
+        return;
+    }
+    juce::MessageManager::callAsync([weak = std::weak_ptr<juce::WMKSketchControl>(control)] {
+        if (auto const alive = weak.lock())
+            alive->setWantsKeyboardFocus(false);
+    });
+}
+} // namespace
+
 void QVLFreqRespControls::addSketchComponents(std::vector<std::shared_ptr<juce::WMKComponent>> components)
 {
     QVLSketch::addSketchComponents(std::move(components));
@@ -377,7 +399,7 @@ void QVLFreqRespControls::addSketchComponents(std::vector<std::shared_ptr<juce::
         auto const p = static_cast<unsigned>(control->getParameterIndex());
         if (p == mScaleControlId)
         {
-            control->setWantsKeyboardFocus(false);
+            refuseKeyboardFocus(control);
             control->setHandle({width() - kScaleStripWidth, 0.0f}, {kScaleStripWidth, height()}, 0.0f);
         }
         else if (p != mSectionControlId)
