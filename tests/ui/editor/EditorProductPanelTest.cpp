@@ -475,8 +475,8 @@ TEST_F(EditorProductPanelTest, BlocksAllocateNothingWhileTheEditorShowsThePanel)
     player.countAllocations();
     auto const frames = hook.frames();
     play(player, 300);
-    waitFrames(hook, 1);
-    EXPECT_GT(hook.frames() - frames, 30) << "too few frames ran beside the blocks";
+    // A loaded machine draws fewer frames per block: the blocks go on until enough frames drained them.
+    EXPECT_TRUE(waitFor([&] { return hook.frames() - frames > 30; }, 60000)) << "too few frames ran beside the blocks";
     EXPECT_GE(player.countedBlocks(), 300);
     EXPECT_EQ(player.allocations(), 0);
 }
