@@ -6,6 +6,7 @@
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "engine/handover/MeterData.h"
+#include "engine/handover/MeterIds.h"
 #include "engine/handover/MeterMessaging.h"
 
 #include <cstdint>
@@ -29,14 +30,14 @@ public:
         mTransport.open();
     }
 
-    /** Registers element's handler for the two-number records of id 8, opened for posting. */
+    /** Registers element's handler for the calibration pairs, opened for posting. */
     template <typename E, typename R>
     void attachPair(std::shared_ptr<E> element, R (E::*handler)(MeterData const&))
     {
         std::function<void(MeterData const&)> consumer = [element, handler](MeterData const& record) {
             ((*element).*handler)(record);
         };
-        mTransport.addDataArrayConsumer(8, std::move(consumer), 2);
+        mTransport.addDataArrayConsumer(MeterIds::calibration, std::move(consumer), 2);
         mTransport.open();
     }
 
@@ -46,7 +47,7 @@ public:
         mTransport.postAudioBuffer(id, &block, n);
     }
 
-    /** Posts {level, samples} to id 8. */
+    /** Posts {level, samples} as a calibration pair. */
     void postPair(float level, float samples)
     {
         float const values[2] = {level, samples};
