@@ -4,6 +4,8 @@
 
 #include "ui/panel/QVL0047WMKSketch.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/QVLCheckedIndexLookup.h"
 #include "definitions/ProductTables.h"
 #include "dsp/filters/QVLFilterResponse.h"
@@ -29,7 +31,6 @@ namespace
 namespace P = QVL0047ParameterIndex;
 
 /** 20 / ln 10 and ln 10 / 20: natural logarithm to decibels and back. */
-constexpr float kDecibelsPerNeper = 8.685889f;
 constexpr float kNepersPerDecibel = 0.115129255f;
 /** ln 10^6: the tilt curve's exponent puts its corners three decades apart. */
 constexpr float kLnMillion = 13.815511f;

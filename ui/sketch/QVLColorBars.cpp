@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLColorBars.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/WMKDisplayDefinition.h"
 #include "engine/handover/SharedMeterTypes.h"
 #include "platform/canvas/SkImage.h"
@@ -25,7 +27,6 @@ constexpr float kGainRise = 0.9809947f;
 /** The automatic gain never lifts by more than 30 dB. */
 constexpr float kQuietestLevel = 0.03162278f;
 /** 20 / ln 10: natural logarithm to dB. */
-constexpr float kDecibelsPerNeper = 8.685889f;
 /** The shown range: -120 dB maps to 0 and 0 dB to 1. */
 constexpr float kRangeDb = 120.0f;
 constexpr float kPerRangeDb = 0.008333334f;

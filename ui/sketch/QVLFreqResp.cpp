@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLFreqResp.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/WMKDisplayDefinition.h"
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkDashPathEffect.h"
@@ -23,11 +25,6 @@ constexpr unsigned kCurveLayer = 2;
 
 /** Level lines are drawn every this many value units from the reference level. */
 constexpr float kLevelLineStep = 6.0f;
-
-SkColor4f opaque(WMKDisplayDefinition::Colour c)
-{
-    return {c.red, c.green, c.blue, 1.0f};
-}
 
 SkPaint strokePaint(SkColor4f colour, float width)
 {

@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLFreqRespBackground.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/WMKDisplayDefinition.h"
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkDashPathEffect.h"
@@ -23,7 +25,6 @@ using State = QVLSketch::SkiaDrawLayer::State;
 constexpr unsigned kGridLayer = 0;
 /** The embedded numbers typeface: digits, "+", "-" and "K". */
 constexpr int kLabelFontId = 4;
-constexpr int kCentred = 1;
 constexpr float kHighlightDurationMs = 500.0f;
 
 struct FrequencyLabel

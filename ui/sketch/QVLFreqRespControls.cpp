@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLFreqRespControls.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/DefinitionTables.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/QVLCheckedIndexLookup.h"
@@ -23,7 +25,6 @@ using ControlKind = QVLFreqRespControls::ControlKind;
 
 constexpr unsigned kHandleLayer = 0;
 constexpr std::int32_t kDrawOrder = 10;
-constexpr unsigned kParameterCount = 48;
 /** Centre of a main handle to the centre of its slope square, across and up or down. */
 constexpr float kSlopeOffset = QVLFreqRespControls::kHandleDiameter / 2.0f + QVLFreqRespControls::kSlopeHandleGap;
 constexpr float kSlopeCornerRadius = 2.0f;
@@ -31,16 +32,6 @@ constexpr float kSlopeCornerRadius = 2.0f;
 float defaultPlainValue(unsigned index)
 {
     return index < kParameterCount ? parameterDefinitions[index].defaultValue : 0.0f;
-}
-
-SkColor4f opaque(WMKDisplayDefinition::Colour colour)
-{
-    return {colour.red, colour.green, colour.blue, 1.0f};
-}
-
-SkColor4f opaque(WMKParameterDefinition::Colour colour)
-{
-    return {colour.red, colour.green, colour.blue, 1.0f};
 }
 
 std::uint32_t colourByte(float channel)

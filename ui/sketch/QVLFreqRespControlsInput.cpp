@@ -4,6 +4,8 @@
 
 #include "ui/sketch/QVLFreqRespControls.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/DefinitionTables.h"
 #include "definitions/ParameterValueMapping.h"
 
@@ -14,7 +16,6 @@ namespace
 {
 using ControlKind = QVLFreqRespControls::ControlKind;
 
-constexpr unsigned kParameterCount = 48;
 /** Shift, Ctrl (the command key on Linux) and alt: the modifier flags without the mouse buttons. */
 constexpr int kKeyModifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
                               | juce::ModifierKeys::altModifier;

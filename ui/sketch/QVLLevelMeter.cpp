@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLLevelMeter.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKDisplayDefinition.h"
 #include "definitions/WMKParameterDefinition.h"
@@ -20,7 +22,6 @@ namespace
 {
 
 /** 20 / ln 10: natural logarithm of an amplitude to decibels. */
-constexpr float kDecibelsPerNeper = 8.685889f;
 constexpr float kArcDegrees = 270.0f;
 constexpr float kArcStrokeWidth = 3.0f;
 constexpr float kArcInset = 2.0f;

@@ -1,5 +1,7 @@
 #include "ui/sketch/QVLVUMeter.h"
 
+#include "ui/sketch/SketchElementCommon.h"
+
 #include "definitions/WMKDisplayDefinition.h"
 #include "engine/handover/SharedMeterTypes.h"
 #include "platform/canvas/SkCanvas.h"
@@ -34,7 +36,6 @@ constexpr float kDegreesPerRadian = 57.29577951f;
 constexpr double kResponseDecay = 4.6051712;
 constexpr double kResponseSeconds = 0.3;
 constexpr std::uint32_t kNoOutline = 0xff111111;
-constexpr int kCentred = 1;
 constexpr std::uint32_t kSidebarText = 0x66ffffff;
 constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
 
