@@ -86,14 +86,6 @@ std::array<ScaleMode, 4> const& scaleModes()
 }
 
 /** 0xAARRGGBB of RGBA floats, each channel rounded with halves away from zero. */
-std::uint32_t argbOf(std::array<float, 4> const& rgba)
-{
-    auto const byte = [](float c) {
-        return static_cast<std::uint32_t>(std::clamp(std::lround(c * 255.0f), 0L, 255L));
-    };
-    return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
-}
-
 SkColor4f withAlpha(std::array<float, 3> const& rgb, float alpha)
 {
     return SkColor4f{rgb[0], rgb[1], rgb[2], alpha};
@@ -154,7 +146,7 @@ void QVLVUMeter::setFonts(int fontId, std::vector<juce::WMKTextStyle::Coordinate
                           std::vector<juce::WMKTextStyle::Coordinate> const& numberAxes, float labelSize,
                           float numberSize)
 {
-    auto const colour = argbOf(mTextColour);
+    auto const colour = mTextColour.toSkColor();
     mLabelStyle = juce::WMKTextStyle(fontId, colour, kCentred, kNoOutline, 0, labelSize, labelAxes);
     mNumberStyle = juce::WMKTextStyle(fontId, colour, kCentred, kNoOutline, 0, numberSize, numberAxes);
 }

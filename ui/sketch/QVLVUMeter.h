@@ -4,6 +4,7 @@
 #include "dsp/buffers/QVLCircularBuffer.h"
 #include "engine/handover/MeterData.h"
 #include "engine/handover/WMSketchAudioParams.h"
+#include "platform/canvas/SkColor.h"
 #include "platform/canvas/SkPoint.h"
 #include "ui/sketch/QVLSketch.h"
 #include "ui/toolkit/text/WMKTextStyle.h"
@@ -141,7 +142,7 @@ public:
     /** Needles of the further channels. */
     std::array<float, 3> mSecondNeedleColour{0.0f, 0.0f, 0.0f};
     /** RGBA from which setFonts builds both text styles. */
-    std::array<float, 4> mTextColour{0.0f, 0.0f, 0.0f, 0.0f};
+    SkColor4f mTextColour{0.0f, 0.0f, 0.0f, 0.0f};
     /** Squares of the frame's samples. */
     QVLAudioBuffer<float> mSquares;
     /** The samples taken from the ring in the current frame. */
