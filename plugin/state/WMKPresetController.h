@@ -68,6 +68,12 @@ public:
     bool selectPresetByUuid(std::string const& uuid);
     void restorePresetSelection(juce::String uuid, bool modifiedFlag) override;
     QVLChecked<unsigned> findPresetIndex(juce::String const& uuid) const;
+    /**
+        Opens or closes a section of the browser: sets its flag (a reload keeps
+        it by section name). An index past the end does nothing; nothing is
+        written or emitted.
+    */
+    void setSectionOpened(unsigned sectionIndex, bool opened);
     /** The entry's name; "None" when no entry has uuid or its name is empty. */
     QVLChecked<juce::String> getPresetName(juce::String const& uuid) const;
     /** The entry's note; throws "QVLChecked: value not valid" when no entry has uuid. */

@@ -88,6 +88,12 @@ void WMKPresetController::restoreModifiedFlag(bool modified)
     modifiedChanged.emit(modified);
 }
 
+void WMKPresetController::setSectionOpened(unsigned sectionIndex, bool opened)
+{
+    if (sectionIndex < mSections.size())
+        mSections[sectionIndex].opened = opened;
+}
+
 QVLChecked<unsigned> WMKPresetController::findPresetIndex(juce::String const& uuid) const
 {
     for (unsigned i = 0; i < mPresets.size(); ++i)
