@@ -309,6 +309,25 @@ TEST_F(DragReorder, RowsOfAReplacedLoadAreIgnored)
     EXPECT_EQ(store.userText(), userText);
 }
 
+TEST_F(DragReorder, ADropAfterAReloadMovesNothing)
+{
+    show({ mine });
+    int const h = rowHeight(*list);
+    auto const from = middleOf(mine, 0);
+    window->press(from);
+    window->drag(from.translated(0, h + 1));
+    ASSERT_TRUE(overlay(mine).mPainter->mIndicatorVisible.load());
+
+    // The section changed under the drag (another instance wrote the file);
+    // this list's entry indices are stale until the browser rebuilds it.
+    store.writeUser(R"({"VN3X": {"sections": [{"section": "Mine", "presets": [
+        {"name": "A3", "uuid": "a3"}, {"name": "A1", "uuid": "a1"}, {"name": "A2", "uuid": "a2"}]}]}})");
+    store.store->loadPresets();
+    window->release(from.translated(0, h + 1));
+    EXPECT_EQ(userOrder(store, mine), (std::vector<std::string>{ "a3", "a1", "a2" }));
+    EXPECT_FALSE(overlay(mine).mIsDragging);
+}
+
 TEST_F(DragReorder, ADropThatCannotBeWrittenLeavesEverythingAsItWas)
 {
     show({ mine });
