@@ -112,27 +112,19 @@ void putPreset(json& document, json preset)
 
 bool editInfo(json& document, std::string const& uuid, std::string const& name, std::string const& note)
 {
-    if (!document.is_object())
-        return false;
-    auto const product = document.find(PresetFileFormat::kProductKey);
-    if (product == document.end() || !product->is_object())
-        return false;
-    auto const sections = product->find("sections");
-    if (sections == product->end() || !sections->is_array() || sections->empty() || !sections->front().is_object())
-        return false;
-    auto const presets = sections->front().find("presets");
-    if (presets == sections->front().end())
-        return false;
-    for (auto& element : *presets)
-    {
-        if (memberEquals(element, "uuid", uuid))
+    bool edited = false;
+    forEachPresetList(document, [&](json& presets) {
+        for (auto& element : presets)
         {
-            element["name"] = name;
-            element["note"] = note;
-            return true;
+            if (!edited && memberEquals(element, "uuid", uuid))
+            {
+                element["name"] = name;
+                element["note"] = note;
+                edited = true;
+            }
         }
-    }
-    return false;
+    });
+    return edited;
 }
 
 void removePresets(json& document, std::string const& uuid)

@@ -30,7 +30,7 @@ nlohmann::json makePreset(std::string const& name, std::string const& note, std:
 */
 void putPreset(nlohmann::json& document, nlohmann::json preset);
 
-/** Renames the first preset of the first section carrying uuid and sets its note; false when none does. */
+/** Renames the first preset carrying uuid, in whichever section, and sets its note; false when none does. */
 bool editInfo(nlohmann::json& document, std::string const& uuid, std::string const& name, std::string const& note);
 
 /** Removes every preset carrying uuid from every section. */

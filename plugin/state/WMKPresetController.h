@@ -100,7 +100,7 @@ public:
     void updatePresetValues(juce::String const& uuid, juce::String const& url, PresetValues values);
     void writeUserPreset(juce::String const& name, juce::String const& note, juce::String const& url,
                          juce::String const& uuid, PresetValues values);
-    /** Renames a user preset of the first section or changes its note. */
+    /** Renames a user preset or changes its note, in whichever section of the user file it lies. */
     void editPresetInfo(juce::String const& uuid, juce::String const& name, juce::String const& note);
     void deleteUserPreset(unsigned entryIndex);
     /** Moves the entry's preset to newPosition of its section's presets, counted after taking it out. */

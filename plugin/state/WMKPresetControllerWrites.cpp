@@ -74,7 +74,7 @@ void WMKPresetController::editPresetInfo(juce::String const& uuid, juce::String 
         return;
 
     auto document = PresetFileFormat::parse(PresetFileFormat::readText(PresetFileFormat::userPresetFile()));
-    // A preset outside the user file's first section is not edited, and nothing is written.
+    // A uuid that only the factory file carries edits nothing, and nothing is written.
     if (!UserPresetDocument::editInfo(document, utf8(uuid), utf8(name), utf8(note)))
         return;
     writeUserDocument(document);
@@ -116,10 +116,12 @@ void WMKPresetController::setFavouritePreset(unsigned entryIndex)
     if (mPresets.empty() || entryIndex == mFavouritePreset)
         return;
     auto const uuid = mPresets.at(entryIndex).uuid;
-    mFavouritePreset = entryIndex;
     auto document = PresetFileFormat::readDocumentOrNull(createdUserFile());
     UserPresetDocument::setFavourite(document, utf8(uuid));
     writeUserDocument(document);
+    // The reload takes the new default from the file. Nothing sets it before the write succeeds:
+    // after a failure the default stays the one the file holds, so a retry is not taken for a
+    // request that changes nothing.
     loadPresets();
     defaultPresetChanged.emit();
 }

@@ -316,6 +316,49 @@ TEST(PresetWrites, EditingRenamesThePresetAndTellsWhenItIsTheRecordedOne)
     EXPECT_THROW(store.editPresetInfo("p", "Again", ""), json::parse_error);
 }
 
+TEST(PresetWrites, EditingReachesThePresetInWhicheverSectionItLies)
+{
+    PresetStoreFixture fixture;
+    fixture.writeUser(user(R"([{"section": "A", "presets": [{"name": "P", "uuid": "p"}]},
+                               {"section": "B", "presets": [{"name": "Q", "uuid": "q"}, {"name": "R", "note": "r", "uuid": "r"}]},
+                               {"section": "C", "presets": [{"name": "R2", "uuid": "r"}]}])"));
+    auto& store = fixture.start();
+    fixture.log->lines.clear();
+
+    store.editPresetInfo("r", "Renamed", "new note");
+
+    auto const document = userDocument(fixture);
+    EXPECT_EQ(presetsOf(document, 0), std::vector<std::string>{"P:p"});
+    EXPECT_EQ(presetsOf(document, 1), (std::vector<std::string>{"Q:q", "Renamed:r"}));
+    EXPECT_EQ(document["VN3X"]["sections"][1]["presets"][1]["note"], "new note");
+    EXPECT_EQ(presetsOf(document, 2), std::vector<std::string>{"R2:r"}) << "only the first carrier";
+    EXPECT_EQ(fixture.entryNames(), (std::vector<std::string>{"A/P", "B/Q", "B/Renamed", "C/R2"}));
+    EXPECT_EQ(fixture.log->lines.back(), "reloaded");
+}
+
+TEST(PresetWrites, AFailedMakeDefaultKeepsTheDefaultAndCanBeRetried)
+{
+    PresetStoreFixture fixture;
+    fixture.writeFactory(kFactory);
+    std::string const text = user(R"([{"section": "A", "presets": [{"name": "P", "uuid": "p"}, {"name": "Q", "uuid": "q"}]}])");
+    fixture.writeUser(text);
+    auto& store = fixture.start();
+    ASSERT_EQ(fixture.favouriteName(), "F1");
+
+    fixture.userFile().deleteFile();
+    fixture.userFile().getChildFile("keep").create();
+    EXPECT_THROW(store.setFavouritePreset(1), std::runtime_error);
+    EXPECT_EQ(fixture.favouriteName(), "F1");
+    EXPECT_EQ(store.getFavouritePreset(), 2u);
+
+    fixture.userFile().deleteRecursively();
+    fixture.writeUser(text);
+    store.setFavouritePreset(1);
+    EXPECT_EQ(fixture.favouriteName(), "Q");
+    EXPECT_EQ(userDocument(fixture)["VN3X"]["favorite"], "q");
+    EXPECT_EQ(fixture.log->lines.back(), "default");
+}
+
 /** How the user file is made impossible to write, also for root. */
 enum class Breakage
 {
