@@ -206,6 +206,9 @@ public:
 
     ~Connection() override { disconnect(); }
 
+    /** True once the slot is gone: disconnected, its receiver destroyed, or its signal destroyed. */
+    bool ended() const noexcept { return ringHead == nullptr; }
+
     void disconnect() noexcept override
     {
         if (ringHead == nullptr)
@@ -322,6 +325,11 @@ private:
     {
         // Everything that can fail comes before the ring changes.
         reserveOneMore(tracker.trackedConnections);
+        // A long-lived signal whose receivers come and go would otherwise keep
+        // a record of every connection it ever made; the ended ones are dropped
+        // before the vector grows (order kept, nothing allocated).
+        if (connections.size() == connections.capacity())
+            std::erase_if(connections, [](auto const& connection) { return connection->ended(); });
         reserveOneMore(connections);
         if (this->callbackRing == nullptr)
         {
@@ -361,7 +369,7 @@ private:
         return std::bind(member, receiver, ArgPlaceholder<static_cast<int>(I) + 1>{}..., std::move(fixed)...);
     }
 
-    /** One strong reference to every connection ever made here, in connection order. */
+    /** A strong reference to each connection made here, in connection order; ended ones until the vector must grow. */
     std::vector<std::shared_ptr<ConnectionType>> connections;
 };
 

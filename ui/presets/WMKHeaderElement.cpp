@@ -4,6 +4,7 @@
 #include "platform/canvas/SkGradientShader.h"
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRect.h"
+#include "ui/presets/WMKPresetColours.h"
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ constexpr std::int32_t kTextColourId = 0x3000005;
 constexpr std::int32_t kBandColourId = 0x3000008;
 constexpr int kBandHeight = 20;
 constexpr int kFirstRowY = 21;
-constexpr float kTopShade = 0.9090909f;
-constexpr float kBottomShade = 0.86956525f;
-constexpr float kLineShade = 0.8f;
+constexpr double kTopShade = 0.9090909;
+constexpr double kBottomShade = 0.86956525;
+constexpr double kLineShade = 0.8;
 
 WMKPresetController::PresetSection const* sectionAt(WMKPresetController const& controller, unsigned index)
 {
@@ -54,18 +55,6 @@ WMKHeaderElement::Painter::Painter(juce::WMKSkiaComponent::Scaffold* owner, juce
 
 WMKHeaderElement::Painter::~Painter() = default;
 
-std::uint32_t WMKHeaderElement::Painter::shade(std::uint32_t colour, float k, bool dark)
-{
-    std::uint32_t out = colour & 0xff000000u;
-    for (int shift : { 16, 8, 0 })
-    {
-        auto const c = static_cast<float>((colour >> shift) & 0xffu);
-        float const shaded = dark ? 255.0f - (255.0f - c) * k : c * k;
-        out |= static_cast<std::uint32_t>(shaded) << shift;
-    }
-    return out;
-}
-
 void WMKHeaderElement::Painter::paint(SkCanvas* canvas)
 {
     auto const w = static_cast<float>(scaffold->bounds.getWidth());
@@ -75,15 +64,15 @@ void WMKHeaderElement::Painter::paint(SkCanvas* canvas)
     std::uint32_t const panel = scaffold->findColour(WMKHeaderElementDetail::kBandColourId);
 
     SkPoint const ends[2] = { { 0.0f, 0.0f }, { 0.0f, static_cast<float>(WMKHeaderElementDetail::kBandHeight) } };
-    SkColor const stops[2] = { shade(panel, WMKHeaderElementDetail::kTopShade, dark),
-                               shade(panel, WMKHeaderElementDetail::kBottomShade, dark) };
+    SkColor const stops[2] = { WMKPresetColours::shaded(panel, WMKHeaderElementDetail::kTopShade, dark),
+                               WMKPresetColours::shaded(panel, WMKHeaderElementDetail::kBottomShade, dark) };
     SkPaint band;
     band.setShader(SkGradientShader::MakeLinear(ends, stops, nullptr, 2, SkTileMode::kClamp));
     canvas->drawRect(SkRect::MakeXYWH(0.0f, 0.0f, w, static_cast<float>(WMKHeaderElementDetail::kBandHeight)), band);
 
     SkPaint line;
     line.setAntiAlias(false);
-    line.setColor(shade(panel, WMKHeaderElementDetail::kLineShade, dark));
+    line.setColor(WMKPresetColours::shaded(panel, WMKHeaderElementDetail::kLineShade, dark));
     if (!mIsLast)
         canvas->drawRect(SkRect::MakeLTRB(0.0f, h - 1.0f, w, h), line);
     if (mIsOpen.load(std::memory_order_relaxed))

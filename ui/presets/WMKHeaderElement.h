@@ -54,9 +54,6 @@ public:
 
         void paint(SkCanvas* canvas) override;
 
-        /** The band's colours from the panel colour c: light c x k, dark 255 - (255 - c) x k per channel. */
-        static std::uint32_t shade(std::uint32_t colour, float k, bool dark);
-
         std::atomic<bool> mIsOpen{ false };
         /** The last section draws no separator at its bottom. */
         bool const mIsLast;

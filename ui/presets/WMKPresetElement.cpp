@@ -3,6 +3,7 @@
 #include "platform/canvas/SkCanvas.h"
 #include "platform/canvas/SkPaint.h"
 #include "platform/canvas/SkRect.h"
+#include "ui/presets/WMKPresetColours.h"
 #include "ui/toolkit/core/WMKLookAndFeel.h"
 
 namespace juce
@@ -18,23 +19,8 @@ constexpr int kScrollBarWidth = 8;
 constexpr int kTextInset = 28;
 constexpr float kTextTop = 1.25f;
 constexpr int kBarWidth = 4;
-
-std::uint32_t withAlpha(std::uint32_t colour, std::uint32_t alpha)
-{
-    return (colour & 0x00ffffffu) | (alpha << 24);
-}
-
-/** Each of red, green and blue times 5/6, truncated, made opaque: the current row's bar. */
-std::uint32_t barColour(std::uint32_t colour)
-{
-    std::uint32_t out = 0xff000000u;
-    for (int shift : { 16, 8, 0 })
-    {
-        auto const channel = static_cast<float>((colour >> shift) & 0xffu);
-        out |= static_cast<std::uint32_t>(channel * 0.8333333f) << shift;
-    }
-    return out;
-}
+/** The current row's bar: the highlight's red, green and blue at 5/6, opaque. */
+constexpr double kBarShade = 0.8333333;
 
 std::int64_t currentIndexOf(WMKPresetController const& controller)
 {
@@ -65,7 +51,7 @@ void WMKPresetElement::Painter::paint(SkCanvas* canvas)
         fill.setAntiAlias(false);
         fill.setColor(highlight);
         canvas->drawRect(SkRect::MakeXYWH(0.0f, 0.0f, w, h), fill);
-        fill.setColor(WMKPresetElementDetail::barColour(highlight));
+        fill.setColor(0xff000000u | WMKPresetColours::shaded(highlight, WMKPresetElementDetail::kBarShade, false));
         canvas->drawRect(SkRect::MakeXYWH(0.0f, 0.0f, static_cast<float>(WMKPresetElementDetail::kBarWidth), h), fill);
     }
     if (mFavouriteIndex.load(std::memory_order_relaxed) == entry)
@@ -89,8 +75,8 @@ std::vector<WMKPresetElement::TextPiece> WMKPresetElement::textPieces(juce::Stri
     pieces.push_back({ name.toStdString(), style(0, colour, 0) });
     if (note.isNotEmpty())
     {
-        pieces.push_back({ "\u2009\u2013\u2009", style(1, WMKPresetElementDetail::withAlpha(colour, 0x40), 1) });
-        pieces.push_back({ note.toStdString(), style(1, WMKPresetElementDetail::withAlpha(colour, 0x80), 0) });
+        pieces.push_back({ "\u2009\u2013\u2009", style(1, WMKPresetColours::withAlpha(colour, 0x40), 1) });
+        pieces.push_back({ note.toStdString(), style(1, WMKPresetColours::withAlpha(colour, 0x80), 0) });
     }
     return pieces;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -277,6 +278,36 @@ TEST(Signals, SignalHoldsDeadConnectionsUntilItGoes)
     signal.reset();
     EXPECT_TRUE(handle.expired());
     EXPECT_TRUE(log.empty());
+}
+
+// A signal that outlives its receivers (the preset store's, over many rebuilds
+// of the browser) drops the records of ended connections instead of piling
+// them up; the live slots keep their order.
+TEST(Signals, EndedConnectionsDoNotPileUp)
+{
+    Log log;
+    WMKSignals::Signal<void()> signal;
+    Receiver first(log, "first");
+    Receiver last(log, "last");
+    signal.connect(&first, &Receiver::onEvent);
+    std::vector<std::weak_ptr<WMKSignals::Lib::ConnectionBase>> ended;
+    ended.reserve(20000);
+    for (int i = 0; i < 10000; ++i)
+    {
+        if (i == 5000)
+            signal.connect(&last, &Receiver::onEvent);
+        auto owner = std::make_unique<Receiver>(log, "owner");
+        signal.connect([&log] { log.push_back("transient"); }, owner.get());
+        signal.connect(owner.get(), &Receiver::onEvent);
+        for (auto const& handle : owner->tracked())
+            ended.push_back(handle);
+        owner.reset();
+    }
+
+    auto const held = std::count_if(ended.begin(), ended.end(), [](auto const& h) { return !h.expired(); });
+    EXPECT_LE(held, 8);
+    signal.emit();
+    EXPECT_EQ(log, (Log{ "first", "last" }));
 }
 
 TEST(Signals, EmissionAllocatesNothing)
