@@ -9,6 +9,7 @@
 #include "ui/presets/WMKPresetModal.h"
 #include "ui/presets/WMKPresetView.h"
 
+#include <exception>
 #include <vector>
 
 namespace juce
@@ -51,7 +52,8 @@ void WMKAudioProcessorEditor::applyModalState(WMKModalState state, bool pushPrev
             });
             break;
         case modalPresetDialog:
-            // Without a dialog (a kind outside 0 to 4) nothing changes and nothing is pushed.
+            // Without a dialog (a kind outside 0 to 4, a request create refuses) nothing changes
+            // and nothing is pushed.
             if (!openPresetDialog(settings))
                 return;
             break;
@@ -68,8 +70,19 @@ void WMKAudioProcessorEditor::applyModalState(WMKModalState state, bool pushPrev
 bool WMKAudioProcessorEditor::openPresetDialog(WMKModalViewer::ModalSettings const& settings)
 {
     auto const values = gatherCurrentValues();
-    auto dialog = WMKPresetModal::create(mPresetController, presetToUrlQuery(values.data()), settings,
-                                         std::vector<float>(values.begin(), values.end()));
+    std::shared_ptr<WMKPresetModal> dialog;
+    try
+    {
+        dialog = WMKPresetModal::create(mPresetController, presetToUrlQuery(values.data()), settings,
+                                        std::vector<float>(values.begin(), values.end()));
+    }
+    catch (std::exception const&)
+    {
+        // A request no dialog can serve: no kind, no preset named, or a preset that is no longer
+        // loaded (the host restored another state while the browser was open). It reaches here
+        // from key, mouse and menu callbacks, which an exception must not leave.
+        return false;
+    }
     if (dialog == nullptr)
         return false;
     mPresetView->setVisible(false);

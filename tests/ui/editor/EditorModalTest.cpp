@@ -3,12 +3,16 @@
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/presets/WMKMainToolbar.h"
 #include "ui/presets/WMKPresetModal.h"
+#include "ui/presets/WMKPresetReplaceModal.h"
+#include "ui/presets/WMKPresetSaveModal.h"
 #include "ui/presets/WMKPresetView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editor_modal_test {
@@ -66,6 +70,12 @@ protected:
         for (auto const& entry : Access::modalStack(*editor))
             states.push_back(entry.first);
         return states;
+    }
+
+    /** A user preset saved through the processor's store, so that a dialog can act on it. */
+    std::string savedPresetUuid()
+    {
+        return processor->getPresetController()->saveNewPreset("Mine", "", "", {}).toStdString();
     }
 
     int state() { return Access::modalState(*editor).load(); }
@@ -140,7 +150,7 @@ TEST_F(EditorModalTest, RequestsThatChangeNothingPushNothing)
     EXPECT_EQ(stackStates(), std::vector<int>{0});
 
     // A dialog that asks for exactly its own settings, and a kind without a dialog.
-    auto const request = dialogRequest(2, "same");
+    auto const request = dialogRequest(2, savedPresetUuid());
     editor->setModalState(Editor::modalPresetDialog, request);
     auto* shown = dialog();
     shown->mOpenModalSignal.emit(request);
@@ -156,6 +166,74 @@ TEST_F(EditorModalTest, RequestsThatChangeNothingPushNothing)
         EXPECT_TRUE(presetView().isVisible()) << kind;
         EXPECT_EQ(coveredControls(), mainArea) << kind;
     }
+}
+
+// create refuses these (no kind; no preset for a kind that acts on one; a preset no longer
+// loaded): the request arrives from a key, mouse or menu callback, which nothing may leave.
+TEST_F(EditorModalTest, RequestsThatNoDialogCanServeChangeNothingAndPushNothing)
+{
+    openEditor();
+    Settings noKind;
+    noKind.dismissible = 1;
+    noKind.setString(3, savedPresetUuid());
+    std::vector<std::pair<std::string, Settings>> const requests = {
+        {"no kind", noKind},
+        {"update without a preset", Settings(1)},
+        {"edit without a preset", Settings(2)},
+        {"delete without a preset", Settings(3)},
+        {"replace without a preset", Settings(4)},
+        {"edit of a preset no longer loaded", dialogRequest(2, "gone")},
+    };
+
+    editor->applyModalState(Editor::modalPresetBrowser, true, {});
+    for (auto const& [what, request] : requests)
+    {
+        EXPECT_NO_THROW(presetView().mOpenModalSignal.emit(request)) << what;
+        expectState("from the browser: " + what, Editor::modalPresetBrowser, {0}, mainArea);
+    }
+
+    editor->setModalState(Editor::modalPresetDialog, Settings(0));
+    auto* const save = dialog();
+    ASSERT_NE(save, nullptr);
+    for (auto const& [what, request] : requests)
+    {
+        EXPECT_NO_THROW(save->mOpenModalSignal.emit(request)) << what;
+        expectState("from a dialog: " + what, Editor::modalPresetDialog, {0, 1}, everyControl);
+        EXPECT_EQ(dialog(), save) << what;
+    }
+}
+
+TEST_F(EditorModalTest, ASaveUnderAUserPresetsNameGoesThroughReplace)
+{
+    auto const uuid = savedPresetUuid();
+    auto& store = *processor->getPresetController();
+    openEditor();
+    editor->applyModalState(Editor::modalPresetBrowser, true, {});
+    presetView().mOpenModalSignal.emit(Settings(0));
+
+    auto const saveUnderTheSameName = [this] {
+        auto* const save = dynamic_cast<juce::WMKPresetSaveModal*>(dialog());
+        ASSERT_NE(save, nullptr);
+        save->mNameField->mEditor->setText("Mine");
+        save->mMakeDefaultButton->mComponent->setState(1, false);
+        save->submit();
+        ASSERT_NE(dynamic_cast<juce::WMKPresetReplaceModal*>(dialog()), nullptr);
+        expectState("the Replace dialog over the Save level", Editor::modalPresetDialog, {0, 1, 2}, everyControl);
+    };
+    saveUnderTheSameName();
+    dialog()->cancel();
+    expectState("Cancel goes back to the Save level", Editor::modalPresetDialog, {0, 1}, everyControl);
+    auto* const again = dynamic_cast<juce::WMKPresetSaveModal*>(dialog());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->mNameField->mEditor->mText.isEmpty()) << "a fresh Save dialog";
+    EXPECT_EQ(again->mMakeDefaultButton->mComponent->currentState(), 0u);
+
+    saveUnderTheSameName();
+    dialog()->submit();
+    expectState("Replace closes itself and the Save level", Editor::modalPresetBrowser, {0}, mainArea);
+    auto const& presets = store.getPresets();
+    EXPECT_EQ(std::count_if(presets.begin(), presets.end(), [](auto const& p) { return p.name == "Mine"; }), 1);
+    EXPECT_EQ(presets.at(store.getFavouritePreset()).uuid.toStdString(), uuid);
 }
 
 TEST_F(EditorModalTest, ADialogSpansTheWindowWithItsCloseButtonAtTheRightEdge)
@@ -174,7 +252,7 @@ TEST_F(EditorModalTest, ADialogSpansTheWindowWithItsCloseButtonAtTheRightEdge)
         EXPECT_EQ(viewer().getBounds(), juce::Rectangle<int>(0, 0, c.width, 410)) << c.paneOpen;
         EXPECT_EQ(viewer().closeButton->getBounds(), juce::Rectangle<int>(c.closeX, 4, 28, 28)) << c.paneOpen;
         EXPECT_TRUE(viewer().closeButton->isVisible());
-        // The empty stand-in form takes no focus itself; the grab falls back to the viewer.
+        // The form takes no focus itself; the grab goes to its first field.
         EXPECT_TRUE(viewer().hasKeyboardFocus(true)) << c.paneOpen;
         editor->closeModal();
     }
@@ -185,6 +263,7 @@ TEST_F(EditorModalTest, ADialogThatIsNotClosableHasNoCloseButtonAndIgnoresEscape
     openEditor();
     Settings settings;
     settings.values[0] = juce::var(3);
+    settings.setString(3, savedPresetUuid());
     editor->applyModalState(Editor::modalPresetDialog, true, settings);
     ASSERT_NE(dialog(), nullptr);
     EXPECT_FALSE(viewer().closeButton->isVisible());

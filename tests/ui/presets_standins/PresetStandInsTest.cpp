@@ -3,7 +3,12 @@
 
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "tests/ui/presets_standins/StandInsTestSupport.h"
+#include "ui/presets/WMKPresetDeleteModal.h"
+#include "ui/presets/WMKPresetEditModal.h"
 #include "ui/presets/WMKPresetModal.h"
+#include "ui/presets/WMKPresetReplaceModal.h"
+#include "ui/presets/WMKPresetSaveModal.h"
+#include "ui/presets/WMKPresetUpdateModal.h"
 #include "ui/presets/WMKPresetView.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +25,12 @@ namespace
 
 using Settings = juce::WMKModalViewer::ModalSettings;
 
+template <typename Kind>
+bool isA(juce::WMKPresetModal const* dialog)
+{
+    return dynamic_cast<Kind const*>(dialog) != nullptr;
+}
+
 class PresetStandInsTest : public ::testing::Test
 {
 protected:
@@ -32,25 +43,39 @@ protected:
 
 } // namespace
 
-TEST_F(PresetStandInsTest, createGivesAnEmptyFormForTheFiveKindsAndNothingForOthers)
+TEST_F(PresetStandInsTest, createGivesTheFiveKindsAndNothingForOthers)
 {
-    for (int kind = 0; kind <= 4; ++kind)
+    // Every kind but Save acts on a loaded preset named under key 3.
+    auto const uuid = controller->saveNewPreset("Mine", "", link, {}).toStdString();
+    auto const request = [&uuid](int kind) {
+        Settings settings(kind);
+        settings.setString(3, uuid);
+        return settings;
+    };
+    using IsOfKind = bool (*)(juce::WMKPresetModal const*);
+    IsOfKind const kinds[] = { isA<juce::WMKPresetSaveModal>, isA<juce::WMKPresetUpdateModal>,
+                               isA<juce::WMKPresetEditModal>, isA<juce::WMKPresetDeleteModal>,
+                               isA<juce::WMKPresetReplaceModal> };
+    int kind = 0;
+    for (auto const isOfKind : kinds)
     {
         SCOPED_TRACE(kind);
-        auto const dialog = juce::WMKPresetModal::create(controller, link, Settings(kind), values);
+        auto const dialog = juce::WMKPresetModal::create(controller, link, request(kind), values);
         ASSERT_NE(dialog, nullptr);
-        // No confirm button: nothing to submit, so it never claims to have saved.
-        EXPECT_TRUE(dialog->mItems.empty());
-        EXPECT_TRUE(dialog->mFocusOrder.empty());
-        EXPECT_EQ(dialog->getNumChildComponents(), 0);
+        EXPECT_TRUE(isOfKind(dialog.get()));
+        // Composed and installed, with a confirm and a Cancel button to focus at least.
+        EXPECT_EQ(dialog->getNumChildComponents(), static_cast<int>(dialog->mItems.size()));
+        EXPECT_GE(dialog->mFocusOrder.size(), 2u);
+        ++kind;
     }
-    for (int kind : { -1, 5, 99 })
-        EXPECT_EQ(juce::WMKPresetModal::create(controller, link, Settings(kind), values), nullptr) << kind;
+    for (int other : { -1, 5, 99 })
+        EXPECT_EQ(juce::WMKPresetModal::create(controller, link, request(other), values), nullptr) << other;
 
     // Settings' further entries do not change the kind.
-    Settings update(1);
-    update.setString(3, "some-preset-id");
-    EXPECT_NE(juce::WMKPresetModal::create(controller, link, update, values), nullptr);
+    Settings save(0);
+    save.setString(3, uuid);
+    save.setString(1, "some name");
+    EXPECT_TRUE(isA<juce::WMKPresetSaveModal>(juce::WMKPresetModal::create(controller, link, save, values).get()));
 }
 
 TEST_F(PresetStandInsTest, createWithoutAKindThrowsTheCheckedValueError)
