@@ -313,7 +313,7 @@ void WMKHeaderElement::rowMouseEvent(std::string uuid, juce::MouseEvent const& e
         else if (!mPresetController->findPresetIndex(uuid).isValid())
             return; // a row of a load that has since been replaced; the rebuild is on its way
         else if (event.mods.isPopupMenu())
-            menuRequested.emit(uuid);
+            requestMenu(uuid, event);
         else
             pressOrDragRow(uuid, event);
     }
@@ -321,6 +321,16 @@ void WMKHeaderElement::rowMouseEvent(std::string uuid, juce::MouseEvent const& e
     {
         mDraggable->endDrag();
     }
+}
+
+void WMKHeaderElement::requestMenu(std::string const& uuid, juce::MouseEvent const& event)
+{
+    // The button may move while held: the drags of the same press ask for no
+    // second menu.
+    if (event.mouseDownTime == mLastMenuPress)
+        return;
+    mLastMenuPress = event.mouseDownTime;
+    menuRequested.emit(uuid);
 }
 
 void WMKHeaderElement::dropDraggedRow()

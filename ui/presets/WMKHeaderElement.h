@@ -132,7 +132,7 @@ public:
 
     /** Emitted after the header applied its section's open state. */
     WMKSignals::Signal<void()> sectionToggled;
-    /** A row was right-clicked: its preset's uuid. */
+    /** A row was pressed with the popup-menu button (the right one on Linux): its preset's uuid, once per press. */
     WMKSignals::Signal<void(std::string)> menuRequested;
 
     std::shared_ptr<WMKPresetController> const mPresetController;
@@ -156,6 +156,11 @@ private:
     void dropDraggedRow();
     /** A press or drag that is not a menu request. */
     void pressOrDragRow(std::string const& uuid, juce::MouseEvent const& event);
+    /** menuRequested, once per press of the popup-menu button. */
+    void requestMenu(std::string const& uuid, juce::MouseEvent const& event);
+
+    /** When the press that last asked for a menu went down. */
+    juce::Time mLastMenuPress;
 };
 
 } // namespace juce

@@ -1,5 +1,7 @@
 #include "ui/presets/WMKPresetComponent.h"
 
+#include <exception>
+
 namespace juce
 {
 
@@ -74,11 +76,18 @@ bool WMKPresetComponent::keyPressed(juce::KeyPress const& key)
     if ((!next && !previous) || !current.isValid())
         return false;
 
-    unsigned const c = current.get();
-    if (next && c + 1 < mPresetController->getPresets().size())
-        return mPresetController->selectPreset(c + 1, true, true);
-    if (previous && c != 0)
-        return mPresetController->selectPreset(c - 1, true, true);
+    // A JUCE key callback: a selection whose slots fail counts as not handled.
+    try
+    {
+        unsigned const c = current.get();
+        if (next && c + 1 < mPresetController->getPresets().size())
+            return mPresetController->selectPreset(c + 1, true, true);
+        if (previous && c != 0)
+            return mPresetController->selectPreset(c - 1, true, true);
+    }
+    catch (std::exception const&)
+    {
+    }
     return false;
 }
 

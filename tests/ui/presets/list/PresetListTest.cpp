@@ -158,6 +158,7 @@ TEST_F(PresetListTest, TogglingWritesTheControllersFlagOnly)
     EXPECT_TRUE(list->mHeaders[solo]->mPainter->mIsOpen.load());
     list->mHeaders[solo]->toggleOpen();
     EXPECT_FALSE(controller.getSections()[solo].opened);
+    controller.setSectionOpened(static_cast<unsigned>(controller.getSections().size()), true); // past the end
     EXPECT_TRUE(store.log->lines.empty());
     EXPECT_EQ(store.userText(), fileBefore);
 
@@ -207,6 +208,17 @@ TEST_F(PresetListTest, TheArrowShowsTheOpenAndClosedGlyphs)
     EXPECT_FALSE(arrow.mCycleOnClick);
     EXPECT_FALSE(arrow.getWantsKeyboardFocus());
     EXPECT_EQ(arrow.getBounds(), juce::Rectangle<int>(0, 0, 20, 20));
+}
+
+TEST_F(PresetListTest, ASelectionBeforeTheFirstLayoutDoesNoHarm)
+{
+    auto& controller = startStore(kUserFile, kFactoryFile, { mine });
+    juce::WMKPresetComponent list(store.store);
+    controller.selectPreset(a2, true, true);
+    EXPECT_EQ(list.getWidth(), 0);
+    EXPECT_EQ(list.mHeaders[mine]->mRows[1]->mPainter->mCurrentIndex.load(), static_cast<std::int64_t>(a2));
+    list.layoutForWidth(kListWidth);
+    EXPECT_EQ(rowHeight(list), 19);
 }
 
 // -- keys ------------------------------------------------------------------------------------------------------------

@@ -89,11 +89,25 @@ protected:
         if (!factoryText.empty())
             store.writeFactory(factoryText);
         auto& controller = store.start();
+        openOnly(open);
+        return controller;
+    }
+
+    /** Rewrites the user file with the fixture's and reloads, with only the sections given open. */
+    void resetUserFile(std::vector<unsigned> const& open)
+    {
+        store.writeUser(kUserFile);
+        store.store->loadPresets();
+        openOnly(open);
+    }
+
+    void openOnly(std::vector<unsigned> const& open)
+    {
+        auto& controller = *store.store;
         for (auto i = 0u; i < controller.getSections().size(); ++i)
             controller.setSectionOpened(i, false);
         for (unsigned const s : open)
             controller.setSectionOpened(s, true);
-        return controller;
     }
 
     /** The list of the store, laid out at the browser's width. */
