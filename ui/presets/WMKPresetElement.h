@@ -87,7 +87,7 @@ public:
     void mouseUp(juce::MouseEvent const& e) override;
     /** Consumes nothing: keys go on to the header, the list and the view. */
     bool keyPressed(juce::KeyPress const& key) override;
-    /** Forgets the layout, so the next layoutForWidth shapes the text again. */
+    /** A size other than the one layoutForWidth gave forgets the layout, so the next call shapes the text again. */
     void resized() override;
 
     /**
