@@ -1,6 +1,7 @@
 // The Save dialog's submit over a user file of 1000 presets: it writes the
-// new preset into the file, reloads every preset and selects the new one
-// (the preset list's rebuild that follows in the editor is not part of it).
+// new preset into the file, reloads every preset and selects the new one;
+// then the same with the open preset browser, whose queued rebuild of the
+// list (1001 rows laid out at its width) completes the Save on screen.
 // Measured against the store's bare reload of the same file in the same run.
 // Figures: milliseconds per Save and the ratio to the bare reload.
 
@@ -11,6 +12,7 @@
 #include "tests/plugin/state/PresetTestSupport.h"
 #include "tests/ui/toolkit/text/InstalledFonts.h"
 #include "ui/presets/WMKPresetSaveModal.h"
+#include "ui/presets/WMKPresetView.h"
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 
 #include <benchmark/benchmark.h>
@@ -48,54 +50,113 @@ std::string userFileText()
     return PresetFileFormat::toWrittenText({{"VN3X", {{"sections", nlohmann::json::array({section})}}}});
 }
 
+/** The store over the 1000-preset file and what a Save needs, for one benchmark. */
+struct SaveRig
+{
+    SaveRig() { installed_fonts::installFonts(); }
+
+    bool loaded()
+    {
+        fixture.writeUser(text);
+        fixture.start();
+        return fixture.store->getPresets().size() == kPresets;
+    }
+
+    /** Back to the 1000 presets, and a fresh Save dialog holding a new name. */
+    std::shared_ptr<juce::WMKPresetSaveModal> freshDialog()
+    {
+        fixture.writeUser(text);
+        fixture.store->loadPresets();
+        auto dialog = std::static_pointer_cast<juce::WMKPresetSaveModal>(
+            juce::WMKPresetModal::create(fixture.store, "https://example.com/varn/3.15.0", request, values));
+        dialog->mNameField->mEditor->setText("Saved");
+        return dialog;
+    }
+
+    /** Reports the best Save against the bare reload of the same file. */
+    void report(benchmark::State& state, double bestSaveNs)
+    {
+        if (fixture.store->getPresets().size() != kPresets + 1)
+        {
+            state.SkipWithError("the Save did not write");
+            return;
+        }
+        fixture.writeUser(text);
+        double const loadNs = benchsupport::nanosecondsPerCall([&] { fixture.store->loadPresets(); }, kCalls);
+        state.counters["ms_per_save"] = bestSaveNs * 1e-6;
+        state.counters["vs_bare_load"] = bestSaveNs / loadNs;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::shared_ptr<juce::WMKLookAndFeelWrapper> const lookAndFeel = juce::WMKLookAndFeelWrapper::getShared();
+    PresetStoreFixture fixture;
+    std::string const text = userFileText();
+    std::vector<float> const values = std::vector<float>(48, 0.0f);
+    juce::WMKModalViewer::ModalSettings const request{ juce::WMKPresetModal::saveKind };
+};
+
+double nanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_presetSaveDialogSubmit1000(benchmark::State& state)
 {
-    installed_fonts::installFonts();
-    juce::ScopedJuceInitialiser_GUI gui;
-    auto const lookAndFeel = juce::WMKLookAndFeelWrapper::getShared();
-    PresetStoreFixture fixture;
-    auto const text = userFileText();
-    fixture.writeUser(text);
-    auto& store = fixture.start();
-    if (store.getPresets().size() != kPresets)
+    SaveRig rig;
+    if (!rig.loaded())
     {
         state.SkipWithError("the user file did not load whole");
         return;
     }
-
-    std::vector<float> const values(48, 0.0f);
-    juce::WMKModalViewer::ModalSettings const request(juce::WMKPresetModal::saveKind);
     double bestSaveNs = 1e300;
     for (auto _ : state)
     {
-        // Every Save starts from the same 1000 presets, with a fresh dialog holding a new name.
         state.PauseTiming();
-        fixture.writeUser(text);
-        store.loadPresets();
-        auto const dialog = std::static_pointer_cast<juce::WMKPresetSaveModal>(
-            juce::WMKPresetModal::create(fixture.store, "https://example.com/varn/3.15.0", request, values));
-        dialog->mNameField->mEditor->setText("Saved");
+        auto const dialog = rig.freshDialog();
         state.ResumeTiming();
 
         auto const start = std::chrono::steady_clock::now();
         dialog->submit();
-        auto const stop = std::chrono::steady_clock::now();
-        bestSaveNs = std::min(bestSaveNs, std::chrono::duration<double, std::nano>(stop - start).count());
+        bestSaveNs = std::min(bestSaveNs, nanosecondsSince(start));
     }
-    if (store.getPresets().size() != kPresets + 1)
+    rig.report(state, bestSaveNs);
+}
+
+void BM_presetSaveWithBrowser1000(benchmark::State& state)
+{
+    SaveRig rig;
+    if (!rig.loaded())
     {
-        state.SkipWithError("the Save did not write");
+        state.SkipWithError("the user file did not load whole");
         return;
     }
+    juce::WMKPresetView browser(rig.fixture.store);
+    browser.setBounds(0, 0, 404, 358);
+    double bestSaveNs = 1e300;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto const dialog = rig.freshDialog();
+        browser.handleUpdateNowIfNeeded();
+        state.ResumeTiming();
 
-    fixture.writeUser(text);
-    double const loadNs = benchsupport::nanosecondsPerCall([&] { store.loadPresets(); }, kCalls);
-    state.counters["ms_per_save"] = bestSaveNs * 1e-6;
-    state.counters["vs_bare_load"] = bestSaveNs / loadNs;
+        auto const start = std::chrono::steady_clock::now();
+        dialog->submit();
+        // The rebuild the reload queued, run now instead of from the message loop.
+        browser.handleUpdateNowIfNeeded();
+        bestSaveNs = std::min(bestSaveNs, nanosecondsSince(start));
+    }
+    if (browser.mList->mHeaders.empty() || browser.mList->mHeaders.front()->mRows.size() != kPresets + 1)
+    {
+        state.SkipWithError("the browser did not rebuild");
+        return;
+    }
+    rig.report(state, bestSaveNs);
 }
 
 } // namespace
 
 BENCHMARK(BM_presetSaveDialogSubmit1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_presetSaveWithBrowser1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace preset_save_bench

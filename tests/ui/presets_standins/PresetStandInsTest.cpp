@@ -111,13 +111,16 @@ TEST_F(PresetStandInsTest, aDialogsSignalsReachTheirReceivers)
     EXPECT_EQ(closed, std::vector<unsigned>{ 1 });
 }
 
-TEST_F(PresetStandInsTest, theViewIsAHiddenEmptyPanelWithItsThreeSignals)
+TEST_F(PresetStandInsTest, theViewIsAHiddenBrowserWithItsThreeSignals)
 {
     juce::WMKPresetView view(controller);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.mPresetController, controller);
-    EXPECT_EQ(view.getNumChildComponents(), 0);
-    EXPECT_TRUE(view.children.empty());
+    // The viewport with the list of the processor's presets, the title bar and its three buttons.
+    EXPECT_EQ(view.getNumChildComponents(), 5);
+    EXPECT_EQ(view.children.size(), 4u);
+    ASSERT_NE(view.mList, nullptr);
+    EXPECT_EQ(view.mList->mHeaders.size(), controller->getSections().size());
 
     WMKSignals::Trackable receiver;
     std::vector<std::string> log;

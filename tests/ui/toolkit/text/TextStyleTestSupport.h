@@ -87,14 +87,14 @@ struct InkBox
     bool any = false;
 };
 
-inline InkBox inkBox(Raster const& raster, int x0 = 0, int x1 = -1)
+/** The smallest box around the pixels of `area` (x, y, width, height) for which isInk(x, y) holds. */
+template <typename IsInk>
+InkBox inkBoxWhere(int x0, int y0, int width, int height, IsInk const& isInk)
 {
-    if (x1 < 0)
-        x1 = raster.width();
     InkBox box;
-    for (int y = 0; y < raster.height(); ++y)
-        for (int x = x0; x < x1; ++x)
-            if (raster.alpha(x, y) > 0)
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x)
+            if (isInk(x, y))
             {
                 if (!box.any)
                     box = { x, y, x + 1, y + 1, true };
@@ -104,6 +104,13 @@ inline InkBox inkBox(Raster const& raster, int x0 = 0, int x1 = -1)
                 box.bottom = std::max(box.bottom, y + 1);
             }
     return box;
+}
+
+inline InkBox inkBox(Raster const& raster, int x0 = 0, int x1 = -1)
+{
+    if (x1 < 0)
+        x1 = raster.width();
+    return inkBoxWhere(x0, 0, x1 - x0, raster.height(), [&](int x, int y) { return raster.alpha(x, y) > 0; });
 }
 
 } // namespace text_style_test_support

@@ -6,6 +6,7 @@
 
 #include "tests/ui/toolkit/widgets/FormsTestSupport.h"
 #include "tests/ui/toolkit/core/RingEditorTest.h"
+#include "tests/ui/toolkit/render/PixelProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +20,16 @@ namespace dialog_image_window_test {
 namespace
 {
 
+using gl_test::argbAt;
+using gl_test::colourNear;
+using gl_test::near;
+
 using namespace forms_test_support;
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 constexpr std::uint32_t kBackground = 0xff202020;
 constexpr std::uint32_t kField = 0xff6c1339;
-
-int channel(std::uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xff);
-}
-
-/** The pixel as 0xffRRGGBB (the framebuffer is opaque). */
-std::uint32_t argbAt(gl_test::Pixels const& pixels, int x, int y)
-{
-    auto const* p = pixels.at(x, y);
-    return 0xff000000u | (std::uint32_t{ p[0] } << 16) | (std::uint32_t{ p[1] } << 8) | std::uint32_t{ p[2] };
-}
-
-/** Whether the pixel is within `tolerance` of the colour in every channel. */
-bool near(std::uint32_t a, std::uint32_t b, int tolerance)
-{
-    for (int shift : { 16, 8, 0 })
-        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance)
-            return false;
-    return true;
-}
-
-::testing::AssertionResult colourNear(gl_test::Pixels const& pixels, juce::Point<int> at, std::uint32_t expected,
-                                      int tolerance = 3)
-{
-    auto const actual = argbAt(pixels, at.x, at.y);
-    if (near(actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << at.x << ", " << at.y << ") is 0x" << std::hex << actual
-                                         << ", expected 0x" << expected;
-}
 
 /** Pixels in the area more than 40 levels from `base` in some channel, outside `allowed`; and how many inside. */
 struct Ink
