@@ -1,5 +1,7 @@
 #include "ui/presets/WMKPresetView.h"
 
+#include "ui/presets/WMKPresetModal.h"
+
 #include "dsp/core/QVLGuarded.h"
 #include "platform/canvas/SkCanvas.h"
 #include "ui/toolkit/core/WMKHelpers.h"
@@ -140,11 +142,11 @@ bool WMKPresetView::presetKeyPressed(juce::KeyPress const& key, std::string cons
     int const code = key.getKeyCode();
     int kind = -1;
     if (character == 'e')
-        kind = editDialog;
+        kind = WMKPresetModal::editKind;
     else if (character == 'u')
-        kind = updateDialog;
+        kind = WMKPresetModal::updateKind;
     else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
-        kind = deleteDialog;
+        kind = WMKPresetModal::deleteKind;
     if (kind < 0)
         return false;
     requestDialog(kind, &uuid);
@@ -333,9 +335,9 @@ void WMKPresetView::onMenuResult(int result, juce::WMKPresetView* view, std::str
         switch (result)
         {
             case makeDefaultItem: view->makeDefault(uuid); break;
-            case editItem: view->requestDialog(editDialog, &uuid); break;
-            case updateItem: view->requestDialog(updateDialog, &uuid); break;
-            case deleteItem: view->requestDialog(deleteDialog, &uuid); break;
+            case editItem: view->requestDialog(WMKPresetModal::editKind, &uuid); break;
+            case updateItem: view->requestDialog(WMKPresetModal::updateKind, &uuid); break;
+            case deleteItem: view->requestDialog(WMKPresetModal::deleteKind, &uuid); break;
             default: break;
         }
         view->resetButtons();
@@ -388,13 +390,13 @@ void WMKPresetView::requestDialog(int kind, std::string const* uuid)
 {
     juce::WMKModalViewer::ModalSettings settings(kind);
     if (uuid != nullptr)
-        settings.setString(3, *uuid);
+        settings.setString(WMKPresetModal::kUuidKey, *uuid);
     mOpenModalSignal.emit(std::move(settings));
 }
 
 void WMKPresetView::requestSaveDialog()
 {
-    requestDialog(saveDialog, nullptr);
+    requestDialog(WMKPresetModal::saveKind, nullptr);
 }
 
 void WMKPresetView::showMenuForCurrent()

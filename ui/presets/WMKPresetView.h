@@ -71,15 +71,6 @@ public:
         void paint(SkCanvas* canvas) override;
     };
 
-    /** Dialog kinds the view asks for (the preset dialogs' key 0). */
-    enum DialogKind : int
-    {
-        saveDialog = 0,
-        updateDialog = 1,
-        editDialog = 2,
-        deleteDialog = 3,
-    };
-
     /** Menu item ids of the preset menu. */
     enum MenuItem : int
     {
