@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,20 @@ inline bool shownOnOpenPage(WMKParameterDefinition const& d, int width)
     return r.getRight() <= width && r.getBottom() <= 410;
 }
 
+/**
+    The app's windows come and go while a test walks the window tree (menus
+    close, the editor resizes): a window gone between XQueryTree and the next
+    request gives BadWindow, BadDrawable or BadMatch, which the walks treat as
+    "not this window". Xlib's default handler would end the test process.
+*/
+inline int ignoreVanishedWindows(::Display*, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow || event->error_code == BadDrawable || event->error_code == BadMatch)
+        return 0;
+    std::fprintf(stderr, "X error %d on request %d\n", event->error_code, event->request_code);
+    std::abort();
+}
+
 /** A fresh HOME and preference store, the app's own X server, and a connection to it; the parameter: pane stored open. */
 class StandaloneAppTest : public ::testing::TestWithParam<bool>
 {
@@ -211,6 +226,7 @@ protected:
         prefs.mAlwaysOpenAdvPane.set(GetParam() ? juce::WMKUserPrefs::AlwaysOpenAdvPane::Open
                                                 : juce::WMKUserPrefs::AlwaysOpenAdvPane::Closed);
         ASSERT_TRUE(server.started()) << "Xvfb did not start";
+        XSetErrorHandler(ignoreVanishedWindows);
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
     }
