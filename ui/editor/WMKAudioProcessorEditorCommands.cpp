@@ -13,17 +13,12 @@
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 #include "ui/toolkit/resources/WMKAddressOpener.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace juce
 {
 namespace editor_commands_detail
 {
-/** The buttons whose click steps their state: the preset browser's and the menus' buttons show "open". */
-constexpr int kCyclingToolbarButtons[] = {toolbarPresetName, bannerPreferences, bannerDiagnostics, bannerLanguage,
-                                          bannerMidiLearn};
-
 /** The float just below 0.8: the smallest window size, asked for directly. */
 constexpr float kSmallestScale = 0.79999995f;
 
@@ -60,8 +55,6 @@ void WMKAudioProcessorEditor::connectCommands()
                 [this, id](unsigned state, unsigned) { handleToolbarCommand(id, static_cast<int>(state)); }, this);
             button->mAltClicked.connect([this, id](unsigned) { handleToolbarAltClick(id); }, this);
             button->mCommandClicked.connect([this, id](unsigned) { handleToolbarCommandClick(id); }, this);
-            button->mCycleOnClick = std::find(std::begin(kCyclingToolbarButtons), std::end(kCyclingToolbarButtons),
-                                              buttonId) != std::end(kCyclingToolbarButtons);
         }
     }
     for (auto const& [buttonId, button] : mTaskButtons->mButtons)
@@ -69,8 +62,6 @@ void WMKAudioProcessorEditor::connectCommands()
         auto const id = static_cast<WMTaskButtonId>(buttonId);
         button->mClicked.connect(
             [this, id](unsigned state, unsigned) { handleTaskButton(id, static_cast<int>(state)); }, this);
-        // The pane button shows whether the pane is open.
-        button->mCycleOnClick = id == taskAdvancedControls;
     }
     auto const abAction = [this](WMKControl::ABAction action) {
         handleControlABAction(static_cast<std::int32_t>(action));

@@ -2,7 +2,7 @@
 
 #include "dsp/core/QVLCheckedLookup.h"
 #include "definitions/ProductTables.h"
-#include "ui/toolkit/text/WMKTextStyle.h"
+#include "ui/presets/WMKToolbar.h"
 
 namespace juce
 {
@@ -10,32 +10,50 @@ namespace juce
 namespace WMKTaskButtonsDetail
 {
 
-/** The plug-in symbols font, which holds the letters' drawings of buttons 2 and 3. */
+/** The symbols font (the pane button's glyph) and the plug-in symbols font (the letters' drawings of 2 and 3). */
+constexpr int symbolsFont = 3;
 constexpr int pluginSymbolsFont = 6;
 constexpr std::uint32_t white = 0xffffffff;
+constexpr std::int32_t roundedShape = 1;
 
 } // namespace WMKTaskButtonsDetail
 
 WMKTaskButtons::WMKTaskButtons()
 {
-    using namespace WMKTaskButtonsDetail;
     for (auto const& [id, layout] : buttonLayouts)
-    {
-        if (layout.bar != 0)
-            continue;
-        auto button = std::make_shared<juce::WMKTextButton>(static_cast<unsigned>(id), 2);
-        button->mCycleOnClick = false;
-        button->setWantsKeyboardFocus(false);
-        button->setTooltipText(label(id));
-        if (id == 2 || id == 3)
-            button->setText(id == 2 ? "D" : "A",
-                            juce::WMKTextStyle(pluginSymbolsFont, white, 1, 0xff111111, 0,
-                                               static_cast<float>(layout.size)),
-                            false);
-        addAndMakeVisible(*button);
-        mButtons.emplace(id, std::move(button));
-    }
+        if (layout.bar == 0)
+            buildButtons(id);
     setInterceptsMouseClicks(false, true);
+}
+
+void WMKTaskButtons::buildButtons(int id)
+{
+    using namespace WMKTaskButtonsDetail;
+    auto const& row = checkedAt(buttonLayouts, id);
+    // Only the pane button has an "on" state: the pane is open.
+    bool const paneButton = id == 0;
+    auto button = std::make_shared<juce::WMKTextButton>(static_cast<unsigned>(id), paneButton ? 2 : 1);
+    std::string const content = paneButton ? juce::String::charToString(0xE118).toStdString() : id == 2 ? "D" : "A";
+    button->setText(content,
+                    juce::WMKToolbar::centredStyle(paneButton ? symbolsFont : pluginSymbolsFont, white,
+                                                   static_cast<float>(row.size)),
+                    false);
+    button->setWantsKeyboardFocus(false);
+    if (!paneButton)
+    {
+        button->mCycleOnClick = false;
+        button->mHandCursor = true;
+    }
+    {
+        auto const staged = button->mPainter->mData.write();
+        if (!paneButton)
+            staged.value->shape = roundedShape;
+        staged.value->shadow = false;
+    }
+    button->mRepaintPending = true;
+    button->setTooltipText(label(id));
+    addAndMakeVisible(*button);
+    mButtons.emplace(id, std::move(button));
 }
 
 WMKTaskButtons::~WMKTaskButtons() = default;

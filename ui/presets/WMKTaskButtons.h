@@ -13,12 +13,16 @@ namespace juce
 {
 
 /**
-    The strip at the editor's right-hand edge: one two-state text button per
-    buttonLayouts row of group 0 (the ids 0 "Advanced Controls", 2 "Show
-    Plugin Options" and 3 "Get Current Settings"), each with its label as
-    tooltip. The strip takes no clicks itself; its buttons do, and a click
-    changes nothing until the editor connects a command (click cycling off).
-    The editor sets button 0's state to follow the advanced pane.
+    The strip at the editor's right-hand edge: one text button per
+    buttonLayouts row of group 0, each with its label as tooltip, drawn in
+    white at its row's size without drop shadow:
+    - 0 "Advanced Controls": the symbols font's glyph U+E118, two states on a
+      circle (dark while the pane is open); a click steps its state;
+    - 2 "Show Plugin Options" and 3 "Get Current Settings": the letters "D"
+      and "A" of the plug-in symbols font (font 6), one state on a rounded
+      rectangle, the pointing hand while hovered.
+    The strip takes no clicks itself; its buttons do. Its colours do not
+    follow the theme. The editor sets button 0's state to follow the pane.
 
     Message thread only.
 */
@@ -27,6 +31,13 @@ class WMKTaskButtons : public juce::WMKComponent, public WMKSignals::Trackable
 public:
     WMKTaskButtons();
     ~WMKTaskButtons() override;
+
+    /**
+        Makes, styles and adds the button of id from its buttonLayouts row as
+        the strip's last child; an id without a row throws
+        std::out_of_range("map::at:  key not found").
+    */
+    void buildButtons(int id);
 
     /**
         Places every button at its row's truncated rectangle, only x made

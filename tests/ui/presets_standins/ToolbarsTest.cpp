@@ -1,6 +1,5 @@
 // The toolbars and the task-button strip: which buttons they hold and where,
-// the states the editor sets through them, and clicks that change nothing
-// while no command is connected.
+// the states the editor sets through them, and which clicks step a state.
 
 #include "tests/ui/presets_standins/StandInsTestSupport.h"
 #include "ui/presets/WMKMainToolbar.h"
@@ -11,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -117,9 +117,7 @@ TEST(ToolbarsTest, eachStripHoldsTheButtonsOfItsRowsAtTheirRectangles)
         for (auto const& [id, button] : *buttons)
         {
             EXPECT_EQ(button->buttonId(), static_cast<unsigned>(id));
-            EXPECT_EQ(button->numStates(), 2u);
             EXPECT_EQ(button->currentState(), id == 9 ? 1u : 0u) << id;
-            EXPECT_FALSE(button->mCycleOnClick) << id;
             EXPECT_TRUE(button->isVisible()) << id;
             ASSERT_NE(button->getParentComponent(), nullptr) << id;
         }
@@ -318,7 +316,7 @@ TEST(ToolbarsTest, windowSizeButtonsFollowTheSizesThatFit)
     EXPECT_EQ(main.mButtons.at(7)->mTooltipText, "Presets");
 }
 
-TEST(ToolbarsTest, aClickChangesNoStateUntilACommandIsConnected)
+TEST(ToolbarsTest, aClickStepsOnlyTheButtonsThatShowAnOpenState)
 {
     juce::WMKMainToolbar main(1);
     juce::WMKBannerToolbar banner;
@@ -350,13 +348,16 @@ TEST(ToolbarsTest, aClickChangesNoStateUntilACommandIsConnected)
         for (auto const& [id, button] : *buttons)
             window.click(window.centreOf(*button));
 
+    // The preset name, the menus and the pane button show "open"; the others keep their state.
+    std::set<int> const stepping = { 0, 7, 12, 13, 15, 19 };
+    auto const after = [&](int id) { return stepping.count(id) != 0 ? 1u - statesBefore.at(id) : statesBefore.at(id); };
     for (auto const* buttons : { &main.mButtons, &banner.mButtons, &strip.mButtons })
         for (auto const& [id, button] : *buttons)
-            EXPECT_EQ(button->currentState(), statesBefore.at(id)) << id;
-    // Every button took its click and reported the state it kept.
+            EXPECT_EQ(button->currentState(), after(id)) << id;
+    // Every button took its click and reported its new state.
     ASSERT_EQ(clicks.size(), 19u);
     for (auto const& [state, id] : clicks)
-        EXPECT_EQ(state, statesBefore.at(static_cast<int>(id))) << id;
+        EXPECT_EQ(state, after(static_cast<int>(id))) << id;
 
     // The strip itself takes no clicks: its empty parts belong to what is behind it.
     window.click({ 404 + 31, 200 });
