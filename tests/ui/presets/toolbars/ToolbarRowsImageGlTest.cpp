@@ -188,7 +188,8 @@ TEST_F(ToolbarRowsImageTest, TheRowsShowTheirGlyphsNameAndStatesInBothThemes)
         // The name: inside its box, and cut with the "…" at the box's end.
         EXPECT_GT(inkIn(pixels, { 95, 363, 210, 20 }), 100);
         EXPECT_GT(inkIn(pixels, { 293, 363, 12, 20 }), 0) << "the last 12 px of the name";
-        EXPECT_EQ(inkIn(pixels, { 85, 358, 9, 30 }) + inkIn(pixels, { 306, 358, 9, 30 }), 0) << "outside the name's box";
+        EXPECT_EQ(inkIn(pixels, { 85, 358, 9, 30 }) + inkIn(pixels, { 306, 358, 9, 30 }), 0) << "left and right of its box";
+        EXPECT_EQ(inkIn(pixels, { 85, 358, 230, 5 }) + inkIn(pixels, { 85, 383, 230, 5 }), 0) << "one line, inside its box";
 
         // B active: its outline F/80 in its leftmost column at mid-height.
         auto const b = inWindow(*main->mButtons.at(11));
