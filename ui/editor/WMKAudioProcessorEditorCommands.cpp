@@ -13,7 +13,6 @@
 #include "ui/toolkit/core/WMKLookAndFeelWrapper.h"
 #include "ui/toolkit/resources/WMKAddressOpener.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace juce

@@ -111,7 +111,18 @@ void WMKToolbar::addButton(int id)
 {
     auto& slot = mButtons[id];
     if (slot == nullptr)
+    {
         slot = std::make_shared<juce::WMKTextButton>(static_cast<unsigned>(id), 2);
+        // Set once, before the painter runs: the render thread reads the repeat fields unguarded.
+        if (id == 19)
+        {
+            auto& pulse = slot->mPainter->animations.at(1);
+            pulse.setDuration(WMKToolbarDetail::pulseDurationMs);
+            // A limit never reached: every pass is followed by another until the run is finished.
+            pulse.repeatLimit = 1;
+            pulse.repeatIncrement = 0;
+        }
+    }
     auto& button = *slot;
     styleButton(button, id, foregroundColour());
     button.setTooltipText(tooltipForButton(id));
@@ -142,8 +153,9 @@ void WMKToolbar::styleButton(juce::WMKTextButton& button, int id, std::uint32_t 
             setShape(button, plainShape, false);
             break;
         case 7:
-            // The main toolbar puts the preset name here.
-            button.setText({}, centredStyle(textFont, foreground, 14.0f), false);
+            // Empty until the main toolbar puts the preset name here; a restyle keeps the name.
+            if (button.stateData(0) == nullptr)
+                button.setText({}, centredStyle(textFont, foreground, 14.0f), false);
             setPalette(button, { { 0, clear }, { 1, clear }, { 3, clear }, { 5, clear },
                                  { 2, withAlpha(foreground, tintAlpha) }, { 4, withAlpha(foreground, tintAlpha) } });
             setShape(button, plainShape, false);
@@ -171,14 +183,6 @@ void WMKToolbar::styleButton(juce::WMKTextButton& button, int id, std::uint32_t 
             // 10 waits for the main toolbar's copy glyph.
             setShape(button, roundedShape, false);
             break;
-    }
-    if (id == 19)
-    {
-        auto& pulse = button.mPainter->animations.at(1);
-        pulse.setDuration(pulseDurationMs);
-        // A limit never reached: every pass is followed by another until the run is finished.
-        pulse.repeatLimit = 1;
-        pulse.repeatIncrement = 0;
     }
 }
 

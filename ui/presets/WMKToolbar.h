@@ -23,9 +23,10 @@ namespace juce
     per state, shape, outline, whether a click steps its state, and whether
     state 0 takes clicks at all. Colours drawn from the theme's foreground F
     (colour id 0x3000005) follow a theme change; the banner's glyphs are white
-    in both themes. The editor connects the buttons' signals to its commands
-    and sets their states through the operations here. The toolbar paints
-    nothing of its own.
+    in both themes. Button 19's blink runs once per second and repeats until
+    it is finished (the MIDI-learn pulse). The editor connects the buttons'
+    signals to its commands and sets their states through the operations
+    here. The toolbar paints nothing of its own.
 
     Message thread only.
 */
