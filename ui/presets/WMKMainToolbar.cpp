@@ -1,7 +1,12 @@
 #include "ui/presets/WMKMainToolbar.h"
 
+#include "definitions/ProductTables.h"
 #include "dsp/core/QVLCheckedLookup.h"
+#include "ui/toolkit/text/WMKParagraph.h"
 #include "ui/toolkit/text/WMKTextStyle.h"
+
+#include <cmath>
+#include <memory>
 
 namespace juce
 {
@@ -9,23 +14,31 @@ namespace juce
 namespace WMKMainToolbarDetail
 {
 
-/** The theme's foreground colour id. */
-constexpr int foregroundColourId = 0x3000005;
 /** Font ids of the name: regular, and italic for a modified preset. */
 constexpr int regularFont = 0;
 constexpr int italicFont = 1;
+constexpr int symbolsFont = 3;
 constexpr float nameSize = 14.0f;
-constexpr float letterSize = 15.0f;
+constexpr float copyGlyphSize = 17.0f;
+/** The name keeps this much of button 7's width free, half on each side. */
+constexpr float nameMargin = 20.0f;
+/** Waiting this long before a modified name turns italic keeps a dragged control from flickering it. */
+constexpr int modifiedDelayMs = 300;
+
+constexpr int presetNameButton = 7;
+constexpr int letterA = 9;
+constexpr int copyButton = 10;
+constexpr int letterB = 11;
+
+/** U+E208 (copy B to A) and U+E207 (copy A to B) in UTF-8. */
+constexpr char const* copyToA = "\xee\x88\x88";
+constexpr char const* copyToB = "\xee\x88\x87";
 
 } // namespace WMKMainToolbarDetail
 
-WMKMainToolbar::WMKMainToolbar(int compareLetter) : WMKToolbar(1)
+WMKMainToolbar::WMKMainToolbar(int compareLetter)
+    : WMKToolbar(1), mPresetRefresh([this] { refreshPresetName(false); })
 {
-    using namespace WMKMainToolbarDetail;
-    std::uint32_t const foreground = scaffold->findColour(foregroundColourId);
-    // Button 7 stays a click target without a name until the editor hands one in.
-    checkedAt(mButtons, 9)->setText("A", juce::WMKTextStyle(regularFont, foreground, 1, 0xff111111, 0, letterSize), false);
-    checkedAt(mButtons, 11)->setText("B", juce::WMKTextStyle(regularFont, foreground, 1, 0xff111111, 0, letterSize), false);
     setCompareState(compareLetter != 0);
 }
 
@@ -52,19 +65,32 @@ void WMKMainToolbar::setModified(bool modified)
     if (mPresetModified.isValid() && mPresetModified.get() == modified)
         return;
     mPresetModified = modified;
+    if (!mPresetName.isValid())
+        return;
+    if (modified && mPresetShown)
+    {
+        if (!mPresetRefresh.isTimerRunning())
+            mPresetRefresh.startTimer(WMKMainToolbarDetail::modifiedDelayMs);
+        return;
+    }
     refreshPresetName(false);
 }
 
 void WMKMainToolbar::setCompareState(bool bActive)
 {
-    checkedAt(mButtons, 9)->setState(bActive ? 0 : 1, false);
-    checkedAt(mButtons, 11)->setState(bActive ? 1 : 0, false);
+    using namespace WMKMainToolbarDetail;
+    auto& copy = *checkedAt(mButtons, copyButton);
+    copy.setText(bActive ? copyToA : copyToB, centredStyle(symbolsFont, foregroundColour(), copyGlyphSize), false);
+    checkedAt(mButtons, letterA)->setState(bActive ? 0 : 1, false);
+    checkedAt(mButtons, letterB)->setState(bActive ? 1 : 0, false);
+    copy.setTooltipText(bActive ? "Copy B to A" : "Copy A to B");
 }
 
 void WMKMainToolbar::refreshPresetName(bool force)
 {
     using namespace WMKMainToolbarDetail;
-    // Nothing shows until both the flag and a name have been handed in.
+    // Nothing shows until both the flag and a name have been handed in; the
+    // editor's order (flag, then name) makes the name's arrival the first refresh.
     if (!mPresetName.isValid() || !mPresetModified.isValid())
         return;
     juce::String const name = mPresetName.get();
@@ -75,9 +101,29 @@ void WMKMainToolbar::refreshPresetName(bool force)
     mShownPresetModified = modified;
     mPresetShown = true;
 
-    juce::WMKTextStyle const style(modified ? italicFont : regularFont, scaffold->findColour(foregroundColourId), 1,
-                                   0xff111111, 0, nameSize);
-    checkedAt(mButtons, 7)->setText(name.toStdString(), style, force);
+    juce::WMKTextStyle const style = centredStyle(modified ? italicFont : regularFont, foregroundColour(), nameSize);
+    auto content = std::make_shared<juce::WMKTextButton::ButtonData>();
+    content->paragraph = std::make_unique<juce::WMKParagraph>();
+    content->paragraph->reset(true);
+    content->paragraph->addText(name.toStdString(), style);
+    // The row's width is the button's (resized places it so) and is known
+    // before the toolbar has bounds.
+    content->paragraph->layout(std::trunc(checkedAt(buttonLayouts, presetNameButton).width) - nameMargin);
+
+    auto& button = *checkedAt(mButtons, presetNameButton);
+    for (unsigned state = 0; state < button.numStates(); ++state)
+        if (state != button.currentState())
+            button.setStateData(state, content, false);
+    button.setStateData(button.currentState(), content, force);
+}
+
+void WMKMainToolbar::lookAndFeelChanged()
+{
+    WMKToolbar::lookAndFeelChanged();
+    // The letters' states say which slot is active; the theme change keeps it.
+    setCompareState(checkedAt(mButtons, WMKMainToolbarDetail::letterA)->currentState() != 1);
+    mPresetShown = false;
+    refreshPresetName(false);
 }
 
 } // namespace juce

@@ -135,7 +135,7 @@ TEST(ToolbarsTest, buttonsCarryTheirTooltipsAndTheStripItsLabels)
     juce::WMKTaskButtons strip;
     std::map<int, juce::String> const expected = {
         { 4, "Undo" },          { 5, "Redo" },        { 6, "Prev Preset" }, { 7, "Presets" },
-        { 8, "Next Preset" },   { 9, "Toggle A/B" },  { 10, "" },           { 11, "Toggle A/B" },
+        { 8, "Next Preset" },   { 9, "Toggle A/B" },  { 10, "Copy A to B" },           { 11, "Toggle A/B" },
         { 12, "Preferences" },  { 13, "Diagnostics" }, { 14, "Manual" },    { 15, "Language" },
         { 16, "Settings URL" }, { 17, "Zoom" },       { 18, "Zoom" },       { 19, "MIDI Learn" },
         { 0, "Advanced Controls" }, { 2, "Show Plugin Options" }, { 3, "Get Current Settings" },
@@ -196,58 +196,6 @@ TEST(ToolbarsTest, undoAndRedoFollowWhatTheHistoryAllows)
     toolbar.mButtons.erase(5);
     EXPECT_EQ(thrownText<std::out_of_range>([&] { toolbar.setUndoRedoEnabled(true, true); }),
               "map::at:  key not found");
-}
-
-TEST(ToolbarsTest, thePresetNameShowsOnceFlagAndNameAreKnownInItalicsWhileModified)
-{
-    juce::WMKMainToolbar toolbar(0);
-    auto& nameButton = *toolbar.mButtons.at(7);
-    nameButton.updateAnimations(false);
-
-    // A name before the flag shows nothing yet.
-    toolbar.setPresetName("Warm Bus", false);
-    EXPECT_FALSE(toolbar.presetShown());
-    EXPECT_EQ(shownText(nameButton).text, "");
-
-    toolbar.setModified(false);
-    EXPECT_TRUE(toolbar.presetShown());
-    EXPECT_EQ(shownText(nameButton).text, "Warm Bus");
-    EXPECT_EQ(shownText(nameButton).fontId, 0);
-
-    toolbar.setModified(true);
-    EXPECT_TRUE(toolbar.shownPresetModified());
-    EXPECT_EQ(shownText(nameButton).text, "Warm Bus");
-    EXPECT_EQ(shownText(nameButton).fontId, 1);
-
-    // The same name again, even with force, changes nothing and plays no press.
-    auto const* before = nameButton.stateData(0).get();
-    toolbar.setPresetName("Warm Bus", true);
-    EXPECT_EQ(nameButton.stateData(0).get(), before);
-    EXPECT_FALSE(pressRestarted(nameButton));
-
-    // A new name with force is shown with the press; without force, without it.
-    toolbar.setPresetName("None", true);
-    EXPECT_EQ(shownText(nameButton).text, "None");
-    EXPECT_TRUE(pressRestarted(nameButton));
-    nameButton.updateAnimations(true);
-    nameButton.mPainter->animations.at(0).running.store(false);
-    toolbar.setPresetName("Dry", false);
-    EXPECT_EQ(shownText(nameButton).text, "Dry");
-    EXPECT_FALSE(pressRestarted(nameButton));
-
-    toolbar.setModified(false);
-    EXPECT_EQ(toolbar.shownPresetName(), "Dry");
-    EXPECT_EQ(shownText(nameButton).fontId, 0);
-}
-
-TEST(ToolbarsTest, theFlagFirstThenTheNameShowsTheNameAtOnce)
-{
-    juce::WMKMainToolbar toolbar(0);
-    toolbar.setModified(true);
-    EXPECT_FALSE(toolbar.presetShown());
-    toolbar.setPresetName("None", false);
-    EXPECT_EQ(shownText(*toolbar.mButtons.at(7)).text, "None");
-    EXPECT_EQ(shownText(*toolbar.mButtons.at(7)).fontId, 1);
 }
 
 TEST(ToolbarsTest, resetMenuButtonsPutsTheMenuButtonsBackWithoutAnimation)

@@ -1,5 +1,7 @@
 #include "ui/toolkit/core/WMKHelpers.h"
 
+#include "dsp/core/QVLGuarded.h"
+
 #include <cmath>
 
 namespace juce::WMKHelpers
@@ -85,6 +87,21 @@ SkPath toSkPath(juce::Path const& path)
     if (!subpath.isEmpty())
         result.addPath(subpath, SkMatrix::I(), SkPath::kAppend_AddPathMode);
     return result;
+}
+
+AsyncFunction::AsyncFunction(std::function<void()> function) : mFunction(std::move(function)) {}
+
+AsyncFunction::~AsyncFunction()
+{
+    stopTimer();
+}
+
+void AsyncFunction::timerCallback()
+{
+    // Stopped first: the function may start the timer again for a later call.
+    stopTimer();
+    if (mFunction)
+        QVLGuarded::run(mFunction);
 }
 
 } // namespace juce::WMKHelpers

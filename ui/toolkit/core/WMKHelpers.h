@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace juce
 {
 
@@ -47,6 +49,31 @@ void drawTextInRect(SkCanvas* canvas, char const* text, WMKTextStyle const& styl
     carried over.
 */
 SkPath toSkPath(juce::Path const& path);
+
+/**
+    A call deferred on the message thread: each startTimer (interval in ms)
+    gives exactly one call of the function once the interval has passed,
+    unless the timer is stopped first. The owner decides whether a running
+    timer is restarted (startTimer again) or left alone (isTimerRunning).
+
+    Destruction stops the timer before the function goes, so a pending call
+    never runs on an owner that is being destroyed. What the function throws
+    is dropped: it must not leave the timer callback.
+
+    Message thread only.
+*/
+class AsyncFunction : public juce::Timer
+{
+public:
+    explicit AsyncFunction(std::function<void()> function);
+    ~AsyncFunction() override;
+
+    /** Stops the timer, then calls the function once when it holds a target. */
+    void timerCallback() override;
+
+private:
+    std::function<void()> mFunction;
+};
 
 } // namespace WMKHelpers
 

@@ -6,6 +6,7 @@
 #include "tests/ui/presets/toolbars/ToolbarsTestSupport.h"
 #include "tests/platform/canvas/TextPixels.h"
 #include "tests/ui/toolkit/text/TextStyleTestSupport.h"
+#include "ui/presets/WMKMainToolbar.h"
 #include "ui/presets/WMKTaskButtons.h"
 #include "ui/presets/WMKToolbar.h"
 
@@ -268,25 +269,28 @@ TEST_F(ToolbarStylingTest, EachGlyphHasADrawingOfItsOwnInItsFont)
     for (auto const& [fontId, mark] : neutralMark)
         ASSERT_NE(mark, 0) << "font " << fontId;
 
-    juce::WMKToolbar main(1);
+    juce::WMKMainToolbar main(0);
     juce::WMKBannerToolbar banner;
     juce::WMKTaskButtons strip;
     std::map<int, std::map<SkGlyphID, int>> drawnBy;
+    auto const expectOwnDrawing = [&](int id, juce::WMKTextButton const& button) {
+        auto const& line = button.stateData(0)->text->main.lines.front();
+        int const fontId = line.style.fontId;
+        auto const glyphs = glyphsIn(line, fontId);
+        ASSERT_EQ(glyphs.size(), 1u) << id;
+        EXPECT_NE(glyphs.front(), 0) << id << ": .notdef";
+        EXPECT_NE(glyphs.front(), neutralMark.at(fontId)) << id << ": the neutral mark";
+        // No two buttons share a drawing.
+        auto const [other, fresh] = drawnBy[fontId].emplace(glyphs.front(), id);
+        EXPECT_TRUE(fresh) << id << " draws the glyph of " << other->second;
+    };
     for (auto const* buttons : { &main.mButtons, &banner.mButtons, &strip.mButtons })
         for (auto const& [id, button] : *buttons)
-        {
-            if (id == 7 || id == 10)
-                continue;
-            auto const& line = button->stateData(0)->text->main.lines.front();
-            int const fontId = line.style.fontId;
-            auto const glyphs = glyphsIn(line, fontId);
-            ASSERT_EQ(glyphs.size(), 1u) << id;
-            EXPECT_NE(glyphs.front(), 0) << id << ": .notdef";
-            EXPECT_NE(glyphs.front(), neutralMark.at(fontId)) << id << ": the neutral mark";
-            // No two buttons share a drawing.
-            auto const [other, fresh] = drawnBy[fontId].emplace(glyphs.front(), id);
-            EXPECT_TRUE(fresh) << id << " draws the glyph of " << other->second;
-        }
+            if (id != 7)
+                expectOwnDrawing(id, *button);
+    // The copy button's other direction (the first was A to B) has a drawing of its own too.
+    main.setCompareState(true);
+    expectOwnDrawing(10, *main.mButtons.at(10));
 }
 
 TEST_F(ToolbarStylingTest, PaintersDrawTheTableColoursInBothThemes)
