@@ -38,6 +38,11 @@ void WMKAnimatedFloat::finish() noexcept
     finishNow.store(true);
 }
 
+namespace
+{
+constexpr float kEndTolerance = 1.0e-5f;
+}
+
 void WMKAnimatedFloat::advance() noexcept
 {
     if (!running.load())
@@ -52,8 +57,10 @@ void WMKAnimatedFloat::advance() noexcept
         }
         else
         {
+            // n steps of 1/n add up to a hair under 1 in float (60 of 1/60 give
+            // 0.9999997): that counts as the end, or a run would take n + 1 frames.
             float const sum = current + step.load();
-            progress.store(sum < 1.0f ? sum : 1.0f);
+            progress.store(sum < 1.0f - kEndTolerance ? sum : 1.0f);
         }
     }
 

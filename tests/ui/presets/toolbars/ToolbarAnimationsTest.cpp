@@ -96,7 +96,7 @@ TEST_F(ToolbarAnimationsTest, TheMidiLearnButtonPulsesOncePerSecondUntilStopped)
     std::vector<int> passStarts{ 0 };
     std::vector<float> alphas;
     float lastProgress = 0.0f;
-    for (int n = 0; n < 6 * 61; ++n)
+    for (int n = 0; n < 6 * 60 + 1; ++n)
     {
         float const progress = pulse.progress.load();
         if (n > 0 && progress < lastProgress)
@@ -109,9 +109,8 @@ TEST_F(ToolbarAnimationsTest, TheMidiLearnButtonPulsesOncePerSecondUntilStopped)
     {
         int const begin = passStarts[i], end = passStarts[i + 1];
         SCOPED_TRACE("pass from frame " + std::to_string(begin));
-        // 60 steps of 1/60 in float stay just short of 1: a pass lasts 60 frames, or 61.
-        EXPECT_GE(end - begin, 60);
-        EXPECT_LE(end - begin, 61);
+        // 60 steps of 1/60 add up to a hair under 1 in float; that still ends the pass.
+        EXPECT_EQ(end - begin, 60);
         EXPECT_NEAR(alphas[static_cast<std::size_t>(begin)], 1.0f, 0.002f);
         EXPECT_NEAR(alphas[static_cast<std::size_t>(end - 1)], 1.0f, 0.002f);
         auto const lowest = std::min_element(alphas.begin() + begin, alphas.begin() + end);

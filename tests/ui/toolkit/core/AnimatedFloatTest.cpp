@@ -171,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {1.0f, false, false}}}),
     [](testing::TestParamInfo<RunCase> const& info) { return std::string(info.param.name); });
 
+TEST(AnimatedFloat, NStepsOfOneNthReachTheEndInNFrames)
+{
+    // Summed in float, the steps fall a hair short of 1 for most n.
+    for (int n : { 3, 9, 15, 30, 60, 90 })
+    {
+        SCOPED_TRACE(n);
+        juce::WMKAnimatedFloat record;
+        record.skipNextStart = false;
+        record.step.store(1.0f / static_cast<float>(n));
+        record.start();
+        for (int frame = 1; frame < n; ++frame)
+        {
+            record.advance();
+            ASSERT_LT(record.progress.load(), 1.0f) << "frame " << frame;
+        }
+        record.advance();
+        EXPECT_EQ(record.progress.load(), 1.0f);
+    }
+}
+
 TEST(AnimatedFloat, FinishNowIsClearedWhenTheRunEnds)
 {
     juce::WMKAnimatedFloat record;
