@@ -11,8 +11,9 @@
 #include <vector>
 
 /**
-    A folder with an executable "xdg-open" that writes each of its arguments
-    on a line of its own, after a line with their count, into "record";
+    A folder with an executable "xdg-open" that lists the descriptors it
+    holds into "descriptors" and then writes each of its arguments on a line
+    of its own, after a line with their count, into "record";
     PATH starts with that folder while the stub lives. So a test sees what
     juce::openAddressInBrowser would have handed the user's browser, and no
     browser starts.
@@ -24,6 +25,7 @@ public:
     {
         auto const script = folder.path() / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
+                                 "ls /proc/$$/fd > \"" << descriptors().string() << "\"\n"
                                  "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; }"
                                  " > \"" << record().string() << ".part\"\n"
                                  "mv \"" << record().string() << ".part\" \"" << record().string() << "\"\n";
@@ -37,6 +39,8 @@ public:
     StubBrowser& operator=(StubBrowser const&) = delete;
 
     std::filesystem::path record() const { return folder.path() / "record"; }
+    /** The descriptors the stub's shell holds, one number a line; written before the record. */
+    std::filesystem::path descriptors() const { return folder.path() / "descriptors"; }
 
     /** The recorded lines once the stub has run (it runs detached), or none after `ms`. */
     std::vector<std::string> waitForRecord(int ms = 5000) const

@@ -1,7 +1,8 @@
 // The address opener against a stub xdg-open first on PATH that records its
-// arguments: what arrives is exactly the address as one argument, shell
-// syntax in it stays text, refused addresses start nothing, and a link opens
-// its address when pressed.
+// arguments and descriptors: what arrives is exactly the address as one
+// argument, shell syntax in it stays text, refused addresses start nothing, a
+// missing xdg-open is reported, the host's descriptors stay behind, and a link
+// opens its address when pressed.
 
 #include "tests/support/StubBrowser.h"
 #include "tests/support/TemporaryFolder.h"
@@ -12,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace address_opener_window_test {
 
@@ -24,7 +28,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-/** No child of this process waits to be reaped: setsid was waited for (the private X server may still run). */
+/** No child of this process waits to be reaped: the opener's parent was waited for (the private X server may still run). */
 bool noChildLeft()
 {
     return waitpid(-1, nullptr, WNOHANG) <= 0;
@@ -55,7 +59,7 @@ TEST(AddressOpenerTest, AddressArrivesAsOneVerbatimArgument)
         StubBrowser const stub;
         EXPECT_TRUE(juce::openAddressInBrowser(c.address)) << c.what;
         EXPECT_EQ(stub.waitForRecord(), (Lines{ "argc=1", "arg=" + c.address })) << c.what;
-        // setsid ended before xdg-open ran.
+        // The opener's parent ended before xdg-open ran.
         EXPECT_TRUE(noChildLeft()) << c.what;
     }
     EXPECT_FALSE(fs::exists(created));
@@ -75,11 +79,45 @@ TEST(AddressOpenerTest, NoBrowserToolMeansNotStarted)
 {
     char const* const old = std::getenv("PATH");
     std::string const saved = old != nullptr ? old : "";
+    // A session helper that starts and reports success must not pass for the browser tool.
+    TemporaryFolder const helperOnly("varn-helper-path");
+    std::ofstream(helperOnly.path() / "setsid") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(helperOnly.path() / "setsid", fs::perms::owner_all);
     TemporaryFolder const empty("varn-empty-path");
-    setenv("PATH", empty.path().c_str(), 1);
-    EXPECT_FALSE(juce::openAddressInBrowser("https://example.com/"));
-    setenv("PATH", saved.c_str(), 1);
-    EXPECT_TRUE(noChildLeft());
+    for (fs::path const& folder : { empty.path(), helperOnly.path() })
+    {
+        setenv("PATH", folder.c_str(), 1);
+        EXPECT_FALSE(juce::openAddressInBrowser("https://example.com/")) << folder;
+        setenv("PATH", saved.c_str(), 1);
+        EXPECT_TRUE(noChildLeft()) << folder;
+    }
+}
+
+TEST(AddressOpenerTest, BrowserGetsNoDescriptorOfTheHost)
+{
+    TemporaryFolder const folder("varn-host-descriptor");
+    int const opened = ::open((folder.path() / "device").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(opened, 0);
+    // Well above what a shell opens for itself, and not close-on-exec, as a host's device might be.
+    int const inherited = fcntl(opened, F_DUPFD, 40);
+    ASSERT_GE(inherited, 40);
+    ::close(opened);
+
+    StubBrowser const stub;
+    EXPECT_TRUE(juce::openAddressInBrowser("https://example.com/"));
+    ASSERT_FALSE(stub.waitForRecord().empty());
+    ::close(inherited);
+    std::ifstream in(stub.descriptors());
+    Lines held;
+    for (std::string line; std::getline(in, line);)
+        held.push_back(line);
+    EXPECT_FALSE(held.empty());
+    // 0 to 2 are the standard streams; the shell running the stub keeps its own from 10 up.
+    for (std::string const& fd : held)
+    {
+        int const number = std::stoi(fd);
+        EXPECT_TRUE(number < 3 || (number >= 10 && number != inherited)) << "the browser holds descriptor " << fd;
+    }
 }
 
 class AddressOpenerLinkTest : public forms_test_support::FormsTest
