@@ -253,7 +253,7 @@ TEST_F(EditorMidiLearnTest, LearnModeReachesProcessorControlsSketchButtonAndOver
         overlay->getInterceptsMouseClicks(takesClicks, childrenTakeClicks);
         EXPECT_FALSE(takesClicks);
         EXPECT_FALSE(childrenTakeClicks);
-        EXPECT_EQ(overlay->scaffold->painter, overlay->painter);
+        EXPECT_EQ(overlay->scaffold->painter.load(), overlay->painter);
 
         blinkRecord().finishNow.store(false);
         editor->toggleMidiLearn();

@@ -110,7 +110,7 @@ private:
     {
         if (!scaffold.visible)
             return;
-        auto const painter = std::atomic_load(&scaffold.painter);
+        auto const painter = scaffold.painter.load();
         int const w = scaffold.bounds.getWidth();
         int const h = scaffold.bounds.getHeight();
         if (painter != nullptr && w > 0 && h > 0)

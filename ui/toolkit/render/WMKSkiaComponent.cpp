@@ -66,7 +66,7 @@ WMKSkiaComponent::Scaffold::Scaffold() : lookAndFeel(juce::WMKLookAndFeelWrapper
 
 std::uint32_t WMKSkiaComponent::Scaffold::findColour(std::int32_t id) const
 {
-    if (auto const own = std::atomic_load(&palette))
+    if (auto const own = palette.load())
         if (auto const colour = own->find(id))
             return *colour;
     if (lookAndFeel != nullptr)
@@ -78,7 +78,7 @@ std::uint32_t WMKSkiaComponent::Scaffold::findColour(std::int32_t id) const
 void WMKSkiaComponent::Scaffold::setColour(std::int32_t id, std::uint32_t colour)
 {
     std::lock_guard<std::mutex> const guard(mutex);
-    auto const current = std::atomic_load(&palette);
+    auto const current = palette.load();
     if (current != nullptr)
     {
         if (auto const stored = current->find(id))
@@ -90,7 +90,7 @@ void WMKSkiaComponent::Scaffold::setColour(std::int32_t id, std::uint32_t colour
     }
     auto entries = current != nullptr ? current->entries() : std::vector<std::pair<std::int32_t, std::uint32_t>>{};
     entries.emplace_back(id, colour);
-    std::atomic_store(&palette, std::make_shared<juce::WMKColorPalette>(entries));
+    palette.store(std::make_shared<juce::WMKColorPalette>(entries));
 }
 
 // ---------------------------------------------------------------------------
@@ -115,7 +115,7 @@ WMKSkiaComponent::~WMKSkiaComponent() = default;
 
 void WMKSkiaComponent::setPainter(std::shared_ptr<PainterBase> const& newPainter)
 {
-    std::atomic_store(&scaffold->painter, newPainter);
+    scaffold->painter.store(newPainter);
     scaffold->dirty.exchange(true);
 }
 

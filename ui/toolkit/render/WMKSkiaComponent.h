@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/QVLChecked.h"
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "platform/canvas/SkRefCnt.h"
 #include "platform/canvas/SkSurface.h"
 #include "ui/toolkit/core/WMKAnimatedFloat.h"
@@ -223,16 +224,16 @@ public:
         QVLChecked<juce::Rectangle<float>> lastClip;
         /** Fractional part of the position in pixels at which `pixels` were last painted. */
         QVLChecked<juce::Point<float>> paintedPhase;
-        /** Stored with std::atomic_store and read with std::atomic_load only. */
-        std::shared_ptr<PainterBase> painter;
+        /** Stored by the message thread, loaded by the render thread. */
+        QVLAtomicSharedPtr<PainterBase> painter;
         /** The strong reference lives in the render context's resource list. */
         std::weak_ptr<WMKTexture> texture;
         /** Present only while the scaffold composites through a target of its own. */
         std::weak_ptr<WMKRenderTarget> renderTarget;
         /** Serialises writers of `palette`; the render thread never takes it. */
         std::mutex mutex;
-        /** The component's own colours; atomic load and store only. */
-        std::shared_ptr<juce::WMKColorPalette> palette;
+        /** The component's own colours: published by setColour, loaded by any thread. */
+        QVLAtomicSharedPtr<juce::WMKColorPalette> palette;
         /** The process-wide look-and-feel holder; its palette answers ids the component lacks. */
         std::shared_ptr<juce::WMKLookAndFeelWrapper> lookAndFeel;
         /**

@@ -242,7 +242,7 @@ void WMKSkiaComponent::Scaffold::paintInto(PaintContext& ctx)
     canvas->clipRect(SkRect::MakeLTRB(visible.getX(), visible.getY(), visible.getRight(), visible.getBottom()),
                      SkClipOp::kIntersect, true);
     {
-        auto current = std::atomic_load(&painter);
+        auto current = painter.load();
         if (current != nullptr)
             current->paint(canvas);
         // The render thread keeps the painter it painted with, so its own

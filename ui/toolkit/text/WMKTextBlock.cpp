@@ -11,13 +11,13 @@ WMKTextBlock::Painter::~Painter() = default;
 
 void WMKTextBlock::Painter::setParagraph(std::shared_ptr<juce::WMKParagraph>&& paragraph)
 {
-    std::atomic_store(&mParagraph, std::move(paragraph));
+    mParagraph.store(std::move(paragraph));
     paragraph.reset();
 }
 
 void WMKTextBlock::Painter::paint(SkCanvas* canvas)
 {
-    auto const paragraph = std::atomic_load(&mParagraph);
+    auto const paragraph = mParagraph.load();
     if (paragraph == nullptr || paragraph->mEmpty || !paragraph->mLaidOut || paragraph->mParagraph == nullptr)
         return;
     paragraph->mParagraph->paint(canvas, 0.0f, 0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "ui/toolkit/core/WMKComponent.h"
 #include "ui/toolkit/text/WMKParagraph.h"
 #include "ui/toolkit/text/WMKTextStyle.h"
@@ -39,8 +40,8 @@ public:
         /** Render thread: a laid-out, non-empty paragraph is painted at (0, 0); otherwise nothing. */
         void paint(SkCanvas* canvas) override;
 
-        /** std::atomic_load and std::atomic_store only. */
-        std::shared_ptr<juce::WMKParagraph> mParagraph;
+        /** Stored by the message thread, loaded by the render thread. */
+        QVLAtomicSharedPtr<juce::WMKParagraph> mParagraph;
     };
 
     WMKTextBlock();

@@ -15,7 +15,7 @@ void WMKClickableLink::Painter::paint(SkCanvas* canvas)
 {
     if (mTextChanged.exchange(false))
     {
-        auto const text = std::atomic_load(&mText);
+        auto const text = mText.load();
         if (text != nullptr && !text->empty())
             mShapedText.shape(*text, juce::WMKTextStyle(2, 0xffffffff, 1, 0xff111111, 0, 20.0f), SkPoint{ 0.0f, 0.0f });
     }
@@ -51,7 +51,7 @@ WMKClickableLink::~WMKClickableLink() = default;
 void WMKClickableLink::setLink(std::string const& text, std::string const& url)
 {
     mUrl = juce::URL(juce::String::fromUTF8(url.c_str()));
-    std::atomic_store(&mPainter->mText, std::make_shared<std::string>(text));
+    mPainter->mText.store(std::make_shared<std::string>(text));
     mPainter->mTextChanged.store(true);
     scaffold->dirty.store(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "ui/toolkit/core/WMKComponent.h"
 #include "ui/toolkit/text/WMKShapedText.h"
 
@@ -37,8 +38,8 @@ public:
         void paint(SkCanvas* canvas) override;
 
         std::atomic<bool> mTextChanged{ false };
-        /** std::atomic_store and std::atomic_load only. */
-        std::shared_ptr<std::string> mText;
+        /** Stored by the message thread, loaded by the render thread. */
+        QVLAtomicSharedPtr<std::string> mText;
         /** Render thread only. */
         juce::WMKShapedText mShapedText;
     };

@@ -178,7 +178,7 @@ void WMKTextButton::Painter::paint(SkCanvas* canvas)
         }
     }
 
-    if (auto const content = std::atomic_load(&mButtonData))
+    if (auto const content = mButtonData.load())
     {
         int const saved = canvas->save();
         float const alpha = data.stateAlpha * data.blinkAlpha;
@@ -251,7 +251,7 @@ WMKTextButton::WMKTextButton(unsigned buttonId, unsigned numStates)
     }
 
     setPainter(mPainterOwner);
-    std::atomic_store(&mPainter->mButtonData, mStateData[0]);
+    mPainter->mButtonData.store(mStateData[0]);
     {
         auto const staged = mPainter->mData.write();
         staged.value->stateAlpha = mStateAlpha[0];
@@ -281,7 +281,7 @@ void WMKTextButton::setState(unsigned index, bool restartAnimation)
     if (index == mCurrentState)
         return;
     mCurrentState = index;
-    std::atomic_store(&mPainter->mButtonData, mStateData[index]);
+    mPainter->mButtonData.store(mStateData[index]);
     {
         auto const staged = mPainter->mData.write();
         staged.value->stateAlpha = mStateAlpha[index];
@@ -295,7 +295,7 @@ void WMKTextButton::setStateData(unsigned index, std::shared_ptr<ButtonData> dat
 {
     mStateData[index] = std::move(data);
     if (index == mCurrentState)
-        std::atomic_store(&mPainter->mButtonData, mStateData[index]);
+        mPainter->mButtonData.store(mStateData[index]);
     if (restartAnimation)
         mPainter->animations.at(0).start();
     mRepaintPending = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "engine/handover/QVLDataMover.h"
 #include "engine/handover/WMKSignals.h"
 #include "ui/toolkit/resources/WMDrawingData.h"
@@ -83,8 +84,8 @@ public:
         QVLDataMover<Data> mData;
         /** The eased "on" amount last drawn; render thread only. */
         float mOnAmount = 0.0f;
-        /** The current state's content; std::atomic_store / std::atomic_load only. */
-        std::shared_ptr<ButtonData> mButtonData;
+        /** The current state's content: stored by the message thread, loaded by the render thread. */
+        QVLAtomicSharedPtr<ButtonData> mButtonData;
     };
 
     /** numStates below 2 gives one state. */

@@ -69,7 +69,7 @@ void WMKTextEditor::Painter::paint(SkCanvas* canvas)
     canvas->clipRRect(shape, SkClipOp::kIntersect, true);
 
     // The load keeps the paragraph alive while it is painted.
-    if (auto const paragraph = std::atomic_load(&mParagraph))
+    if (auto const paragraph = mParagraph.load())
     {
         if (!paragraph->mEmpty && paragraph->mLaidOut && paragraph->mParagraph != nullptr)
             paragraph->mParagraph->paint(canvas, data.textPosition.fX, data.textPosition.fY);
@@ -276,7 +276,7 @@ void WMKTextEditor::updateParagraph()
     // Wide enough that the line never wraps.
     paragraph->layout(10000.0f);
     mParagraph = paragraph;
-    std::atomic_store(&mPainter->mParagraph, std::move(paragraph));
+    mPainter->mParagraph.store(std::move(paragraph));
 
     scrollToCaret();
     updatePainterData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/handover/QVLAtomicSharedPtr.h"
 #include "engine/handover/QVLDataMover.h"
 #include "engine/handover/WMKSignals.h"
 #include "platform/canvas/SkPath.h"
@@ -77,8 +78,8 @@ public:
         /** Set by the field whenever the caret moves, taken by the next paint: the caret is drawn solid. */
         std::atomic<bool> mBlinkReset{ false };
         QVLDataMover<Data> mData;
-        /** std::atomic_load / std::atomic_store only. */
-        std::shared_ptr<juce::WMKParagraph> mParagraph;
+        /** Stored by the message thread, loaded by the render thread. */
+        QVLAtomicSharedPtr<juce::WMKParagraph> mParagraph;
     };
 
     /** Whether the plug-in runs in the host that repeats Ctrl+V after a paste (the paste guard of keyPressed). */

@@ -269,7 +269,7 @@ TEST_F(PresetDialogsTest, ReturnSubmitsAndEveryOtherKeyIsLeftToTheParents)
     for (auto const& key : { juce::KeyPress(juce::KeyPress::escapeKey), juce::KeyPress('a'),
                              juce::KeyPress(juce::KeyPress::tabKey), juce::KeyPress(juce::KeyPress::spaceKey) })
         EXPECT_FALSE(save->keyPressed(key)) << key.getTextDescription();
-    EXPECT_EQ(save->mMessageBlock->mPainter->mParagraph, nullptr) << "no submit yet";
+    EXPECT_EQ(save->mMessageBlock->mPainter->mParagraph.load(), nullptr) << "no submit yet";
 
     EXPECT_TRUE(save->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_TRUE(shows(*save->mMessageBlock, "Preset name is required", messageStyle(), 220.0f));

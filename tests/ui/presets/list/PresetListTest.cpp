@@ -49,7 +49,7 @@ Raster paintList(juce::WMKPresetComponent& list, bool background = false)
         canvas->save();
         canvas->translate(static_cast<float>(at.x), static_cast<float>(at.y));
         canvas->clipRect(SkRect::MakeWH(static_cast<float>(c.getWidth()), static_cast<float>(c.getHeight())));
-        if (auto const painter = std::atomic_load(&c.scaffold->painter))
+        if (auto const painter = c.scaffold->painter.load())
             painter->paint(canvas);
         canvas->restore();
     };

@@ -210,15 +210,15 @@ TEST_F(PaintedComponentTest, SetColourReplacesThePaletteOnlyForANewIdAndRaisesNo
     scaffold.setColour(3, 0xff000003);
     takeDirty(widget);
 
-    auto const three = std::atomic_load(&scaffold.palette);
+    auto const three = scaffold.palette.load();
     scaffold.setColour(3, 0xff000003);
-    EXPECT_EQ(std::atomic_load(&scaffold.palette), three) << "the same colour builds no palette";
+    EXPECT_EQ(scaffold.palette.load(), three) << "the same colour builds no palette";
     scaffold.setColour(3, 0xff0000ff);
-    EXPECT_EQ(std::atomic_load(&scaffold.palette), three) << "a known id is changed in place";
+    EXPECT_EQ(scaffold.palette.load(), three) << "a known id is changed in place";
     EXPECT_EQ(scaffold.findColour(3), 0xff0000ffu);
 
     scaffold.setColour(2, 0xff000002);
-    auto const four = std::atomic_load(&scaffold.palette);
+    auto const four = scaffold.palette.load();
     EXPECT_NE(four, three);
     std::vector<std::pair<std::int32_t, std::uint32_t>> const expected{
         {1, 0xff000001}, {2, 0xff000002}, {3, 0xff0000ff}, {5, 0xff000005}};

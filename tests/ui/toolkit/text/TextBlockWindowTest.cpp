@@ -98,7 +98,7 @@ TEST_F(TextBlockTest, HandOverEmptiesTheBlockAndTheNextTextStartsAFreshParagraph
     shown->layout(200.0f);
     block->mPainter->setParagraph(std::move(block->mParagraph));
     EXPECT_EQ(block->mParagraph, nullptr);
-    EXPECT_EQ(std::atomic_load(&block->mPainter->mParagraph), shown);
+    EXPECT_EQ(block->mPainter->mParagraph.load(), shown);
 
     block->addText("Next");
     ASSERT_NE(block->mParagraph, nullptr);
@@ -158,7 +158,7 @@ TEST_F(TextBlockTest, TitleIsAsTallAsItsWrappedLinesPlusTwelve)
         auto const title = std::dynamic_pointer_cast<juce::WMKTextBlock>(dialog->mItems.back());
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->mParagraph, nullptr) << "handed to the painter";
-        auto const shown = std::atomic_load(&title->mPainter->mParagraph);
+        auto const shown = title->mPainter->mParagraph.load();
         ASSERT_NE(shown, nullptr);
 
         // The same text in the title's style, measured on one line and at 280.

@@ -37,7 +37,7 @@ inline Raster paintOnce(juce::WMKSkiaComponent& component, int width = 0, int he
 {
     Raster raster(width > 0 ? width : component.getWidth(), height > 0 ? height : component.getHeight());
     component.scaffold->bounds = component.getLocalBounds();
-    if (auto const painter = std::atomic_load(&component.scaffold->painter))
+    if (auto const painter = component.scaffold->painter.load())
         painter->paint(raster.canvas());
     return raster;
 }

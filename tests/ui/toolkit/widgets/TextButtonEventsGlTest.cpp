@@ -276,9 +276,9 @@ TEST_F(TextButtonEventsTest, StateTextLeavesTheSharedTextInTheOtherStates)
     EXPECT_EQ(rig.button->stateData(0)->text->main.lines.at(0).text, "Off");
     EXPECT_EQ(rig.button->stateData(1)->text->main.lines.at(0).text, "On");
     EXPECT_EQ(rig.button->stateData(2), rig.button->stateData(0));
-    EXPECT_EQ(std::atomic_load(&rig.button->mPainter->mButtonData), rig.button->stateData(0));
+    EXPECT_EQ(rig.button->mPainter->mButtonData.load(), rig.button->stateData(0));
     rig.button->setState(1, false);
-    EXPECT_EQ(std::atomic_load(&rig.button->mPainter->mButtonData), rig.button->stateData(1));
+    EXPECT_EQ(rig.button->mPainter->mButtonData.load(), rig.button->stateData(1));
 }
 
 } // namespace text_button_events_gl_test
