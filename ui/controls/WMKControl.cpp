@@ -43,13 +43,14 @@ double longestTapInterval(WMKParameterDefinition const& definition)
         x = static_cast<double>(definition.maxValue) / static_cast<double>(definition.tapFactor);
     return std::min(1.2 * x, 5.0);
 }
-/** Stages one flag of a control's painter data and publishes it; true when the flag changed. */
+/** Stages one flag of a control's painter data and publishes it when it changed; true then. */
 bool stageFlag(QVLDataMover<WMKControl::Painter::Data>& mover, bool WMKControl::Painter::Data::*flag, bool value)
 {
+    if (mover.staged().*flag == value)
+        return false;
     auto const write = mover.write();
-    bool const changed = write.value->*flag != value;
     write.value->*flag = value;
-    return changed;
+    return true;
 }
 } // namespace control_detail
 

@@ -107,12 +107,8 @@ void WMKControl::layoutValueText(WMKTextData::Block& block, TextRequest const& r
     bool const symbolFont = style->fontId == symbolFontId;
     int const glyphStyle = !symbolFont ? 0 : definition.controlKind == ControlKind::slider ? 2 : 1;
 
-    Painter::Data display;
-    {
-        // The language, theme and covered flag live in the painter's staging record.
-        auto const staged = mPainter->mDataMover.write();
-        display = *staged.value;
-    }
+    // The language, theme and covered flag live in the painter's staging record.
+    Painter::Data const& display = mPainter->mDataMover.staged();
 
     juce::String text;
     juce::String unit;

@@ -129,11 +129,7 @@ void WMKIndexedControl::setupFocusRing()
     ring.width = mActiveRect.w;
     ring.height = mActiveRect.h;
     ring.cornerRadius = mDefinition.cornerRadius;
-    std::int32_t theme = 2;
-    {
-        auto const staged = mPainter->mDataMover.write();
-        theme = staged.value->theme;
-    }
+    std::int32_t const theme = mPainter->mDataMover.staged().theme;
     auto const& colour = mDefinition.accentColour[theme == 1 ? 1 : 0];
     auto const level = [](float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f; };
     ring.colour = {level(colour.red), level(colour.green), level(colour.blue), 1.0f};
@@ -413,11 +409,7 @@ void WMKIndexedControl::updateChoiceTooltip(float choice)
 juce::PopupMenu WMKIndexedControl::buildChoiceMenu()
 {
     auto const current = static_cast<int>(currentChoice());
-    Painter::Data display;
-    {
-        auto const staged = mPainter->mDataMover.write();
-        display = *staged.value;
-    }
+    Painter::Data const& display = mPainter->mDataMover.staged();
     std::uint32_t const labelColour = scaffold->findColour(menuLabelColourId);
     auto const& hidden = mParameter->hiddenChoices;
 

@@ -71,12 +71,8 @@ void WMKNumberControl::setupFocusRing()
     ring.width = r.w;
     ring.height = r.h;
     ring.cornerRadius = mDefinition.cornerRadius;
-    std::int32_t theme = 0;
-    {
-        // The theme lives in the painter's staging record.
-        auto const staged = mPainter->mDataMover.write();
-        theme = staged.value->theme;
-    }
+    // The theme lives in the painter's staging record.
+    std::int32_t const theme = mPainter->mDataMover.staged().theme;
     auto const& colour = mDefinition.accentColour[theme == 1 ? 1 : 0];
     using number_control_detail::byteLevel;
     ring.colour = {byteLevel(colour.red), byteLevel(colour.green), byteLevel(colour.blue), 1.0f};

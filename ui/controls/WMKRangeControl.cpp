@@ -211,11 +211,7 @@ bool WMKRangeControl::updateAnimations(bool force)
     auto const& geometry = mLower->getGeometry();
     float const g = geometry.halfGap;
     float const m = geometry.track.y + geometry.track.h / 2.0f - g / 2.0f;
-    std::int32_t theme = 2;
-    {
-        auto const staged = mLower->getSliderPainter()->mDataMover.write();
-        theme = staged.value->theme;
-    }
+    std::int32_t const theme = mLower->getSliderPainter()->mDataMover.staged().theme;
     std::uint32_t const colour = juce::WMKControl::Painter::controlColour(mLower->getDefinition(), theme);
     {
         auto const staged = mPainter->mDataMover.write();
@@ -251,11 +247,7 @@ bool WMKRangeControl::updateAnimations(bool force)
 
 void WMKRangeControl::updateOpacity()
 {
-    float inactive = 0.0f;
-    {
-        auto const staged = mLower->getSliderPainter()->mDataMover.write();
-        inactive = staged.value->inactive;
-    }
+    float const inactive = mLower->getSliderPainter()->mDataMover.staged().inactive;
     int const alpha = std::clamp(static_cast<int>(std::lround((1.0f - 0.6f * inactive) * 255.0f)), 0, 255);
     if (alpha != static_cast<int>(std::lround(getAlpha() * 255.0f)))
         setAlpha(static_cast<float>(alpha) / 255.0f);

@@ -172,12 +172,8 @@ juce::String WMKSketchControl::tooltipFor() const
 {
     if (!mValueInTooltip.load())
         return mName;
-    std::int32_t language = 12;
-    {
-        // The language lives in the painter's staging record.
-        auto const staged = mPainter->mDataMover.write();
-        language = staged.value->language;
-    }
+    // The language lives in the painter's staging record.
+    std::int32_t const language = mPainter->mDataMover.staged().language;
     float const plain =
         quantiseParameterValue(mIndex, StepGranularity::fine, parameterFromNormalised(mIndex, mValue.load()));
     return mName + ": " + mParameter->getDisplayText(language, plain);

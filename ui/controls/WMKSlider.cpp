@@ -187,11 +187,7 @@ void WMKSlider::updatePainterData()
         {
             float const q = quantiseParameterValue(mIndex, StepGranularity::fine,
                                                    parameterFromNormalised(mIndex, mValue.load()));
-            std::int32_t language = 12;
-            {
-                auto const staged = mPainter->mDataMover.write();
-                language = staged.value->language;
-            }
+            std::int32_t const language = mPainter->mDataMover.staged().language;
             juce::String const tip = slider_detail::latin1(mDefinition.name) + ": " + mParameter->getDisplayText(language, q);
             if (tip != mTooltipText)
                 setTooltipText(tip);
@@ -266,13 +262,9 @@ void WMKSlider::updateFocusRingFromHandle()
     auto ring = *getFocusRing();
     auto const t = handleTransform(mGeometry, true, mHandle.x, mHandle.w, mHandle.h, static_cast<float>(getHeight()));
     ring.transform = {t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12};
-    std::int32_t theme = 2;
-    bool covered = false;
-    {
-        auto const staged = mPainter->mDataMover.write();
-        theme = staged.value->theme;
-        covered = staged.value->covered;
-    }
+    auto const& staged = mPainter->mDataMover.staged();
+    std::int32_t const theme = staged.theme;
+    bool const covered = staged.covered;
     if (style() == 11)
     {
         ring.shape = 3;

@@ -85,12 +85,7 @@ WMKToggle::WMKToggle(juce::WMKAudioParameter* parameter, std::uint32_t index,
     mTogglePainter = mTogglePainterRef.get();
     if (mRecord.segmented)
     {
-        Painter::Data staged;
-        {
-            auto const write = mTogglePainter->mDataMover.write();
-            staged = *write.value;
-        }
-        mTogglePainter->loadStateLabels(staged);
+        mTogglePainter->loadStateLabels(mTogglePainter->mDataMover.staged());
     }
     mTogglePainter->animations[valueAnimation].setDuration(kFrameMoveMs);
     installKindPainter(mTogglePainterRef);
@@ -322,11 +317,7 @@ void WMKToggle::updatePainterData()
 
 void WMKToggle::updateFocusRing()
 {
-    std::int32_t theme = 2;
-    {
-        auto const staged = mTogglePainter->mDataMover.write();
-        theme = staged.value->theme;
-    }
+    std::int32_t const theme = mTogglePainter->mDataMover.staged().theme;
     auto const& colour = mDefinition.accentColour[theme == 1 ? 1 : 0];
     auto const level = [](float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f; };
     auto ring = *getFocusRing();

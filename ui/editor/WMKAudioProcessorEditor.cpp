@@ -59,8 +59,7 @@ WMKSketchPublic::PanelFactory panelFactoryOrEmpty(WMKSketchPublic::PanelFactory 
 /** The lock flag a control shows (only lockable controls take one). */
 bool shownLock(WMKControl& control)
 {
-    auto scope = control.getPainter()->mDataMover.write();
-    return scope.value->locked;
+    return control.getPainter()->mDataMover.staged().locked;
 }
 } // namespace editor_detail
 

@@ -13,11 +13,10 @@ namespace focus_traverser_detail
 {
 constexpr std::size_t kPositions = 48;
 
-/** The painter's covered-by-modal flag, read from its staging record (whose scope republishes it unchanged). */
+/** The painter's covered-by-modal flag, read from its staging record. */
 bool isCoveredByModal(WMKControl& control)
 {
-    auto const staged = control.getPainter()->mDataMover.write();
-    return staged.value->covered;
+    return control.getPainter()->mDataMover.staged().covered;
 }
 
 /** The settings row and the page switch sit in the advanced pane's bottom row. */

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace control_state_test {
 
@@ -217,6 +218,34 @@ TEST(ControlState, CoveringRestartsTheCoveredFadeOnlyOnAChange)
     rig.control->setCoveredByModal(true);
     EXPECT_TRUE(covered.restartPending.load());
     EXPECT_TRUE(rig.control->publishedData().covered);
+}
+
+TEST(ControlState, RestatingAFlagPublishesNothingAndChangingItPublishesOnce)
+{
+    ControlRig rig(parameterNamed("Drive"));
+    auto& mover = rig.control->getPainter()->mDataMover;
+    struct Case
+    {
+        char const* what;
+        std::function<void()> restate;
+        std::function<void()> change;
+    };
+    Case const cases[] = {
+        {"lockable", [&] { rig.control->updateFromParameterState(); }, nullptr},
+        {"covered", [&] { rig.control->setCoveredByModal(false); }, [&] { rig.control->setCoveredByModal(true); }},
+        {"locked", [&] { rig.control->setLocked(false); }, [&] { rig.control->setLocked(true); }},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_FALSE(publishes(mover, [&] {
+            c.restate();
+            c.restate();
+        })) << c.what;
+        if (c.change)
+        {
+            EXPECT_TRUE(publishes(mover, c.change)) << c.what;
+        }
+    }
 }
 
 } // namespace control_state_test

@@ -64,6 +64,18 @@ struct TestClocks
     }
 };
 
+/**
+    Whether action publishes a new record through mover: what the painter's
+    next read returns changes exactly when something was published.
+*/
+template <typename T, typename Action>
+bool publishes(QVLDataMover<T>& mover, Action&& action)
+{
+    T const* const before = mover.read();
+    action();
+    return mover.read() != before;
+}
+
 /** The real processor without a DSP host: its 48 parameters are the ones the editor's controls use. */
 inline std::unique_ptr<juce::WMKAudioProcessor> makeControlTestProcessor()
 {

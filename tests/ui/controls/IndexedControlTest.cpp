@@ -168,7 +168,9 @@ TEST(IndexedControlTest, ChoiceMenuListsTheVisibleChoicesWithTheCurrentOneTicked
 {
     IndexedRig r(parameterNamed("Tube Mode"));
     r.show(4.0f);
-    auto const items = itemsOf(r.control->buildChoiceMenu());
+    std::vector<MenuItem> items;
+    EXPECT_FALSE(publishes(r.control->getPainter()->mDataMover, [&] { items = itemsOf(r.control->buildChoiceMenu()); }))
+        << "building the menu only reads the painter's data";
     ASSERT_EQ(items.size(), 9u) << "choices 9 to 31 are hidden";
     for (std::size_t i = 0; i < items.size(); ++i)
     {

@@ -193,6 +193,17 @@ TEST(RangeControl, TheBandAndRingSpanTheHandlesOnlyWhenTheSecondIsRightOfTheFirs
     }
 }
 
+TEST(RangeControl, AnIdleTickPublishesNoPainterData)
+{
+    RangeRig rig;
+    rig.show(20.0f, 60.0f);
+    for (auto* mover : {&rig.range->getLower().getPainter()->mDataMover, &rig.range->getUpper().getPainter()->mDataMover})
+        EXPECT_FALSE(publishes(*mover, [&] {
+            for (int tick = 0; tick < 3; ++tick)
+                EXPECT_FALSE(rig.range->updateAnimations(false));
+        }));
+}
+
 TEST(RangeControl, APressInTheGapAndADragMoveBothValuesByTheSameDrag)
 {
     RangeRig rig;

@@ -265,6 +265,22 @@ TEST(Slider, HandleEasesOverOneHundredMillisecondsAndFiftyWhileDragging)
     EXPECT_NEAR(rig.slider->getHandle().y, restingY - 50.0f, 1.0f);
 }
 
+TEST(Slider, TicksThatOnlyMoveTheHandlePublishNoPainterData)
+{
+    SliderRig rig(parameterNamed("Drive"));
+    auto& mover = rig.slider->getPainter()->mDataMover;
+    auto& easing = rig.slider->getSliderPainter()->animations[juce::WMKControl::valueAnimation];
+    rig.parameter->setValue(parameterToNormalised(rig.slider->getParameterIndex(), 80.0f));
+    rig.slider->setDisplayedValue(rig.parameter->getValue());
+    // The value's own tick publishes its text.
+    EXPECT_TRUE(publishes(mover, [&] { rig.slider->updateAnimations(false); }));
+    // The frames before the last, whose tick lands the handle and restates the rest.
+    int frames = 0;
+    for (easing.advance(); frames < 200 && easing.running.load(); easing.advance(), ++frames)
+        EXPECT_FALSE(publishes(mover, [&] { rig.slider->updateAnimations(false); })) << "frame " << frames;
+    EXPECT_GT(frames, 1) << "the handle eased over several ticks";
+}
+
 TEST(Slider, ShiftPressExpandsTheSmallHandleAtOnceAndFocusLossCollapsesIt)
 {
     SliderRig rig(parameterNamed("Tube Amount"));
