@@ -277,11 +277,19 @@ void WMKIndexedControl::ControlPainter::paintLabel(SkCanvas* canvas, Data const&
     auto const& labels = mDefinition->shortLabels;
     if (current < 0 || static_cast<std::size_t>(current) >= labels.size() || labels[current] == nullptr)
         return;
-    juce::WMKParagraph paragraph;
-    paragraph.reset(true);
-    paragraph.addText(labels[current], juce::WMKTextStyle(0, withAlpha(rgb, 0xff), 1, 0xff111111, 0, 14.0f));
-    paragraph.layout(r.w);
-    paragraph.draw(canvas, 1, 1, SkRect::MakeXYWH(r.x, r.y, r.w, r.h));
+    // Shaping is the costly part of a frame: it runs again only when what it depends on changed.
+    std::uint32_t const colour = withAlpha(rgb, 0xff);
+    char const* const text = labels[current];
+    if (!mLabelSource.shaped || mLabelSource.text != text || mLabelSource.colour != colour || mLabelSource.width != r.w)
+    {
+        mLabelSource.shaped = false;
+        mLabelText.reset(true);
+        mLabelText.addText(text, juce::WMKTextStyle(0, colour, 1, 0xff111111, 0, 14.0f));
+        mLabelText.layout(r.w);
+        mLabelSource = {text, colour, r.w, true};
+        ++mLabelShapings;
+    }
+    mLabelText.draw(canvas, 1, 1, SkRect::MakeXYWH(r.x, r.y, r.w, r.h));
 }
 
 } // namespace juce

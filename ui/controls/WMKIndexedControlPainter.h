@@ -3,10 +3,12 @@
 #include "ui/controls/WMKControlPainter.h"
 #include "ui/controls/WMKIndexedControl.h"
 #include "ui/toolkit/resources/WMDrawingData.h"
+#include "ui/toolkit/text/WMKParagraph.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 
 class SkCanvas;
 
@@ -37,14 +39,32 @@ public:
     std::map<int, float> mZoneHover{{1, 0.0f}, {2, 0.0f}};
     /** The drawn label of the current choice. */
     juce::WMDrawingData mChoiceLabel;
+    /**
+        The current choice's short label where no drawing serves, shaped once
+        and kept until its text, colour or box width changes.
+    */
+    juce::WMKParagraph mLabelText;
+    /** How often mLabelText was shaped. */
+    std::uint32_t mLabelShapings = 0;
 
     /** The lit amount L of the box for a current choice and the press pop's progress d. */
     static float litAmount(bool momentary, int current, float d) noexcept;
 
 private:
+    /** What mLabelText was shaped from; `shaped` is false until the first shaping succeeds. */
+    struct LabelSource
+    {
+        std::string text;
+        std::uint32_t colour = 0;
+        float width = 0.0f;
+        bool shaped = false;
+    };
+
     void paintArrows(SkCanvas* canvas, std::uint32_t rgb);
     void paintBox(SkCanvas* canvas, std::uint32_t rgb, float pop, float lit);
     void paintLabel(SkCanvas* canvas, Data const& data, int current, std::uint32_t rgb, float pop);
+
+    LabelSource mLabelSource;
 };
 
 } // namespace juce

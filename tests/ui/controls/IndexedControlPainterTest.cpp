@@ -264,4 +264,48 @@ TEST_F(IndexedControlPainterTest, WithoutADrawingTheShortLabelIsWrittenInTheCont
     EXPECT_GT(inked, 20) << "the label's text";
 }
 
+TEST_F(IndexedControlPainterTest, TheShortLabelIsShapedOnceUntilItsTextColourOrWidthChanges)
+{
+    auto const& record = parameterDefinitions[tubeMode];
+    struct State
+    {
+        float plain = 2.0f;
+        std::int32_t theme = 2;
+        float narrower = 0.0f;
+    };
+    auto const apply = [](IndexedPainter& painter, State const& state) {
+        auto const index = static_cast<std::uint32_t>(painter.mDefinition->index);
+        {
+            auto const staged = painter.mDataMover.write();
+            staged.value->value = parameterToNormalised(index, state.plain);
+            staged.value->theme = state.theme;
+        }
+        painter.mActiveRect.w = painter.mDefinition->trackSize.width - state.narrower;
+    };
+    struct Case
+    {
+        char const* what;
+        State state;
+    };
+    Case const cases[] = {
+        {"the first frames", {}},
+        {"another choice", {3.0f, 2, 0.0f}},
+        {"the other theme", {3.0f, 1, 0.0f}},
+        {"a narrower box", {3.0f, 1, 12.0f}},
+    };
+    auto const kept = makePainter(record, 2.0f);
+    std::uint32_t shapings = 0;
+    for (Case const& c : cases)
+    {
+        apply(*kept, c.state);
+        // A painter made for this state shapes anew: the kept text must draw the same pixels.
+        auto const fresh = makePainter(record, c.state.plain);
+        apply(*fresh, c.state);
+        Raster const expected = paint(*fresh, 2);
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(paint(*kept, 2).memory(), expected.memory()) << c.what << ", frame " << frame;
+        EXPECT_EQ(kept->mLabelShapings, ++shapings) << c.what;
+    }
+}
+
 } // namespace indexed_control_painter_test
