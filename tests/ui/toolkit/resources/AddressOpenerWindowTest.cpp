@@ -79,12 +79,18 @@ TEST(AddressOpenerTest, NoBrowserToolMeansNotStarted)
 {
     char const* const old = std::getenv("PATH");
     std::string const saved = old != nullptr ? old : "";
+    auto const script = [](fs::path const& file, char const* text) {
+        std::ofstream(file) << text;
+        fs::permissions(file, fs::perms::owner_all);
+    };
+    TemporaryFolder const empty("varn-empty-path");
     // A session helper that starts and reports success must not pass for the browser tool.
     TemporaryFolder const helperOnly("varn-helper-path");
-    std::ofstream(helperOnly.path() / "setsid") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(helperOnly.path() / "setsid", fs::perms::owner_all);
-    TemporaryFolder const empty("varn-empty-path");
-    for (fs::path const& folder : { empty.path(), helperOnly.path() })
+    script(helperOnly.path() / "setsid", "#!/bin/sh\nexit 0\n");
+    // Found and executable, but its exec fails: the interpreter does not exist.
+    TemporaryFolder const broken("varn-broken-opener");
+    script(broken.path() / "xdg-open", "#!/nonexistent/interpreter\n");
+    for (fs::path const& folder : { empty.path(), helperOnly.path(), broken.path() })
     {
         setenv("PATH", folder.c_str(), 1);
         EXPECT_FALSE(juce::openAddressInBrowser("https://example.com/")) << folder;
