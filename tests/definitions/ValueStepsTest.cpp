@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 namespace value_steps_test {
 
 namespace
@@ -289,6 +291,9 @@ TEST(ValueSteps, StepRulesOfSyntheticDescriptors)
         {"powers", powers, kStandard, -4.0f, {2, 2}},
         {"powers", powers, kStandard, kNaN, {2, 2}},
         {"powers", powers, kStandard, kInf, {2, 2}},
+        // The power is held within +-30, so the step still fits the 32-bit fraction.
+        {"powers", powers, kStandard, 1e12f, {1 << 30, 1}},
+        {"powers", powers, kStandard, 1e-12f, {1, 1 << 30}},
         {"powers", powersNotWhole, kStandard, 5.0f, {3, 2}},
     };
     for (auto const& c : cases)
@@ -299,6 +304,22 @@ TEST(ValueSteps, StepRulesOfSyntheticDescriptors)
         EXPECT_EQ(got, c.step) << c.rule << ", mode " << static_cast<int>(c.mode) << " at " << c.plain << ": "
                                << describe(got);
     }
+}
+
+// Ten millionths below 10 and millionths above: down from 10 the neighbour lies
+// on the finer grid, but neither its step nor the walk back moves a float near
+// 10, so the walk has to end on its own.
+TEST(ValueSteps, ANudgeWhoseWalkBackCannotMoveEnds)
+{
+    ScopedDefinitionTables tables;
+    tables.descriptor(kDrive) = with([](auto& d) { d.finerBelowTen = true; d.stepFine = {1, 1000000}; });
+    EXPECT_EXIT(
+        {
+            alarm(10); // a walk that never ends is killed
+            auto const step = parameterNudge(kDrive, false, 10.0f);
+            std::exit(step == StepFraction{1, 10000000} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ValueSteps, RangeDivisorNarrowsTheQuantisedRange)

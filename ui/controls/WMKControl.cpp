@@ -261,6 +261,8 @@ bool WMKControl::updateAnimations(bool force)
     }
     if (animations[coveredAnimation].running.load())
     {
+        // Kinds that cache drawings (the toggle's state labels) bake the covered state into them.
+        mPainter->mNeedsRebuild = true;
         markPainterDirty();
         mPainterDataDirty = true;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace juce
 {
@@ -34,16 +33,6 @@ bool isFrameKind(WMKParameterDefinition const& definition) noexcept
 bool contains(WMKToggle::Rect const& r, juce::Point<float> p) noexcept
 {
     return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h;
-}
-
-/** A label from the definition tables: each byte one character (Latin-1). */
-juce::String latin1Text(char const* bytes)
-{
-    juce::String text;
-    if (bytes != nullptr)
-        for (unsigned char const c : std::string_view(bytes))
-            text += static_cast<juce::juce_wchar>(c);
-    return text;
 }
 
 float eased(bool easing, float factor, float from, float to) noexcept
@@ -141,7 +130,7 @@ void WMKToggle::mouseMove(juce::MouseEvent const& e)
             return;
         int const state = stateAt(e.position);
         if (state >= 0 && static_cast<std::size_t>(state) < labels.size())
-            setTooltipText(toggle_detail::latin1Text(labels[static_cast<std::size_t>(state)]));
+            setTooltipText(juce::String::fromUTF8(labels[static_cast<std::size_t>(state)]));
     });
     WMKControl::mouseMove(e);
 }

@@ -137,6 +137,10 @@ WMKAudioProcessorEditor::~WMKAudioProcessorEditor()
     PopupMenu::dismissAllActiveMenus();
     removeAllChildren();
     endMidiLearnOnClose();
+    // The render thread has stopped, and no tick will come to release what its
+    // last frames handed back: those lists hold this editor's scaffolds (and
+    // through them its painters and the shared look-and-feel).
+    WMKSkiaComponent::releaseHandedBack();
 }
 
 int WMKAudioProcessorEditor::currentTheme() const

@@ -11,6 +11,7 @@
 #include "ui/controls/WMKSketchControl.h"
 #include "ui/controls/WMKSlider.h"
 #include "ui/controls/WMKToggle.h"
+#include "ui/editor/HudStrip.h"
 #include "ui/presets/WMKMainToolbar.h"
 #include "ui/presets/WMKPresetView.h"
 #include "ui/presets/WMKTaskButtons.h"
@@ -222,9 +223,7 @@ void WMKAudioProcessorEditor::addRootChildren()
     };
 
     // The heads-up strip of this product has no entries, so no buttons and no area.
-    mHudStrip = std::make_shared<WMKHUDControl>(WMKHUDControl::Description{});
-    mHudStrip->setBounds(0, 0, 0, 0);
-    mHudStrip->loadButtonLabels(resolveUiLanguage());
+    mHudStrip = makeHudStrip(WMKHUDControl::Description{}, resolveUiLanguage(), tooltips);
     addShown(mHudStrip);
 
     mBannerToolbar = std::make_shared<WMKBannerToolbar>();

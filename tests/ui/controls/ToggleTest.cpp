@@ -48,15 +48,19 @@ using control_raster_probes::near;
 */
 struct ToggleRig
 {
-    explicit ToggleRig(std::uint32_t index) : rig(index), index(index)
+    /** With artwork, the painter keeps the product's drawing description (its state labels). */
+    explicit ToggleRig(std::uint32_t index, bool artwork = false) : rig(index), index(index)
     {
         rig.control->setVisible(false);
         control = std::make_unique<juce::WMKToggle>(rig.parameter, index, parameterDefinitions[index].choiceAreas,
                                                     rig.clocks.environment());
         auto& painter = control->getTogglePainter();
-        auto description = std::make_shared<juce::WMDrawingJSON>();
-        description->json.store(std::make_shared<Json const>(Json::object()));
-        painter.mDrawingFile = description;
+        if (!artwork)
+        {
+            auto description = std::make_shared<juce::WMDrawingJSON>();
+            description->json.store(std::make_shared<Json const>(Json::object()));
+            painter.mDrawingFile = description;
+        }
         painter.mNeedsRebuild = true;
         control->setBounds(rig.control->getBounds());
         rig.editor.addAndMakeVisible(*control);
@@ -184,6 +188,19 @@ TEST(ToggleTest, HoveringASegmentShowsItsLongLabel)
     EXPECT_EQ(r.control->mTooltipText, juce::String("Adv Page: FILTER+CAL"));
 }
 
+TEST(ToggleTest, ASegmentsTooltipReadsItsLongLabelAsUtf8)
+{
+    // "Ä" and an en dash: two and three bytes in UTF-8.
+    ScopedDefinitionTables tables;
+    tables.definition(advPage).longLabels = {"Seite: \xc3\x84", "Seite \xe2\x80\x93 2"};
+    ToggleRig r(advPage);
+    r.rig.mouse(r.middleOf(0), 0);
+    EXPECT_EQ(r.control->mTooltipText, juce::String::fromUTF8("Seite: \xc3\x84"));
+    r.rig.mouse(r.middleOf(1), 0);
+    EXPECT_EQ(r.control->mTooltipText, juce::String::fromUTF8("Seite \xe2\x80\x93 2"));
+    EXPECT_EQ(r.control->mTooltipText.length(), 9) << "one character for the dash";
+}
+
 TEST(ToggleTest, AStackedThreeStateToggleMovesUpToTheStateAboveWhateverItsValueOrder)
 {
     struct Case
@@ -245,6 +262,41 @@ TEST(ToggleTest, TheSegmentedSwitchFramesItsStateAndTheFrameMovesOverItsAnimatio
         savePng(raster, "toggle-adv-page-1-" + std::to_string(scale) + "x");
         EXPECT_GT(raster.alpha(181 * scale, 13 * scale), 0x80) << scale << "x";
         EXPECT_EQ(raster.alpha(3 * scale, 13 * scale), 0) << scale << "x";
+    }
+}
+
+// "Adv Page" with the product's artwork: the unselected segment's inside holds
+// only its drawn label, which a modal view hides while it covers the toggle.
+TEST(ToggleTest, ACoveredSegmentedSwitchHidesItsStateLabelsAndShowsThemAgainWhenUncovered)
+{
+    ToggleRig r(advPage, true);
+    r.show(0.0f);
+    r.settle();
+    ASSERT_EQ(r.control->getTogglePainter().mStateLabels.size(), 2u) << "the artwork labels both states";
+    auto const labelInk = [&r](std::string const& name) {
+        auto const raster = r.paint(1);
+        savePng(raster, "toggle-adv-page-" + name);
+        auto const& segment = r.control->getRecord().stateRects[1];
+        // Inside the unselected segment, clear of where a frame would run.
+        int ink = 0;
+        for (int y = static_cast<int>(segment.y) + 3; y < static_cast<int>(segment.y + segment.h) - 3; ++y)
+            for (int x = static_cast<int>(segment.x) + 3; x < static_cast<int>(segment.x + segment.w) - 3; ++x)
+                ink += raster.alpha(x, y) > 0 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(labelInk("uncovered"), 20) << "the label of the unselected state is drawn";
+
+    for (bool covered : {true, false})
+    {
+        r.control->setCoveredByModal(covered);
+        // The tick while the covered change runs, then the frame that paints it.
+        r.control->updateAnimations(false);
+        int const ink = labelInk(covered ? "covered" : "uncovered-again");
+        if (covered)
+            EXPECT_EQ(ink, 0) << "a covered toggle still draws its state labels";
+        else
+            EXPECT_GT(ink, 20) << "the labels come back when the cover goes";
+        r.settle();
     }
 }
 

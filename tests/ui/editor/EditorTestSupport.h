@@ -92,6 +92,7 @@ struct EditorTestAccess
     static auto& midiLearnMode(Editor& e) { return e.mMidiLearnMode; }
     static auto& audioCpuUsage(Editor& e) { return e.mAudioCpuUsage; }
     static auto& renderCpuUsage(Editor& e) { return e.mRenderCpuUsage; }
+    static void stopTicks(Editor& e) { e.stopTimer(); }
 };
 } // namespace juce
 

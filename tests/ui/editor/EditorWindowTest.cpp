@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace editor_window_test {
@@ -14,6 +15,9 @@ namespace editor_window_test {
 namespace
 {
 auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /** Plays a host that refuses sizes while `refuse` is set: it puts the editor back at its last accepted bounds. */
 class RefusingParent : public juce::Component
@@ -107,6 +111,9 @@ TEST_F(EditorWindowTest, TheWindowTakesTheScaledSizeWithinTheFormatsLimits)
         {"AAX, open, 1.0", true, true, 1.0f, 826, 410, 1, 1, "Zoom: 1.2x"},
         {"other formats, a negative scale", false, false, -0.5f, 100, 87, 1, 0, "Zoom: 1.0x"},
         {"other formats, closed, 2.0", false, false, 2.0f, 932, 820, 0, 1, "Zoom: 2.0x"},
+        {"other formats, a NaN scale", false, false, kNaN, 100, 87, 1, 0, "Zoom: 1.0x"},
+        {"other formats, an infinite scale", false, true, kInf, 2000, 992, 0, 1, "Zoom: 2.0x"},
+        {"other formats, a negative infinite scale", false, true, -kInf, 100, 49, 1, 0, "Zoom: 1.0x"},
     };
     for (auto const& c : cases)
     {
@@ -175,6 +182,21 @@ TEST_F(EditorWindowTest, AMenuSizeIsStoredWhenTheHostTakesTheWindowEvenIfTheForm
         << "a refused size is not stored";
     EXPECT_EQ(lookAndFeel.mScalePercent.load(), 200);
     host.removeChildComponent(editor.get());
+}
+
+TEST_F(EditorWindowTest, AMenuSizeThatIsNotFiniteChangesNeitherTheWindowNorTheStoredSize)
+{
+    openEditor(false);
+    editor->setUiScalePercent(120.0f);
+    ASSERT_EQ(editor->getWidth(), 559);
+    auto& lookAndFeel = juce::WMKLookAndFeelWrapper::getShared()->lookAndFeel;
+    for (float percent : {kNaN, kInf, -kInf})
+    {
+        editor->setUiScalePercent(percent);
+        EXPECT_EQ(editor->getWidth(), 559) << percent;
+        EXPECT_EQ(juce::WMKUserPrefs(juce::productPreferenceDomains()).mUIScale.value(), 120) << percent;
+        EXPECT_EQ(lookAndFeel.mScalePercent.load(), 120) << percent;
+    }
 }
 
 TEST_F(EditorWindowTest, TheMidiLearnOverlayCoversTheRootLayerWhateverSizeTheWindowTakes)
