@@ -9,12 +9,15 @@
 #include "tests/ui/editor/FrameCapture.h"
 #include "definitions/ParameterValueMapping.h"
 #include "definitions/WMKParameterDefinition.h"
+#include "ui/controls/WMKDrawingLookup.h"
+#include "ui/toolkit/resources/WMDrawingJSON.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace editor_names_test {
@@ -27,6 +30,8 @@ using frame_capture::ScopedFrameHook;
 using Access = juce::EditorTestAccess;
 
 constexpr std::uint32_t kPower = 0;
+constexpr std::uint32_t kDrive = 1;
+constexpr std::uint32_t kOutput = 11;
 constexpr std::uint32_t kAdvPage = 42;
 constexpr std::uint32_t kFirstStage = 16;
 constexpr std::uint32_t kLastStage = 20;
@@ -85,6 +90,22 @@ protected:
     }
 };
 
+/** Where the artwork writes a control's own name, in editor coordinates (empty when it writes none). */
+juce::Rectangle<int> nameArea(std::uint32_t index)
+{
+    auto const shared = juce::WMDrawingJSON::getShared();
+    auto const document = shared->snapshot();
+    auto const& items = juce::drawingMember(
+        juce::drawingMember(juce::drawingMember(*document, "param-labels"), std::to_string(index)), "en");
+    juce::Rectangle<float> area;
+    auto const& bounds = parameterDefinitions[index].bounds;
+    for (auto const& item : items)
+        for (auto const& point : item.at("sk_pts"))
+            area = area.getUnion(juce::Rectangle<float>(bounds.x + point[0].get<float>(),
+                                                        bounds.y + point[1].get<float>(), 0.01f, 0.01f));
+    return area.getSmallestIntegerContainer();
+}
+
 /** The largest change of any channel between two frames over a rectangle. */
 int largestChange(gl_test::Pixels const& a, gl_test::Pixels const& b, juce::Rectangle<int> area)
 {
@@ -119,9 +140,13 @@ TEST_F(EditorNamesTest, EveryControlNamedAtItsEndsAndDefaultInBothThemesOnBothPa
             if (s == Setting::standard)
                 standard = first;
             else
-                // "DRIVE" and "OUTPUT" above the tall sliders (0 to 8 of the panel) whatever their badges show.
-                for (auto const& label : {juce::Rectangle<int>(0, 0, 63, 8), juce::Rectangle<int>(341, 0, 63, 8)})
-                    EXPECT_LE(largestChange(standard, first, label), 24) << label.toString();
+                // "DRIVE" and "OUTPUT" above the tall sliders whatever their badges show.
+                for (std::uint32_t const index : {kDrive, kOutput})
+                {
+                    auto const label = nameArea(index);
+                    ASSERT_FALSE(label.isEmpty()) << index;
+                    EXPECT_LE(largestChange(standard, first, label), 24) << index << " at " << label.toString();
+                }
 
             parameter(kAdvPage).setValueNotifyingHost(1.0f);
             gl_test::savePng(stem + "-page2", settle(hook));
