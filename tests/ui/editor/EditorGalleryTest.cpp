@@ -117,6 +117,8 @@ TEST_F(EditorGalleryTest, EveryViewInBothThemesAtTheSmallestAndLargestWindowSize
             picture(hook, "advanced-page-1", suffix);
             closeEditor();
         }
+    // The user preset file outlives the test in this process's HOME.
+    presets.deleteUserPreset(presets.findPresetIndex(juce::String(uuid)).get());
 }
 
 } // namespace editor_gallery_test
