@@ -8,6 +8,7 @@
 #include "product/chain/QVL0047EngineFactory.h"
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "tests/ui/editor/FrameCapture.h"
+#include "ui/editor/PresetLink.h"
 #include "ui/panel/QVL0047WMKSketch.h"
 #include "ui/presets/WMKPresetModal.h"
 
@@ -68,10 +69,10 @@ protected:
 
 TEST_F(EditorGalleryTest, EveryViewInBothThemesAtTheSmallestAndLargestWindowSize)
 {
-    // The dialogs that act on a preset get a user preset; the pictures show the default preset.
+    // The dialogs that act on a preset get a user preset of the parameters' defaults.
     auto& presets = *processor->getPresetController();
-    auto const uuid = presets.saveNewPreset("Mine", "", "", {}).toStdString();
-    presets.selectPreset(presets.getFavouritePreset(), true, true);
+    auto const uuid =
+        presets.saveNewPreset("Mine", "", "", juce::WMKPresetLink::gatherCurrentValues(*processor)).toStdString();
     auto const dialogFor = [&uuid](int kind) {
         Settings settings(kind);
         settings.dismissible = 1;
