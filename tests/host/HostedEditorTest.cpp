@@ -54,4 +54,35 @@ TEST(HostedEditor, TheBuiltVst3OpensItsEditorAndClosesItTwice)
     plugin.releaseResources();
 }
 
+// A host whose window is stretched to 900 x 700 asks the VST3's view for that
+// size (onSize when the view offers resizing, getSize when not): the view ends
+// at the size the editor was drawn for.
+TEST(HostedEditor, TheBuiltVst3KeepsItsSizeWhenTheHostStretchesItsWindow)
+{
+    juce::String error;
+    auto hosted = loadBuiltPlugin(HostedFormat::vst3, 48000.0, 256, error);
+    ASSERT_NE(hosted.instance, nullptr) << error;
+    auto& plugin = *hosted.instance;
+    plugin.setPlayConfigDetails(2, 2, 48000.0, 256);
+    plugin.prepareToPlay(48000.0, 256);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->setOpaque(true);
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible(true);
+        runMessages(600);
+        auto const defined = editor->getBounds().withZeroOrigin();
+        ASSERT_EQ(defined.getHeight(), 410);
+        ASSERT_EQ(editor->getNumChildComponents(), 1);
+        auto* const view = editor->getChildComponent(0);
+
+        editor->setSize(900, 700);
+        runMessages(600);
+        EXPECT_TRUE(view->getBounds().withZeroOrigin() == defined) << view->getBounds().toString();
+    }
+    runMessages(100);
+    plugin.releaseResources();
+}
+
 } // namespace hosted_editor_test

@@ -423,6 +423,9 @@ private:
     void coverControls(std::function<bool(WMKControl const&)> const& covered);
     /** Tells the banner toolbar the window's size in percent of the base width. */
     void tellBannerWindowSize(float windowScale, int baseWidth);
+    /** From resized: a size the editor did not ask for is put back to the requested one, once the caller returned. */
+    void keepRequestedSize();
+    bool mSizeRestorePending = false;
 
     /** Connects the toolbars', task buttons' and controls' command signals to the handlers. */
     void connectCommands();

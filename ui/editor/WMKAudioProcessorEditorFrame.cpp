@@ -116,6 +116,7 @@ void WMKAudioProcessorEditor::resized()
     auto const scale = mWindowScale.load();
     mRootLayer.setTransform(AffineTransform::scale(scale));
     fitMidiLearnOverlay();
+    keepRequestedSize();
 }
 
 void WMKAudioProcessorEditor::setScaleFactor(float factor)

@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorWindowGeometry.h"
 
+#include "dsp/core/QVLGuarded.h"
 #include "plugin/processor/WMKAudioProcessor.h"
 #include "ui/controls/WMKControl.h"
 #include "ui/presets/WMKToolbar.h"
@@ -68,6 +69,27 @@ void WMKAudioProcessorEditor::tellBannerWindowSize(float windowScale, int base)
     auto const limits = editor_window_detail::widthLimits(mProcessor.wrapperType);
     mBannerToolbar->updateWindowSizeButtons(static_cast<int>(std::lround(windowScale * 100.0f)), limits.minimum,
                                             limits.maximum, base);
+}
+
+void WMKAudioProcessorEditor::keepRequestedSize()
+{
+    // The window is drawn only at the sizes applyWindowSize sets: a host or a
+    // window manager that stretches it gets that size back. The size is put
+    // back after the caller's own resize has finished, so that the change
+    // reaches the host or the window through their usual notifications (a
+    // resize nested in theirs is ignored by some wrappers).
+    if (mRequestedWidth <= 0 || mSizeRestorePending)
+        return;
+    if (getWidth() == mRequestedWidth && getHeight() == mRequestedHeight)
+        return;
+    mSizeRestorePending = true;
+    MessageManager::callAsync([editor = SafePointer<WMKAudioProcessorEditor>(this)] {
+        if (editor == nullptr)
+            return;
+        editor->mSizeRestorePending = false;
+        // applyWindowSize may have adopted the size the host gave meanwhile.
+        QVLGuarded::run([&] { editor->setSize(editor->mRequestedWidth, editor->mRequestedHeight); });
+    });
 }
 
 void WMKAudioProcessorEditor::setDarkMode(int mode)

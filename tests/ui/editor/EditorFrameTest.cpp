@@ -100,7 +100,7 @@ TEST_F(EditorFrameTest, ANewViewportRebuildsTheImagesAndTheTargetOnceAndTheNextF
     auto const before = editor->layoutImageRebuilds.load();
     EXPECT_GE(before, 1);
 
-    editor->setSize(editor->getWidth() + 40, editor->getHeight() + 20);
+    ASSERT_TRUE(editor->applyWindowSize(false, 1.2f));
     ASSERT_TRUE(waitFor([&] { return editor->layoutImageRebuilds.load() > before; }));
     waitFrames(hook, 4);
     EXPECT_EQ(editor->layoutImageRebuilds.load(), before + 1);

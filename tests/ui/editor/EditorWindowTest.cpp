@@ -159,6 +159,49 @@ TEST_F(EditorWindowTest, ARefusedSizeIsAdoptedAndReported)
     host.removeChildComponent(editor.get());
 }
 
+// A parent that sizes the editor as a host or a window manager would: the
+// editor takes its requested size back, and the parent hears of it.
+TEST_F(EditorWindowTest, AStretchedWindowTakesItsRequestedSizeBack)
+{
+    struct Parent : juce::Component
+    {
+        void childBoundsChanged(juce::Component* child) override { heard = child->getBounds(); }
+        juce::Rectangle<int> heard;
+    };
+    struct Case
+    {
+        char const* name;
+        bool paneOpen;
+        float scale;
+        int width;
+        int height;
+    };
+    Case const cases[] = {
+        {"closed, 1.0", false, 1.0f, 466, 410},
+        {"open, 1.2", true, 1.2f, 991, 491},
+        {"closed, 2.0", false, 2.0f, 932, 820},
+    };
+    openEditor(false);
+    EXPECT_FALSE(editor->isResizable()) << "the window offers no size of its own choosing";
+    Parent host;
+    host.addAndMakeVisible(*editor);
+    for (auto const& c : cases)
+    {
+        ASSERT_TRUE(editor->applyWindowSize(c.paneOpen, c.scale)) << c.name;
+        for (auto const stretched : {juce::Rectangle<int>(0, 0, 900, 700), juce::Rectangle<int>(0, 0, 120, 90)})
+        {
+            editor->setBounds(stretched);
+            EXPECT_TRUE(waitFor([&] { return editor->getWidth() == c.width && editor->getHeight() == c.height; },
+                                5000))
+                << c.name << ": " << editor->getBounds().toString();
+            EXPECT_EQ(host.heard, juce::Rectangle<int>(0, 0, c.width, c.height)) << c.name;
+            EXPECT_EQ(Access::windowScale(*editor).load(), static_cast<float>(c.width) / (c.paneOpen ? 826.0f : 466.0f))
+                << c.name;
+        }
+    }
+    host.removeChildComponent(editor.get());
+}
+
 TEST_F(EditorWindowTest, AMenuSizeIsStoredWhenTheHostTakesTheWindowEvenIfTheFormatClampedIt)
 {
     makeAaxProcessor();
