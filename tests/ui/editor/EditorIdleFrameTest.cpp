@@ -3,8 +3,11 @@
 // nothing moving no tick asks for a frame; each kind of change asks for the
 // frames it needs and leaves a picture equal to one drawn afresh.
 
+#include "product/chain/QVL0047EngineFactory.h"
+#include "tests/support/PacedSinePlayer.h"
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "tests/ui/editor/FrameCapture.h"
+#include "ui/panel/QVL0047WMKSketch.h"
 #include "ui/toolkit/core/WMKComponent.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +120,30 @@ protected:
     }
 };
 
+/** The editor over the product's processor and panel, fed from a paced player. */
+class EditorIdleProductPanelTest : public EditorIdleFrameTest
+{
+protected:
+    static constexpr double kSampleRate = 48000.0;
+    static constexpr int kBlockSize = 512;
+
+    void SetUp() override
+    {
+        editor_test::clearPreferences();
+        processor = std::make_unique<juce::WMKAudioProcessor>(qvl0047EngineFactory(), "");
+        prepare(kSampleRate, kBlockSize);
+        makePanel = QVL0047WMKSketch::factory();
+    }
+
+    /** Frames drawn while the message loop (the editor's own ticks) runs for `milliseconds`. */
+    int framesDuring(ScopedFrameHook const& hook, int milliseconds)
+    {
+        auto const first = hook.frames();
+        waitFor([] { return false; }, milliseconds);
+        return hook.frames() - first;
+    }
+};
+
 struct ChangeCase
 {
     char const* name;
@@ -206,6 +233,31 @@ TEST_F(EditorIdleFrameTest, AnIdleEditorCostsUnderATenthOfACore)
     double const share = (cpuSeconds() - cpuBefore) / wall;
     RecordProperty("idle_cpu_percent", std::to_string(100.0 * share));
     EXPECT_LT(share, 0.10) << "frames drawn meanwhile: " << hook.frames() - frames;
+}
+
+// Meters that move are drawn at the frame rate; once the signal falls
+// silent they come to rest and the editor draws nothing more, although the
+// audio thread keeps posting (silent) meter blocks.
+TEST_F(EditorIdleProductPanelTest, MovingMetersAreDrawnAndSilentOnesRest)
+{
+    ScopedFrameHook const hook;
+    openEditor();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard const lock(editor->sketchHost.mMutex);
+        return editor->sketchHost.panel() != nullptr;
+    })) << "the editor built no product panel";
+    {
+        PacedSinePlayer const sine(*processor, 0.5f, kSampleRate, kBlockSize);
+        waitFor([] { return false; }, 1500);
+        EXPECT_GE(framesDuring(hook, 1000), 10) << "moving meters were not drawn";
+    }
+    PacedSinePlayer const silence(*processor, 0.0f, kSampleRate, kBlockSize);
+    // The meters fall back over a second or two; then a second passes without a frame.
+    ASSERT_TRUE(waitFor([&] { return framesDuring(hook, 1000) == 0; }, 20000)) << "the meters never came to rest";
+    auto const asked = editor->frameRequests.load();
+    EXPECT_EQ(framesDuring(hook, 2000), 0);
+    EXPECT_EQ(editor->frameRequests.load(), asked) << "ticks asked for frames with the meters at rest";
+    EXPECT_GT(silence.blocks(), 100) << "the audio thread stalled";
 }
 
 // A widget learns whether it shows from the component tree: layers, pages
