@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,8 +67,9 @@ class EditorIdleFrameTest : public frame_capture::FrameTest
 {
 protected:
     /** Opens the editor on screen with the advanced pane open and takes the tick over. */
-    void openStill(ScopedFrameHook const& hook)
+    void openStill(ScopedFrameHook& hook)
     {
+        hook.onFrame([this](juce::WMKAudioProcessorEditor&, int) { lastFrameEnd.store(steadyNanoseconds()); });
         editor_test::setPreferences([](juce::WMKUserPrefs& prefs) {
             prefs.mAlwaysOpenAdvPane.set(juce::WMKUserPrefs::AlwaysOpenAdvPane::Open);
         });
@@ -88,8 +90,11 @@ protected:
         int quietTicks = 0;
         for (int tick = 0; tick < limit && quietTicks < 3; ++tick)
         {
-            // The tick leaves a frame that began within 4 ms to a later tick.
-            waitFor([&] { return steadyNanoseconds() - Access::lastFrameStart(*editor).load() > 5'000'000; });
+            // A tick leaves what a frame under way has taken, and a frame that began within 4 ms, to a later tick.
+            waitFor([&] {
+                auto const start = Access::lastFrameStart(*editor).load();
+                return start <= lastFrameEnd.load() && steadyNanoseconds() - start > 5'000'000;
+            });
             auto const asked = editor->frameRequests.load();
             auto const drawn = hook.frames();
             runTicks(1);
@@ -104,6 +109,9 @@ protected:
         }
         return quietTicks == 3 ? hook.frames() - first : -1;
     }
+
+    /** When the last frame read back ended (render thread writes). */
+    std::atomic<std::int64_t> lastFrameEnd{0};
 
     /** A frame with every painter, both layout layers and the visual panel drawn again from scratch. */
     gl_test::Pixels freshFrame(ScopedFrameHook const& hook)
@@ -156,7 +164,7 @@ struct ChangeCase
 
 TEST_F(EditorIdleFrameTest, NothingMovingAsksForNoFrameOnceSettled)
 {
-    ScopedFrameHook const hook;
+    ScopedFrameHook hook;
     openStill(hook);
     ASSERT_GE(framesUntilSettled(hook), 0) << "the opened editor never settled";
 
@@ -174,27 +182,35 @@ TEST_F(EditorIdleFrameTest, NothingMovingAsksForNoFrameOnceSettled)
 
 TEST_F(EditorIdleFrameTest, EachChangeAsksForTheFramesItNeedsAndEndsOnAFreshPicture)
 {
-    ScopedFrameHook const hook;
+    ScopedFrameHook hook;
     openStill(hook);
     ASSERT_GE(framesUntilSettled(hook), 0) << "the opened editor never settled";
     auto& controls = Access::controls(*editor);
     auto& drive = *controls[1];
 
+    // The most frames a change may take allow for two that JUCE draws of its own
+    // accord (a component that repaints, a late window event on a busy machine).
     std::vector<ChangeCase> const cases{
         {"a control's value (painter data and its animations)",
          [&](auto&) { parameter(1).setValueNotifyingHost(parameter(1).getValue() < 0.5f ? 1.0f : 0.0f); }, 1, 40},
-        {"a control hidden (the node tree)", [&](auto&) { controls[5]->setVisible(false); }, 1, 2},
+        {"a control dimmed (painter data alone, and its fade)",
+         [&](auto&) {
+             controls[2]->mInactiveFlags.at(0).store(true);
+             controls[2]->updateInactiveState();
+         },
+         1, 60},
+        {"a control hidden (the node tree)", [&](auto&) { controls[5]->setVisible(false); }, 1, 3},
         {"a control moved by a pixel (shifted, then repainted at its phase on the fourth frame)",
-         [&](auto&) { drive.setTopLeftPosition(drive.getX() + 1, drive.getY()); }, 4, 5},
+         [&](auto&) { drive.setTopLeftPosition(drive.getX() + 1, drive.getY()); }, 4, 6},
         {"the page slide (slide offset)", [&](auto&) { setPlainValue(kAdvPage, 1.0f); }, 30, 40},
-        {"the focus target", [&](auto& e) { e.sketchHost.grabKeyboardFocus(); }, 1, 2},
-        {"the layout layers' rebuild", [&](auto& e) { Access::layoutLayersDirty(e).store(true); }, 1, 1},
-        {"the visual panel's state", [&](auto& e) { e.sketchHost.setTheme(1); }, 1, 2},
+        {"the focus target", [&](auto& e) { e.sketchHost.grabKeyboardFocus(); }, 1, 3},
+        {"the layout layers' rebuild", [&](auto& e) { Access::layoutLayersDirty(e).store(true); }, 1, 3},
+        {"the visual panel's state", [&](auto& e) { e.sketchHost.setTheme(1); }, 1, 3},
         {"a parameter pair for the visual panel (its fade)",
          [&](auto& e) { e.sketchHost.exchangeParameterPair(3, {0.25f, 0.5f}); }, 1, 12},
         {"an item for the render thread",
-         [&](auto&) { processor->getEditorRings()[1].push([](WMKEditorPort*) {}); }, 1, 1},
-        {"input that reached the visual panel", [&](auto& e) { e.sketchHost.notePanelTouched(); }, 1, 1},
+         [&](auto&) { processor->getEditorRings()[1].push([](WMKEditorPort*) {}); }, 1, 3},
+        {"input that reached the visual panel", [&](auto& e) { e.sketchHost.notePanelTouched(); }, 1, 3},
     };
     for (auto const& c : cases)
     {
@@ -293,7 +309,8 @@ TEST_F(EditorIdleFrameTest, ControlsKnowWhetherTheyShowFromTheEditorsOwnState)
     }
     closeEditor();
     openEditor(false);
-    EXPECT_FALSE(juce::WMKComponent::isShownInTree(*Access::controls(*editor)[1])) << "off screen";
+    editor->setVisible(true);
+    EXPECT_FALSE(juce::WMKComponent::isShownInTree(*Access::controls(*editor)[1])) << "visible, but in no window";
 }
 
 } // namespace editor_idle_frame_test

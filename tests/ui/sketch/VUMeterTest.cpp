@@ -749,7 +749,8 @@ TEST(VUMeterTest, itMovesOnlyWhileANeedleOrTheLampChanges)
         sidebar.frames(Signal{}, 1);
         ++framesToRest;
     }
-    EXPECT_LT(framesToRest, 2000) << "the needle never came to rest in silence";
+    // The lamp's fall reaches nothing visible long before it reaches zero.
+    EXPECT_LE(framesToRest, 120) << "needle and lamp took over two seconds of silence to rest";
     EXPECT_EQ(sidebar.needle(), 0.0f);
     for (int f = 0; f < 120; ++f)
     {
