@@ -1,7 +1,39 @@
 #include "engine/handover/MeterMessaging.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <thread>
+
+namespace
+{
+/**
+    Samples closer to zero than this (-140 dBFS, below what a 24-bit converter
+    resolves and below every meter's scale) count as silence: the residue a
+    chain of filters leaves after its input fell silent changes from block to
+    block and shows on no meter.
+*/
+constexpr float kInaudible = 1.0e-7f;
+
+/** FNV-1a over the samples' bits: any change to a stored record shows as a new digest. */
+struct Digest
+{
+    std::uint64_t value = 14695981039346656037ull;
+
+    void add(std::uint64_t word) noexcept { value = (value ^ word) * 1099511628211ull; }
+
+    void add(float const* samples, std::uint32_t count) noexcept
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            float const sample = std::abs(samples[i]) < kInaudible ? 0.0f : samples[i];
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &sample, sizeof bits);
+            add(bits);
+        }
+    }
+};
+} // namespace
 
 MeterMessaging::MeterMessaging(std::uint32_t numIds_) : numIds(numIds_)
 {
@@ -10,6 +42,7 @@ MeterMessaging::MeterMessaging(std::uint32_t numIds_) : numIds(numIds_)
         for (std::uint32_t slot = 0; slot < slotsPerId; ++slot)
             stores.try_emplace(Key{id, slot}, nullptr);
 
+    storedDigests = std::make_unique<std::atomic<std::uint64_t>[]>(numIds);
     enableFlags.reserve(numIds);
     for (std::uint32_t id = 0; id < numIds; ++id)
         enableFlags.push_back({std::make_unique<std::atomic<bool>[]>(slotsPerId), slotsPerId});
@@ -31,8 +64,8 @@ MeterMessaging::~MeterMessaging()
         delete store.exchange(nullptr);
 }
 
-template <typename Record, typename Fill>
-void MeterMessaging::post(std::uint32_t id, Fill const& fill) noexcept
+template <typename Record, typename DigestOf, typename Fill>
+void MeterMessaging::post(std::uint32_t id, DigestOf const& digestOf, Fill const& fill) noexcept
 {
     // In flight from here on; seq_cst, so that a registration that publishes a new
     // store and then reads an even count knows that this post will see the new store.
@@ -44,8 +77,18 @@ void MeterMessaging::post(std::uint32_t id, Fill const& fill) noexcept
         {
             // A key registered for the other kind of record is not ours to write.
             if (auto* store = dynamic_cast<AtomicFIFODataStore<Record>*>(entry->second.load(std::memory_order_seq_cst)))
-                if (!store->push(fill))
+            {
+                // A dropped record does not become the reference: the next one
+                // stored is compared with what the consumers will really get.
+                auto& stored = storedDigests[id];
+                std::uint64_t const digest = digestOf();
+                if (digest != stored.load(std::memory_order_relaxed))
+                    changedData.store(true, std::memory_order_release);
+                if (store->push(fill))
+                    stored.store(digest, std::memory_order_relaxed);
+                else
                     overflow.exchange(true);
+            }
         }
     }
     // Release: the copy into the record happens before a registration that sees
@@ -55,7 +98,16 @@ void MeterMessaging::post(std::uint32_t id, Fill const& fill) noexcept
 
 void MeterMessaging::postAudioBuffer(std::uint32_t id, QVLAudioBuffer<float> const* buffer, std::uint32_t numSamples) noexcept
 {
-    post<SharedMeterTypes::QVLAudioBufferMeter<float>>(id, [&](SharedMeterTypes::QVLAudioBufferMeter<float>& record) {
+    auto const digestOf = [&] {
+        Digest digest;
+        digest.add(numSamples);
+        digest.add(buffer->numChannels);
+        for (std::uint32_t c = 0; c < buffer->numChannels; ++c)
+            if (buffer->channels[c] != nullptr)
+                digest.add(buffer->channels[c], numSamples);
+        return digest.value;
+    };
+    post<SharedMeterTypes::QVLAudioBufferMeter<float>>(id, digestOf, [&](SharedMeterTypes::QVLAudioBufferMeter<float>& record) {
         record.numSamples = numSamples;
         record.buffer->copyFrom(*buffer, numSamples);
     });
@@ -63,7 +115,13 @@ void MeterMessaging::postAudioBuffer(std::uint32_t id, QVLAudioBuffer<float> con
 
 void MeterMessaging::postDataArray(float const* values, std::uint32_t count) noexcept
 {
-    post<SharedMeterTypes::DataArray<float>>(MeterIds::calibration, [&](SharedMeterTypes::DataArray<float>& record) {
+    auto const digestOf = [&] {
+        Digest digest;
+        digest.add(count);
+        digest.add(values, count);
+        return digest.value;
+    };
+    post<SharedMeterTypes::DataArray<float>>(MeterIds::calibration, digestOf, [&](SharedMeterTypes::DataArray<float>& record) {
         record.count = count;
         std::copy_n(values, count, record.values.get());
     });
@@ -122,9 +180,16 @@ bool MeterMessaging::isAttached() const noexcept
     return attached.load();
 }
 
+bool MeterMessaging::hasChangedData() const noexcept
+{
+    return changedData.load(std::memory_order_acquire);
+}
+
 void MeterMessaging::dispatchPending()
 {
     std::lock_guard<std::mutex> lock(mutex);
+    // Lowered before the records are taken: a change posted during the drain asks for the next one.
+    changedData.store(false, std::memory_order_release);
     if (!attached.load())
         return;
 

@@ -82,6 +82,16 @@ public:
     bool isAttached() const noexcept;
 
     /**
+        Any thread: since the last drain began, a record was offered (stored,
+        or dropped from a full store) whose samples differ from the last
+        record stored under its id; samples below -140 dBFS count as zero. A
+        stream that repeats itself (silence, a filter's vanishing residue, a
+        steady gain) raises nothing, so the editor can leave its meters
+        undrawn while nothing they show could move.
+    */
+    bool hasChangedData() const noexcept;
+
+    /**
         Render thread, once per frame: hands each pending record, oldest first, to
         every consumer of its key in registration order; after an overflow only
         the newest record of each store. A consumer's exception leaves this call
@@ -121,8 +131,9 @@ private:
     template <typename Record, typename... RecordArgs>
     void addConsumer(std::uint32_t id, std::function<void(MeterData const&)> consumer, RecordArgs const&... recordArgs);
 
-    template <typename Record, typename Fill>
-    void post(std::uint32_t id, Fill const& fill) noexcept;
+    /** digestOf() gives the digest of the samples fill copies; it runs only for a post that is taken. */
+    template <typename Record, typename DigestOf, typename Fill>
+    void post(std::uint32_t id, DigestOf const& digestOf, Fill const& fill) noexcept;
 
     /** Each key's store, owned through the raw pointer; null until a registration. */
     std::unordered_map<Key, std::atomic<DataStore*>, KeyHash> stores;
@@ -131,6 +142,10 @@ private:
     /** Capacity of every store that registration creates. */
     std::uint32_t const fifoCapacity = 46;
     std::uint32_t const numIds;
+    /** Per id: the digest of the samples last stored; audio thread only (atomic for the vector's sake). */
+    std::unique_ptr<std::atomic<std::uint64_t>[]> storedDigests;
+    /** Raised by a post whose digest differs from its id's stored one; lowered when a drain begins. */
+    std::atomic<bool> changedData{false};
     std::atomic<bool> overflow{false};
     std::atomic<bool> attached{false};
     /** Posting refused; written on the render thread, read by every post. */

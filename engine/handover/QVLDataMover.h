@@ -101,6 +101,9 @@ public:
     /** Message thread: the staging record as the last edit left it (what the next read returns once published). */
     T const& staged() const noexcept { return staging; }
 
+    /** Any thread: the last publication has not been read yet. */
+    bool unread() const noexcept { return slots.unread(); }
+
     /**
         Render thread: the newest publication when one arrived since the last
         read, otherwise the record the last read returned, unchanged. Never null;

@@ -61,6 +61,9 @@ public:
         return &slots[readSlot];
     }
 
+    /** Any thread: the newest publication has not been taken by the reader yet. */
+    bool unread() const noexcept { return (middleSlot.load(std::memory_order_acquire) & freshBit) != 0; }
+
 private:
     static constexpr std::uint32_t indexMask = 3;
     static constexpr std::uint32_t freshBit = 4;

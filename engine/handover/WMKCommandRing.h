@@ -253,6 +253,12 @@ public:
         }
     }
 
+    /** Any thread: an item waits for the consumer's next drain. */
+    bool pending() const noexcept
+    {
+        return readIndex.load(std::memory_order_acquire) != writeIndex.load(std::memory_order_acquire);
+    }
+
     /** Consumer: passes over every waiting item without running it. */
     void discardAll() noexcept
     {

@@ -50,6 +50,9 @@ public:
         return {taken, true};
     }
 
+    /** Any thread: a publication has arrived that the reader has not taken yet. */
+    bool unread() const noexcept { return slots.unread(); }
+
 private:
     QVLTripleSlots<T> slots;
     /** The slot the reader took most recently, null before the first fresh read; reader side. */

@@ -58,6 +58,8 @@ public:
     XvfbProcess& operator=(XvfbProcess const&) = delete;
 
     bool started() const noexcept { return !display.empty(); }
+    /** The server's process, for measuring it; -1 when it did not start. */
+    pid_t processId() const noexcept { return pid; }
 
 private:
     pid_t pid = -1;

@@ -244,7 +244,7 @@ void WMKControl::setVisible(bool v)
 
 bool WMKControl::updateAnimations(bool force)
 {
-    if (!isShowing() && !force)
+    if (!force && !isShownInTree(*this))
         return false;
     auto& animations = mPainter->animations;
     bool const repaint = mNeedsRepaint.exchange(false);

@@ -171,7 +171,7 @@ bool WMKSlider::updateAnimations(bool force)
 {
     // The frame that ends the run leaves the record stopped before the tick has placed the handle at its target.
     mLanding = mSliderPainter->animations[valueAnimation].justFinished.load();
-    bool const changed = WMKControl::updateAnimations(force || (mLanding && isShowing()));
+    bool const changed = WMKControl::updateAnimations(force || (mLanding && isShownInTree(*this)));
     mLanding = false;
     return changed;
 }

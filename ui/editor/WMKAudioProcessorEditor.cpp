@@ -266,6 +266,7 @@ void WMKAudioProcessorEditor::refreshForPlaybackStart()
     std::lock_guard lock(sketchHost.mMutex);
     if (auto* panel = sketchHost.panel())
         panel->requestFullRefresh();
+    sketchHost.notePanelTouched();
 }
 
 void WMKAudioProcessorEditor::resetVisuals()

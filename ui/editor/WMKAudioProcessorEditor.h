@@ -253,6 +253,8 @@ public:
     static inline std::atomic<FrameEndHook> frameEndHook{nullptr};
     /** Layout-image rebuilds so far (render thread writes). */
     std::atomic<int> layoutImageRebuilds{0};
+    /** Frames the tick has asked the context for so far (message thread writes). */
+    std::atomic<int> frameRequests{0};
 
 private:
     // WMKEditorPort
@@ -276,6 +278,13 @@ private:
     void updateLayerAnimations();
     void updateFocusRingTarget();
     void publishFrame();
+    /**
+        Whether a frame now would differ from the one on screen: the newest
+        record or a layout rebuild still waits, a scaffold is dirty, the last
+        frame left something in motion, work waits for the render thread or
+        (without a modal view) for the visual panel, or a meter got new data.
+    */
+    bool frameWanted();
     /** The advanced pages' offset for the current slide position. */
     float slideOffset() const noexcept;
     /** Controls whose inactivity follows related parameters learn which of those are active. */
@@ -387,6 +396,10 @@ private:
     /** The tick's node collection, kept for its storage. */
     std::vector<WMKSkiaComponent::RenderNode> mCollectedNodes;
     std::atomic<std::int64_t> mLastFrameStart{0};
+    /** The last frame left a scaffold between a move and its repaint at the new phase; render thread writes. */
+    std::atomic<bool> mFrameFollowUp{false};
+    /** The processor's meter transport, as the tick last took it; message thread. */
+    std::weak_ptr<MeterMessaging> mTickMeterMessaging;
     bool mMidiLearnMode = false;
     std::shared_ptr<MidiLearnOverlay> mMidiLearnOverlay;
     /** Gives the MIDI-learn overlay, while there is one, mRootLayer's size. */

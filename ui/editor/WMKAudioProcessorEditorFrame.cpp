@@ -9,6 +9,7 @@
 #include "ui/toolkit/render/WMKRenderContext.h"
 #include "ui/toolkit/render/WMKRenderTarget.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -90,6 +91,14 @@ bool bindTextureOf(Image const& image)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frameBuffer->getTextureID());
     return true;
+}
+
+/** A scaffold of the tree was shifted after a move and waits for its repaint at the new phase. */
+bool anyMoving(std::vector<WMKSkiaComponent::RenderNode> const& nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) {
+        return node.scaffold->moveFrames > 0 || anyMoving(node.children);
+    });
 }
 
 /** Pops the frame's window target on every way out of the frame. */
@@ -268,6 +277,7 @@ bool WMKAudioProcessorEditor::drawFrame()
     auto const renderScale = static_cast<float>(mOpenGLContext.getRenderingScale());
     mRenderContext->renderScale = renderScale;
     mRenderContext->uiScale = windowScale;
+    mFrameFollowUp.store(false);
 
     WMKRenderTarget window(0, static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
     PushedTarget const pushed(*mRenderContext, window);
@@ -317,6 +327,7 @@ bool WMKAudioProcessorEditor::drawFrame()
     showFocusRing(record->focusTarget);
     drawComponents(record->nodes);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    mFrameFollowUp.store(anyMoving(record->nodes));
     return true;
 }
 

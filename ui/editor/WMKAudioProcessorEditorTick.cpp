@@ -10,6 +10,7 @@
 #include "ui/controls/WMKHUDControl.h"
 #include "ui/presets/WMKTaskButtons.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -56,6 +57,14 @@ bool lists(std::vector<std::int32_t> const* entry, std::int32_t value)
 {
     return entry != nullptr && std::find(entry->begin(), entry->end(), value) != entry->end();
 }
+
+/** A painter of the tree has new data to paint. */
+bool anyDirty(std::vector<WMKSkiaComponent::RenderNode> const& nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) {
+        return node.scaffold->dirty.load() || anyDirty(node.children);
+    });
+}
 } // namespace editor_tick_detail
 
 float parameterDisplayValue(unsigned index, float normalised) noexcept
@@ -96,6 +105,8 @@ void WMKAudioProcessorEditor::takeAudioDescription()
     auto const [record, fresh] = mProcessor.dspInfo[0].read();
     if (record == nullptr || (!fresh && mHasAudioDescription))
         return;
+    // A new engine brings a new transport, also with the same description.
+    mTickMeterMessaging = record->meterMessaging;
     if (mHasAudioDescription && editor_tick_detail::sameDescription(record->audioParams, mAudioDescription))
         return;
     mAudioDescription = record->audioParams;
@@ -225,15 +236,41 @@ void WMKAudioProcessorEditor::publishFrame()
         mOpenGLContext.detach();
         return;
     }
+    // A record like the last one is not handed over: the render thread keeps drawing the one it has.
+    auto const offset = slideOffset();
+    auto const& last = mFrameHandOver.staged();
+    if (last.slideOffset != offset || last.focusTarget != mLastFocusTarget || last.nodes != mCollectedNodes)
     {
         auto scope = mFrameHandOver.write();
-        scope.value->slideOffset = slideOffset();
+        scope.value->slideOffset = offset;
         scope.value->nodes = mCollectedNodes;
         scope.value->focusTarget = mLastFocusTarget;
     }
+    if (!mOpenGLContext.isAttached() || !frameWanted())
+        return;
     auto const sinceFrame = editor_tick_detail::steadyNanoseconds() - mLastFrameStart.load();
-    if (sinceFrame >= editor_tick_detail::kFrameWakeNanoseconds && mOpenGLContext.isAttached())
-        mOpenGLContext.triggerRepaint();
+    // A frame that began this recently may not have taken what is wanted: a later tick asks again.
+    if (sinceFrame < editor_tick_detail::kFrameWakeNanoseconds)
+        return;
+    mOpenGLContext.triggerRepaint();
+    frameRequests.fetch_add(1);
+}
+
+bool WMKAudioProcessorEditor::frameWanted()
+{
+    if (mFrameHandOver.unread() || mRenderState.load() == 0 || mLayoutLayersDirty.load() || mFrameFollowUp.load())
+        return true;
+    if (mProcessor.getEditorRings()[1].pending() || mProcessor.dspInfo[1].unread())
+        return true;
+    if (editor_tick_detail::anyDirty(mCollectedNodes))
+        return true;
+    // Under a modal view the frame leaves the panel alone: its work waits until the view closes.
+    if (mModalState.load() != modalNone)
+        return false;
+    if (sketchHost.wantsFrame())
+        return true;
+    auto const transport = mTickMeterMessaging.lock();
+    return transport != nullptr && transport->hasChangedData();
 }
 
 void WMKAudioProcessorEditor::refreshControl(unsigned index, float value, float previousValue)

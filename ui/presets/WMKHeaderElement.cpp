@@ -296,7 +296,7 @@ void WMKHeaderElement::resized()
 bool WMKHeaderElement::updateAnimations(bool force)
 {
     bool any = false;
-    if (isShowing() || force)
+    if (force || isShownInTree(*this))
         for (auto const& child : children)
             any = child->updateAnimations(false) || any;
     return mArrowButton.updateAnimations(force) || any;

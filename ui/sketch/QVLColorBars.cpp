@@ -175,6 +175,7 @@ void QVLColorBars::handleMeterData(MeterData const& record)
 
 void QVLColorBars::advance(float)
 {
+    mMoving = false;
     auto& ring = *mAnalysisBuffer;
     if (ring.fill < mAnalysis->mMaxFrameLength)
         return;
@@ -289,7 +290,17 @@ void QVLColorBars::scaleToLevels()
 void QVLColorBars::colourColumns()
 {
     for (std::uint32_t i = 0; i < mNumColumns; ++i)
-        mColours[i] = colourForLevel(mLevels[i]);
+    {
+        auto const colour = colourForLevel(mLevels[i]);
+        auto& shown = mColours[i];
+        mMoving = mMoving || !(colour == shown);
+        shown = colour;
+    }
+}
+
+bool QVLColorBars::isMoving() const
+{
+    return mMoving;
 }
 
 SkColor4f QVLColorBars::colourForLevel(float level) const

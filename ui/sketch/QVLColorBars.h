@@ -58,6 +58,8 @@ public:
         steps by 1/60 s). Nothing happens while fewer than N samples wait.
     */
     void advance(float seconds) override;
+    /** The last advance changed a column's colour. */
+    bool isMoving() const override;
     /** Empties the ring and sets the gain back to 1; peaks and colours stay. */
     void reset() override;
     /** Shown or hidden: the stream was interrupted, so start afresh (reset). */
@@ -94,6 +96,8 @@ public:
     /** Each column's level, 0 to 1 at the end of a frame. */
     QVLArray<float> mLevels;
     std::vector<SkColor4f> mColours;
+    /** What isMoving answers: set by each advance. */
+    bool mMoving = false;
     std::uint32_t mKernelLength = 11;
     /** Symmetric smoothing kernel across columns; its taps sum to 1. */
     QVLArray<float> mKernel;

@@ -218,8 +218,14 @@ void QVLLevelMeter::advance(float seconds)
     float fraction = fractionOf(mDisplayed);
     if (mClampFraction)
         fraction = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+    bool const moved = !(fraction == mFraction || (std::isnan(fraction) && std::isnan(mFraction)));
     mFraction = fraction;
     mGathering = false;
+    // A weight change below a quarter of an 8-bit colour step cannot show; such changes add up until one does.
+    constexpr float kVisibleWeight = 1.0f / 1024.0f;
+    if (!moved && std::abs(mClipAmount - mDrawnClipAmount) < kVisibleWeight)
+        return;
+    mDrawnClipAmount = mClipAmount;
     mLayers[0].mState = SkiaDrawLayer::State::dirty;
 }
 

@@ -87,7 +87,11 @@ public:
     */
     std::uint32_t handleMeterData(MeterData const& record);
 
-    /** One frame: ballistics, clip amount, the bar fraction; the layer is redrawn. */
+    /**
+        One frame: ballistics, clip amount, the bar fraction; the layer is
+        redrawn when the fraction changed or the clip colour's weight moved
+        by as much as shows since it was last drawn.
+    */
     void advance(float seconds) override;
 
     /** Back to the rest value: mMinimum, or mMaximum for an inverted meter. */
@@ -120,6 +124,8 @@ public:
     /** Weight of the clip colour, 0..1. */
     float mClipAmount = 0.0f;
     float mFraction = 0.0f;
+    /** mClipAmount when the bar was last marked for drawing. */
+    float mDrawnClipAmount = 0.0f;
     /** Low, high and clip colour of the normal scheme, then of the dark scheme. */
     std::array<SkColor4f, 6> mColours{};
     /** Level to fraction, replacing the linked parameter's scale when installed. */

@@ -262,6 +262,22 @@ bool QVLSketch::needsRender() const
                        [](SkiaDrawLayer const& layer) { return layer.mState != State::clean; });
 }
 
+bool QVLSketch::hasChangesToShow() const
+{
+    if (mLayersDirty || mNeedsComposite)
+        return true;
+    return std::any_of(mLayers.begin(), mLayers.end(), [this](SkiaDrawLayer const& layer) {
+        return layer.mDraw && layer.mState != State::clean && !(layer.mMeteringLayer && !mMeteringOn);
+    });
+}
+
+bool QVLSketch::isMoving() const
+{
+    return std::any_of(mLayers.begin(), mLayers.end(), [this](SkiaDrawLayer const& layer) {
+        return layer.mAnimates && !layer.mHidden && !(layer.mMeteringLayer && !mMeteringOn) && layer.mAnimates();
+    });
+}
+
 void QVLSketch::defineSkiaDrawLayer(unsigned layerIndex, std::function<void(SkCanvas*)> draw)
 {
     // Layers never move (their default functions hold their addresses): grow at the end only.

@@ -209,6 +209,18 @@ public:
     void markAnimatedLayers();
     /** Whether render has anything to do this frame. */
     bool needsRender() const;
+    /**
+        Whether a render now would change what the element shows: a redraw
+        asked for, or a layer waiting to be drawn that is drawn (a metering
+        layer while metering is off is not).
+    */
+    bool hasChangesToShow() const;
+    /**
+        Whether the element's picture keeps changing from frame to frame by
+        itself. Here: a layer that animates continuously and is shown counts
+        as moving; elements with such layers say when they have come to rest.
+    */
+    virtual bool isMoving() const;
 
     /**
         Whether a rectangle in panel points lies wholly inside the sidebar

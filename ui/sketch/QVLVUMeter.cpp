@@ -254,6 +254,7 @@ void QVLVUMeter::advance(float seconds)
 
     // Also without new samples, so that the needles hold where they are.
     auto const& range = currentRange();
+    bool moved = false;
     for (std::uint32_t c = 0; c < mNumChannels; ++c)
     {
         float level = std::sqrt(mIntegrators[c]);
@@ -261,9 +262,20 @@ void QVLVUMeter::advance(float seconds)
             level = std::pow(level, mPower);
         // An empty range (no scale mode yet) gives infinities or NaN here: NaN counts as the left end.
         float const position = (level - range.first) / (range.second - range.first);
-        mNeedlePositions[c] = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+        float const clamped = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+        moved = moved || clamped != mNeedlePositions[c];
+        mNeedlePositions[c] = clamped;
     }
+    float const lightBefore = mLight;
     stepLight(n);
+    // The lamp is drawn at half its brightness in 8-bit alpha: below 1/255 a change cannot show.
+    constexpr float kVisibleLight = 1.0f / 255.0f;
+    mMoving = moved || (mLight != lightBefore && std::max(mLight, lightBefore) >= kVisibleLight);
+}
+
+bool QVLVUMeter::isMoving() const
+{
+    return mMoving;
 }
 
 void QVLVUMeter::takeFromRing(std::uint32_t n)

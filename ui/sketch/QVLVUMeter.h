@@ -117,6 +117,8 @@ public:
 
     /** Integrates floor(seconds x sample rate) stored samples (at most all of them), moves the needles and the lamp. */
     void advance(float seconds) override;
+    /** The last advance moved a needle, or changed the lamp by as much as shows. */
+    bool isMoving() const override;
     /** Clears lamp, integrators and ring when anything came in since the last reset; marks the scale layer. */
     void reset() override;
     /** Light text at 40 % in every scheme: the meter lies on the dark sidebar. */
@@ -176,6 +178,8 @@ public:
     float mLightFall = 0.0f;
     /** Lamp brightness 0 to 1. */
     float mLight = 0.0f;
+    /** What isMoving answers: set by each advance. */
+    bool mMoving = false;
 
 private:
     /** The point at distance r from the pivot along the needle angle of position (0 left end, 1 right end). */

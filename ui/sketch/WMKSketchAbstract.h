@@ -219,6 +219,14 @@ public:
     */
     void stepParameterFade();
 
+    /**
+        After the frame's last pass: whether the next frame would show
+        something new: an element changed in this frame's step (it may go on
+        by itself, as a falling meter does), the fade runs, or an element
+        still waits to be drawn (its render was put off).
+    */
+    bool wantsNextFrame() const;
+
     /** The editor's GL context is closing (still current): every element's surfaces and the render context go. */
     virtual void releaseGLResources();
 
@@ -318,6 +326,8 @@ public:
     std::chrono::steady_clock::time_point mLastRefresh{};
     /** A full refresh was requested for this frame: the force argument of every element's render. */
     bool mFullRefresh = true;
+    /** The last frame step left an element with something new to show or still moving. */
+    bool mStepChanged = true;
 
 protected:
     /** Whether element e is shown in this frame: pane state, page strip offset, hidden for good. */

@@ -9,6 +9,7 @@
 #include "ui/toolkit/render/WMKRenderTarget.h"
 #include "vector/vQVL_dazftzSentry.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace juce::gl;
@@ -99,6 +100,18 @@ void WMKSketchAbstract::frameStep(float drawingScale, bool checkScale)
     }
 
     postUpdate(kFrameSeconds);
+    mStepChanged = std::any_of(mVisibleElements.begin(), mVisibleElements.end(), [](auto const& element) {
+        return element->hasChangesToShow() || element->isMoving();
+    });
+}
+
+bool WMKSketchAbstract::wantsNextFrame() const
+{
+    // An element that changed in this frame's step may go on by itself (a
+    // falling meter): the next step shows whether it has come to rest.
+    return mStepChanged || mFade.active.load()
+           || std::any_of(mVisibleElements.begin(), mVisibleElements.end(),
+                          [](auto const& element) { return element->hasChangesToShow(); });
 }
 
 void WMKSketchAbstract::buildBacking(QVLSketch& element)

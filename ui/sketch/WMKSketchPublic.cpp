@@ -33,6 +33,7 @@ float channel(std::uint32_t argb, int shift) noexcept
 template <typename Ask>
 bool WMKSketchPublic::KeyForwarder::askDrivers(juce::Component* origin, Ask&& ask)
 {
+    mHost.notePanelTouched();
     return QVLGuarded::call([&] {
         std::lock_guard const lock(mHost.mMutex);
         if (mHost.mSketch == nullptr)
@@ -162,6 +163,7 @@ void WMKSketchPublic::setHostPosition(double ppqPosition, double tempoBpm)
     {
         mHostPosition = {ppqPosition, tempoBpm};
         mHostPositionChanged = true;
+        notePanelTouched();
     }
 }
 
@@ -230,6 +232,7 @@ void WMKSketchPublic::rebuild(std::shared_ptr<MeterMessaging> const& transport,
     previous.reset();
     if (transport != nullptr)
         transport->open();
+    mUnsettled.store(true, std::memory_order_release);
     if (mSketch != nullptr)
     {
         mSketch->addSketchComponents(mSketchControls);
@@ -243,6 +246,8 @@ void WMKSketchPublic::dropPanel()
 {
     if (mSketch == nullptr)
         return;
+    // Without a panel the editor keeps its frames coming until the next one is built.
+    mUnsettled.store(true, std::memory_order_release);
     auto previous = std::move(mSketch);
     previous->releaseGLResources();
 }
@@ -268,6 +273,7 @@ WMSketchAudioParams WMKSketchPublic::audioDescription() const
 
 void WMKSketchPublic::initializeSketch()
 {
+    notePanelTouched();
     runRenderStep([&] {
         if (mSketch == nullptr)
             return;
@@ -375,6 +381,8 @@ void WMKSketchPublic::renderFrame(juce::OpenGLContext* context, float drawingSca
     runRenderStep([&] {
         if (mSketch == nullptr)
             return;
+        // What reaches the panel from here on is seen by this step or asks for the next frame.
+        mTouched.store(false, std::memory_order_release);
         bool open = false;
         if (mAdvancedPane.take(open))
             applyAdvancedPane(open);
@@ -392,7 +400,7 @@ void WMKSketchPublic::renderFrame(juce::OpenGLContext* context, float drawingSca
             applyDoubleClickKeyEntry(value);
         if (std::exchange(mHostPositionChanged, false))
             mSketch->setHostPosition(mHostPosition.ppqPosition, mHostPosition.tempoBpm);
-        if (std::exchange(mElementStatesChanged, false))
+        if (mElementStatesChanged.exchange(false))
             applyElementStates();
         mSketch->updateParameters(mParametersChanged.exchange(false, std::memory_order_acq_rel),
                                   mParameterPairs.data());
@@ -418,6 +426,7 @@ void WMKSketchPublic::composite(juce::OpenGLContext* context)
         mSketch->renderToTarget(context, nullptr, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         mSketch->stepParameterFade();
         mSketch->mFullRefresh = false;
+        mUnsettled.store(mSketch->wantsNextFrame(), std::memory_order_release);
         // Without focus the ring stays as focusLost left it, hidden.
         if (!mHasFocus.load())
             return;
@@ -436,6 +445,16 @@ void WMKSketchPublic::composite(juce::OpenGLContext* context)
     });
 }
 
+bool WMKSketchPublic::wantsFrame() const noexcept
+{
+    // mGranularity is read by the mouse handling, never taken by a frame: it asks for none.
+    auto const changed = [](auto const& slot) { return slot.changed.load(std::memory_order_acquire); };
+    return mUnsettled.load(std::memory_order_acquire) || mTouched.load(std::memory_order_acquire)
+           || mParametersChanged.load(std::memory_order_acquire) || mCheckScale.load(std::memory_order_acquire)
+           || mElementStatesChanged.load(std::memory_order_acquire) || changed(mAdvancedPane) || changed(mLanguage)
+           || changed(mTheme) || changed(mHighlightedElement) || changed(mMetering) || changed(mDoubleClickKeyEntry);
+}
+
 void WMKSketchPublic::releaseGLResources()
 {
     runRenderStep([&] {
@@ -452,6 +471,7 @@ void WMKSketchPublic::releaseGLResources()
 
 void WMKSketchPublic::filesDropped(juce::StringArray const& files, int x, int y)
 {
+    notePanelTouched();
     QVLGuarded::run([&] {
         std::lock_guard const lock(mMutex);
         if (mSketch == nullptr)
@@ -495,6 +515,7 @@ bool WMKSketchPublic::isInterestedInFileDrag(juce::StringArray const& files)
 
 bool WMKSketchPublic::keyPressed(juce::KeyPress const& key)
 {
+    notePanelTouched();
     return QVLGuarded::call([&] {
         std::lock_guard const lock(mMutex);
         return mSketch != nullptr && mSketch->keyPressed(key, this);
@@ -503,6 +524,7 @@ bool WMKSketchPublic::keyPressed(juce::KeyPress const& key)
 
 bool WMKSketchPublic::keyStateChanged(bool isKeyDown)
 {
+    notePanelTouched();
     return QVLGuarded::call([&] {
         std::lock_guard const lock(mMutex);
         return mSketch != nullptr && mSketch->keyStateChanged(isKeyDown, this);
@@ -512,11 +534,13 @@ bool WMKSketchPublic::keyStateChanged(bool isKeyDown)
 void WMKSketchPublic::focusGained(juce::Component::FocusChangeType)
 {
     mHasFocus.store(true);
+    notePanelTouched();
 }
 
 void WMKSketchPublic::focusLost(juce::Component::FocusChangeType)
 {
     mHasFocus.store(false);
+    notePanelTouched();
     QVLGuarded::run([&] {
         // Under the mutex: a frame's composite that still saw the focus
         // publishes its ring before this hides it, never after.
@@ -567,6 +591,7 @@ void WMKSketchPublic::passToParent(QVLSketch::MouseKind kind, juce::MouseEvent c
 
 bool WMKSketchPublic::handleMouse(QVLSketch::MouseKind kind, juce::MouseEvent const& event)
 {
+    notePanelTouched();
     bool handled = false;
     if (!QVLGuarded::run([&] { handled = routeMouse(kind, event); }))
     {

@@ -267,6 +267,18 @@ public:
     */
     static int granularityMode(QVLSketch::ParameterChange const& change, std::int32_t granularity) noexcept;
 
+    /**
+        Any thread: the next frame has work here: a state slot, parameter pair
+        or element state changed, a scale check is due, input reached the
+        panel since its last frame step, the panel's last frame left it
+        unsettled (WMKSketchAbstract::wantsNextFrame), or there is no
+        panel yet to draw. The editor skips frames while this and everything
+        else it watches is quiet.
+    */
+    bool wantsFrame() const noexcept;
+    /** Any thread: something reached the panel outside its frame (input, a reset); the next frame steps it. */
+    void notePanelTouched() noexcept { mTouched.store(true, std::memory_order_release); }
+
     /** The panel, or null; call into it only while holding mMutex. */
     WMKSketchAbstract* panel() const noexcept { return mSketch.get(); }
 
@@ -351,8 +363,12 @@ private:
     std::map<unsigned, std::shared_ptr<juce::WMKControl>> mControls;
     /** Element id -> (parameter index -> inactive); under mMutex. */
     std::map<unsigned, std::map<unsigned, bool>> mElementStates;
-    /** A stored flag changed since the frame last applied them; under mMutex. */
-    bool mElementStatesChanged = false;
+    /** A stored flag changed since the frame last applied them; written under mMutex, read by wantsFrame. */
+    std::atomic<bool> mElementStatesChanged{false};
+    /** Input or a reset reached the panel since the start of its last frame step. */
+    std::atomic<bool> mTouched{false};
+    /** The last frame left the panel unsettled, or there is none: written by the render thread. */
+    std::atomic<bool> mUnsettled{true};
     /** Kept weakly: a retired engine's transport is never kept alive here. Under mMutex. */
     std::weak_ptr<MeterMessaging> mMeterMessaging;
     WMSketchAudioParams mAudioParams;

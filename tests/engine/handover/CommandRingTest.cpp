@@ -120,6 +120,7 @@ TEST(CommandRing, PushDrainSequences)
         EXPECT_EQ(consumer.ran, c.expectedRuns);
         EXPECT_EQ(ring.readIndex.load(), c.expectedRead);
         EXPECT_EQ(ring.writeIndex.load(), c.expectedWrite);
+        EXPECT_EQ(ring.pending(), c.expectedRead != c.expectedWrite);
     }
 }
 

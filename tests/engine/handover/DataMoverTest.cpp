@@ -83,6 +83,7 @@ TEST_P(DataMoverSequence, ReadsSeeTheNewestPublication)
         default:
             FAIL() << "unknown step";
         }
+        EXPECT_EQ(mover.unread(), publishedSinceRead) << "the writer sees whether its publication waits";
     }
 }
 

@@ -184,6 +184,61 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"IdsAreKeptApart", "a0 a1 a8 o p1x1 p0x2 p8x1 D=c0:2,c0:3,c1:1,c2:4"}),
     [](testing::TestParamInfo<ScriptCase> const& info) { return info.param.name; });
 
+// The change mark says whether a drain would hand the meters anything new:
+// raised by a post whose samples differ from the last record stored under
+// its id, lowered when a drain begins. A record dropped from a full store
+// does not become the reference, so the change it carried is not forgotten.
+TEST_F(MeterTransport, TheChangeMarkRisesOnlyForSamplesUnlikeTheStoredOnes)
+{
+    auto const postSamples = [this](std::uint32_t id, float value, std::uint32_t length, int times) {
+        std::fill(source.channels[0], source.channels[0] + blockSize, value);
+        std::fill(source.channels[1], source.channels[1] + blockSize, value);
+        for (int i = 0; i < times; ++i)
+            transport.postAudioBuffer(id, &source, length);
+    };
+    auto const postArray = [this](float value) {
+        float const values[2] = {value, 2.0f};
+        transport.postDataArray(values, 2);
+    };
+    auto const drain = [this] { transport.dispatchPending(); };
+    registerConsumer(0);
+    registerConsumer(1);
+    registerConsumer(calibrationId);
+
+    struct Step
+    {
+        char const* what;
+        std::function<void()> action;
+        bool marked;
+    };
+    std::vector<Step> const steps{
+        {"closed: the post is refused", [&] { postSamples(0, 1.0f, blockSize, 1); }, false},
+        {"the first record", [&] { transport.open(); postSamples(0, 0.0f, blockSize, 1); }, true},
+        {"a drain", drain, false},
+        {"the same samples again", [&] { postSamples(0, 0.0f, blockSize, 3); }, false},
+        {"new samples", [&] { postSamples(0, 0.5f, blockSize, 1); }, true},
+        {"a drain", drain, false},
+        {"another id's first record", [&] { postSamples(1, 0.5f, blockSize, 1); }, true},
+        {"that id repeats itself", [&] { drain(); postSamples(1, 0.5f, blockSize, 1); }, false},
+        {"a shorter block of the same samples", [&] { postSamples(0, 0.5f, 8, 1); }, true},
+        {"a drain", drain, false},
+        {"a calibration array", [&] { postArray(1.0f); }, true},
+        {"the same array again", [&] { drain(); postArray(1.0f); }, false},
+        {"repeats that overflow the store", [&] { drain(); postSamples(0, 0.5f, 8, 60); }, false},
+        {"new samples dropped from the full store", [&] { postSamples(0, 0.75f, 8, 1); }, true},
+        {"a drain", drain, false},
+        {"the dropped samples stored at last", [&] { postSamples(0, 0.75f, 8, 1); }, true},
+        {"silence", [&] { drain(); postSamples(0, 0.0f, 8, 1); }, true},
+        {"a residue below -140 dBFS", [&] { drain(); postSamples(0, 3.0e-28f, 8, 1); }, false},
+        {"samples just above it", [&] { postSamples(0, 2.0e-7f, 8, 1); }, true},
+    };
+    for (auto const& step : steps)
+    {
+        step.action();
+        EXPECT_EQ(transport.hasChangedData(), step.marked) << step.what;
+    }
+}
+
 /** An element whose handler keeps the block it was given and returns a number, like a level meter's. */
 struct BlockKeeper
 {

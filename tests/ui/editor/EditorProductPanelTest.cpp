@@ -8,6 +8,7 @@
 #include "definitions/WMKDisplayDefinition.h"
 #include "product/chain/QVL0047EngineFactory.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/PacedSinePlayer.h"
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "tests/ui/editor/FrameCapture.h"
 #include "ui/panel/QVL0047SharedFilterWrapper.h"
@@ -51,68 +52,36 @@ constexpr int kBlockSize = 512;
 class SinePlayer
 {
 public:
-    explicit SinePlayer(juce::WMKAudioProcessor& processor) : mProcessor(processor)
+    explicit SinePlayer(juce::WMKAudioProcessor& processor)
+        : mPlayer(processor, std::pow(10.0f, -6.0f / 20.0f), kSampleRate, kBlockSize,
+                  [this](std::function<void()> const& process) { countedBlock(process); })
     {
-        mThread = std::thread([this] { run(); });
     }
 
-    ~SinePlayer()
-    {
-        mStop.store(true);
-        mThread.join();
-    }
-
-    SinePlayer(SinePlayer const&) = delete;
-    SinePlayer& operator=(SinePlayer const&) = delete;
-
-    int blocks() const { return mBlocks.load(); }
+    int blocks() const { return mPlayer.blocks(); }
     long allocations() const { return mAllocations.load(); }
     /** Blocks that started after this call count their allocations. */
     void countAllocations() { mCounting.store(true); }
     int countedBlocks() const { return mCountedBlocks.load(); }
 
 private:
-    void run()
+    void countedBlock(std::function<void()> const& process)
     {
-        juce::AudioBuffer<float> buffer(2, kBlockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize(64);
-        float const amplitude = std::pow(10.0f, -6.0f / 20.0f);
-        double phase = 0.0;
-        double const step = 2.0 * std::numbers::pi * 1000.0 / kSampleRate;
-        auto const period = std::chrono::microseconds(static_cast<long>(1.0e6 * kBlockSize / kSampleRate));
-        auto next = std::chrono::steady_clock::now();
-        while (!mStop.load())
+        bool const counting = mCounting.load();
+        AllocationCounter::Scope const scope;
+        process();
+        if (counting)
         {
-            for (int i = 0; i < kBlockSize; ++i)
-            {
-                auto const sample = amplitude * static_cast<float>(std::sin(phase));
-                buffer.setSample(0, i, sample);
-                buffer.setSample(1, i, sample);
-                phase = std::fmod(phase + step, 2.0 * std::numbers::pi);
-            }
-            bool const counting = mCounting.load();
-            AllocationCounter::Scope const scope;
-            mProcessor.processBlock(buffer, midi);
-            if (counting)
-            {
-                mAllocations += scope.allocations();
-                ++mCountedBlocks;
-            }
-            midi.clear();
-            ++mBlocks;
-            next += period;
-            std::this_thread::sleep_until(next);
+            mAllocations += scope.allocations();
+            ++mCountedBlocks;
         }
     }
 
-    juce::WMKAudioProcessor& mProcessor;
-    std::thread mThread;
-    std::atomic<bool> mStop{false};
     std::atomic<bool> mCounting{false};
-    std::atomic<int> mBlocks{0};
     std::atomic<int> mCountedBlocks{0};
     std::atomic<long> mAllocations{0};
+    // Last: its thread stops before the counters go.
+    PacedSinePlayer mPlayer;
 };
 
 class EditorProductPanelTest : public frame_capture::FrameTest

@@ -45,7 +45,7 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorTickTest, AnIdleTickRebuildsNothingButPublishesAFrame)
+TEST_F(EditorTickTest, AnIdleTickRebuildsNothingAndHandsOverNothingNew)
 {
     auto& e = openEditor(false);
     runTicks(2);
@@ -56,8 +56,9 @@ TEST_F(EditorTickTest, AnIdleTickRebuildsNothingButPublishesAFrame)
     e.sketchHost.mParametersChanged.store(false);
 
     runTicks(1);
+    EXPECT_FALSE(mover.unread()) << "a record like the last one was handed over";
     auto const* const after = mover.read();
-    EXPECT_NE(after, before) << "a fresh record";
+    EXPECT_EQ(after, before);
     EXPECT_FALSE(after->nodes.empty());
     EXPECT_EQ(after->slideOffset, 0.0f);
     EXPECT_EQ(Access::hiddenParameters(e), hidden);

@@ -713,4 +713,30 @@ TEST(ColorBarsDrawing, RealisticSpectrumUnderAResponseCurve)
         }
 }
 
+// The editor draws no frame for bars at rest: they move while a column's
+// colour changes, and not while the analysis sees the same silence again.
+TEST(ColorBarsTest, theBarsMoveOnlyWhileAColumnsColourChanges)
+{
+    Bars bars;
+    auto const tone = [](std::uint32_t i) { return 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 1000.0f * static_cast<float>(i) / 48000.0f); };
+    bars.stream(bars.frameLength(), tone);
+    bars.element->advance(1.0f / 60.0f);
+    EXPECT_TRUE(bars.element->isMoving()) << "a tone colours its columns";
+
+    int framesToRest = 0;
+    while (bars.element->isMoving() && framesToRest < 600)
+    {
+        bars.stream(800, [](std::uint32_t) { return 0.0f; });
+        bars.element->advance(1.0f / 60.0f);
+        ++framesToRest;
+    }
+    EXPECT_LT(framesToRest, 600) << "the bars never came to rest in silence";
+    for (int f = 0; f < 60; ++f)
+    {
+        bars.stream(800, [](std::uint32_t) { return 0.0f; });
+        bars.element->advance(1.0f / 60.0f);
+        EXPECT_FALSE(bars.element->isMoving()) << "silent frame " << f;
+    }
+}
+
 } // namespace color_bars_test

@@ -571,4 +571,40 @@ TEST(LevelMeterTest, theHandlerAndTheFrameAllocateNothing)
     EXPECT_NEAR(meter->mTarget, -6.0206f, 1e-3f);
 }
 
+// The bar is marked for drawing only when it would look different: the
+// editor draws no frame for a meter at rest.
+TEST(LevelMeterTest, theBarIsMarkedForDrawingOnlyWhileItChanges)
+{
+    using State = QVLSketch::SkiaDrawLayer::State;
+    FedMeter fed(inputMeter());
+    auto& meter = *fed.meter;
+    // The range the mapping covers, as the panel sets it.
+    meter.mMinimum = -24.0f;
+    meter.mMaximum = 24.0f;
+    auto& layer = meter.mLayers[0];
+    auto const frame = [&](bool block) {
+        layer.mState = State::clean;
+        if (block)
+            fed.send(0.0f);
+        meter.advance(kFrame);
+        return layer.mState != State::clean;
+    };
+
+    fed.send(amplitude(-6.0f));
+    layer.mState = State::clean;
+    meter.advance(kFrame);
+    EXPECT_NE(layer.mState, State::clean) << "a new level moves the bar";
+
+    int framesToRest = 0;
+    while (frame(true) && framesToRest < 3000)
+        ++framesToRest;
+    EXPECT_GT(framesToRest, 10) << "the release takes a while";
+    EXPECT_LT(framesToRest, 3000) << "the bar never came to rest in silence";
+    for (int f = 0; f < 300; ++f)
+    {
+        EXPECT_FALSE(frame(true)) << "silent frame " << f;
+        EXPECT_FALSE(frame(false)) << "frame without a block " << f;
+    }
+}
+
 } // namespace level_meter_test

@@ -734,4 +734,31 @@ TEST(VUMeterTest, picturesOfEveryScaleModeOnTheSidebar)
     }
 }
 
+// The editor draws no frame while the meter rests: it says it moves while a
+// needle or the lamp changes, and not once both have settled, also while
+// silent blocks keep arriving.
+TEST(VUMeterTest, itMovesOnlyWhileANeedleOrTheLampChanges)
+{
+    Sidebar sidebar;
+    sidebar.frames(Signal{0.8f, 0.8f, 1.5f, true}, 3);
+    EXPECT_TRUE(sidebar.meter->isMoving()) << "a tone with a peak moves the needle and lights the lamp";
+
+    int framesToRest = 0;
+    while (sidebar.meter->isMoving() && framesToRest < 2000)
+    {
+        sidebar.frames(Signal{}, 1);
+        ++framesToRest;
+    }
+    // The lamp's fall reaches nothing visible long before it reaches zero.
+    EXPECT_LE(framesToRest, 120) << "needle and lamp took over two seconds of silence to rest";
+    EXPECT_EQ(sidebar.needle(), 0.0f);
+    for (int f = 0; f < 120; ++f)
+    {
+        sidebar.frames(Signal{}, 1);
+        EXPECT_FALSE(sidebar.meter->isMoving()) << "silent frame " << f;
+        sidebar.frames(kNothing, 1);
+        EXPECT_FALSE(sidebar.meter->isMoving()) << "frame without a block " << f;
+    }
+}
+
 } // namespace vu_meter_test

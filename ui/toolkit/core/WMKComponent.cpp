@@ -38,4 +38,15 @@ bool WMKComponent::updateAnimations(bool)
     return false;
 }
 
+bool WMKComponent::isShownInTree(juce::Component const& component) noexcept
+{
+    for (auto const* c = &component;; c = c->getParentComponent())
+    {
+        if (!c->isVisible())
+            return false;
+        if (c->getParentComponent() == nullptr)
+            return c->isOnDesktop();
+    }
+}
+
 } // namespace juce

@@ -37,6 +37,14 @@ public:
     */
     virtual bool updateAnimations(bool force);
 
+    /**
+        JUCE's isShowing read from the component tree alone: the component and
+        every ancestor are visible and the topmost one is on the desktop. It
+        does not ask the window system whether the window is minimised, which
+        on X11 is a round trip per call; the UI tick asks it of every widget.
+    */
+    static bool isShownInTree(juce::Component const& component) noexcept;
+
     /** Emitted after every enablement notification. */
     WMKSignals::Signal<void()> enablementChangedSignal;
 

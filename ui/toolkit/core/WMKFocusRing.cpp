@@ -144,7 +144,9 @@ WMKFocusRingParent::~WMKFocusRingParent() = default;
 
 bool WMKFocusRingParent::updateAnimations(bool force)
 {
-    if (currentRing.load(std::memory_order_acquire) == nullptr && !ringChanged && !force)
+    // Only a ring that is drawn marches: a focused widget that shows none costs no frames.
+    auto const ring = currentRing.load(std::memory_order_acquire);
+    if ((ring == nullptr || !ring->visible) && !ringChanged && !force)
         return false;
     scaffold->dirty.store(true);
     ringChanged = false;

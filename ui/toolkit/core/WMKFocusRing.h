@@ -115,7 +115,7 @@ public:
     WMKFocusRingParent();
     ~WMKFocusRingParent() override;
 
-    /** While a ring is current, or once after it changed, or when forced: raises the dirty flag and returns true. */
+    /** While a visible ring is current, or once after it changed, or when forced: raises the dirty flag and returns true. */
     bool updateAnimations(bool force) override;
 
     /** Set by the editor when the current ring pointer changed; message thread. */

@@ -15,7 +15,7 @@ void WMKMetaComponent::resized()
 
 bool WMKMetaComponent::updateAnimations(bool force)
 {
-    if (!isShowing() && !force)
+    if (!force && !isShownInTree(*this))
         return false;
     bool any = false;
     for (auto const& child : children)

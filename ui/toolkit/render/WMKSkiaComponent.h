@@ -78,6 +78,9 @@ public:
         juce::Rectangle<float> clip;
         /** Nodes of the painted components below this one. */
         std::vector<RenderNode> children;
+
+        /** Same scaffold and same state, children included: a frame of it would draw what one of `other` drew. */
+        bool operator==(RenderNode const& other) const = default;
     };
 
     /**

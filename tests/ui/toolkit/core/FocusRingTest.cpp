@@ -197,18 +197,30 @@ TEST_F(FocusRingPainterTest, thePhaseMarchesOnlyWhileAVisibleRingIsPainted)
     EXPECT_NEAR(layer.painter->phase, -(200.0f / 90.0f - 2.0f), 1e-4f);
 }
 
-TEST_F(FocusRingPainterTest, theLayerRepaintsWhileARingIsCurrentAndOnceAfterItWent)
+TEST_F(FocusRingPainterTest, theLayerRepaintsWhileAVisibleRingIsCurrentAndOnceAfterItWent)
 {
     EXPECT_FALSE(layer.updateAnimations(false));
     EXPECT_TRUE(layer.updateAnimations(true));
 
     juce::WMKFocusRing widget(5);
+    auto shown = *widget.getFocusRing();
+    shown.visible = true;
+    widget.setFocusRing(shown);
     layer.currentRing.store(widget.getFocusRing());
     layer.ringChanged = true;
     layer.scaffold->dirty.store(false);
     EXPECT_TRUE(layer.updateAnimations(false));
     EXPECT_TRUE(layer.scaffold->dirty.load());
     EXPECT_TRUE(layer.updateAnimations(false)) << "the dash moves every tick";
+
+    // A widget that shows no ring (the visual panel without a focused element) costs no repaints.
+    juce::WMKFocusRing hidden(6);
+    layer.currentRing.store(hidden.getFocusRing());
+    layer.ringChanged = true;
+    EXPECT_TRUE(layer.updateAnimations(false)) << "once after the ring changed";
+    layer.scaffold->dirty.store(false);
+    EXPECT_FALSE(layer.updateAnimations(false)) << "a ring that is not drawn does not march";
+    EXPECT_FALSE(layer.scaffold->dirty.load());
 
     layer.currentRing.store(nullptr);
     layer.ringChanged = true;
