@@ -31,26 +31,14 @@ constexpr int kTubeAmount = 2;
 
 bool systemIsDark() { return true; }
 
-class EditorSeenTest : public editor_test::EditorTest
+class EditorSeenTest : public frame_capture::FrameTest
 {
 protected:
     void TearDown() override
     {
         juce::ModifierKeys::currentModifiers = {};
         juce::WMKAudioProcessorEditor::systemDarkModeSource.store(nullptr);
-        editor_test::EditorTest::TearDown();
-    }
-
-    /** Lets the ticks and frames run for a while (animations settle), asking for frames; returns the last frame. */
-    gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds = 700)
-    {
-        auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-        auto const frames = hook.frames();
-        waitFor([&] {
-            Access::openGLContext(*editor).triggerRepaint();
-            return juce::Time::getMillisecondCounter() >= end && hook.frames() >= frames + 3;
-        });
-        return hook.pixels();
+        frame_capture::FrameTest::TearDown();
     }
 
     /** A real mouse event through the window's peer at a point of the editor. */

@@ -162,6 +162,18 @@ protected:
         })) << "the editor drew no frames";
     }
 
+    /** Lets the ticks and frames run for a while (animations settle), asking for frames; returns the last frame. */
+    gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds = 700)
+    {
+        auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+        auto const frames = hook.frames();
+        waitFor([&] {
+            Access::openGLContext(*editor).triggerRepaint();
+            return juce::Time::getMillisecondCounter() >= end && hook.frames() >= frames + 3;
+        });
+        return hook.pixels();
+    }
+
     /**
         Hands the frame one record of the test's own (the tick being stopped:
         the page strip at slideOffset, no components, no focus ring) and waits
