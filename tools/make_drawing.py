@@ -4,10 +4,11 @@
 The description holds the static artwork of the editor as vector outlines:
 the backgrounds of the main page ("bg") and of the advanced pane ("bg-adv")
 with their dividers and shadows, and the section labels of both
-("clump-labels", "clump-labels-adv"; English only). The artwork's source is
+("clump-labels", "clump-labels-adv"; English only), which also name the
+controls without a band of their own. The artwork's source is
 tools/drawing/artwork.json: its colours per theme, its items, and the label
-texts and places. Items are laid out on the panel regions that
-definitions/ProductTables.h declares (mainPanelBounds, sidebarBounds,
+texts and places (a start, a centre or an end, and a baseline). Items are
+laid out on the panel regions that definitions/ProductTables.h declares (mainPanelBounds, sidebarBounds,
 advancedPaneBounds, toolbarBounds, lowerToolbarBounds, advancedFooterBounds),
 read from that header so the artwork follows the layout.
 
@@ -23,7 +24,9 @@ ring and the power symbol for the power switch, empty for the others. Some
 controls have an English name label ("param-labels"; all 48 parameters have
 an "en" list). The listed choice parameters have drawn labels per choice
 ("param-string-translations", English only): each shown choice's short label,
-on one or two lines; a hidden choice has an empty object. Their sources are
+fitted to the control's box on one to three lines, under the control's name
+for the switches the artwork names that way; a hidden choice has an empty
+object. Their sources are
 the parameter records of definitions/WMKParameterDefinitions.cpp
 (kinds, geometry, short labels, scale marks), read from that file, and the
 "parameters" section of the artwork source.
@@ -323,9 +326,9 @@ def label_items(source, fonts, labels, page_bounds=PAGE_BOUNDS):
         font = label_font(fonts, base["weight"])
         text = label["text"]
         if "right" in label:
-            advances = font.advances(text, size, base["tracking"])
-            # The last letter's tracking is space after the text, not part of it.
-            x = label["right"] - (sum(advances) - base["tracking"] * size)
+            x = label["right"] - font.width(text, size, base["tracking"])
+        elif "centre" in label:
+            x = label["centre"] - font.width(text, size, base["tracking"]) / 2
         else:
             x = label["x"]
         outline = font.draw(text, size, base["tracking"], x, label["baseline"])
@@ -388,12 +391,14 @@ def power_background(source, record):
     ring = Outline()
     ring.arc(cx, cy, r, 0, 360)
     ring.add(5)
-    # The power symbol: an open ring broken at the top, and a stem through the gap.
+    # The power symbol: an open ring broken at the top, and a stem through the gap. It sits small in the
+    # upper part of the ring, since the switch writes its state across the middle.
+    sx, sy, sr = cx, cy - r * 0.62, r * 0.17
     symbol = Outline()
-    symbol.arc(cx, cy, r * 0.42, -55, 235)
-    symbol.line((cx, cy - r * 0.58), (cx, cy - r * 0.12))
+    symbol.arc(sx, sy, sr, -55, 235)
+    symbol.line((sx, sy - sr * 1.4), (sx, sy - sr * 0.3))
     return [parameter_item(source, record, ring, "box", stroked(source, "controlEdge", 1)),
-            parameter_item(source, record, symbol, "power", stroked(source, "tick", 2))]
+            parameter_item(source, record, symbol, "power", stroked(source, "tick", 1.5))]
 
 
 def parameter_backgrounds(source, records):
@@ -437,41 +442,57 @@ def parameter_labels(source, records, fonts):
             bx, by, bw, bh = band(record, label["side"])
             text = label["text"]
             x = bx + (bw - font.width(text, size, base["tracking"])) / 2
-            baseline = by + (bh + font.cap_height * size / font.units) / 2
+            # A label may sit higher or lower in its band than the middle, to keep clear of the handle.
+            baseline = label.get("baseline", by + (bh + font.cap_height * size / font.units) / 2)
             outline = font.draw(text, size, base["tracking"], x, baseline)
             items.append(parameter_item(source, record, outline, "?", filled(source, base["colour"])))
         labels[str(index)] = {"en": items}
     return labels
 
 
-def split_in_two(text):
-    """The text broken at the space nearest its middle."""
-    spaces = [i for i, c in enumerate(text) if c == " "]
-    middle = min(spaces, key=lambda i: (abs(2 * i - len(text)), i))
-    return [text[:middle], text[middle + 1:]]
+def splits(words, count):
+    """Every way to break a list of words into `count` lines, in order."""
+    if count == 1:
+        yield [" ".join(words)]
+        return
+    for n in range(1, len(words) - count + 2):
+        for rest in splits(words[n:], count - 1):
+            yield [" ".join(words[:n])] + rest
 
 
-def choice_label(source, fonts, text, room):
-    """One to two items of a choice's short label, fitted to `room`; bounds are the block's [0, 0, w, h]."""
+def choice_label(source, fonts, lines, room, height):
+    """The items of a choice's label, one per line, fitted to `room` × `height`; bounds are the block's [0, 0, w, h].
+
+    A single line that fits at the smaller size or above stays one line, as large as the width allows (at most
+    the style's size). Otherwise the label is broken at its spaces into up to three lines, whichever break gives
+    the largest size that fits both the width and the height; lines after the first follow at `lineSpacing`
+    times the size. A label given as several lines keeps them and is only sized."""
     style = source["parameters"]["choiceStyle"]
     font = label_font(fonts, style["weight"])
     tracking = style["tracking"]
+    line_height = (font.ascent - font.descent) / font.units
+    pitch = style["lineSpacing"]
 
-    def fitted(line):
-        return min(style["size"], style["size"] * room / font.width(line, style["size"], tracking))
+    def fitted(candidate):
+        widest = max(font.width(line, style["size"], tracking) for line in candidate)
+        tallest = line_height + (len(candidate) - 1) * pitch
+        return min(style["size"], style["size"] * room / widest, height / tallest)
 
-    lines = [text]
-    if fitted(text) < style["smallestSize"] and " " in text:
-        lines = split_in_two(text)
-    size = max(min(fitted(line) for line in lines), style["smallestSize"])
+    if isinstance(lines, str):
+        words = lines.split(" ")
+        candidates = [[lines]]
+        if fitted([lines]) < style["smallestSize"]:
+            candidates = [c for n in range(2, min(3, len(words)) + 1) for c in splits(words, n)] or candidates
+        lines = max(candidates, key=fitted)
+    size = max(fitted(lines), style["smallestSize"])
     scale = size / font.units
-    line_height = (font.ascent - font.descent) * scale
     widths = [font.width(line, size, tracking) for line in lines]
     block_width = max(widths)
-    bounds = [0, 0, number(block_width), number(line_height * len(lines))]
+    block_height = (line_height + (len(lines) - 1) * pitch) * size
+    bounds = [0, 0, number(block_width), number(block_height)]
     items = []
     for n, (line, width) in enumerate(zip(lines, widths)):
-        outline = font.draw(line, size, tracking, (block_width - width) / 2, font.ascent * scale + n * line_height)
+        outline = font.draw(line, size, tracking, (block_width - width) / 2, font.ascent * scale + n * pitch * size)
         item = {"bounds": bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
         items.append(styled(source, item, filled(source, style["colour"])))
     return items
@@ -480,14 +501,23 @@ def choice_label(source, fonts, text, room):
 def choice_labels(source, records, fonts):
     """Per listed parameter and choice: an English drawn label for a shown choice, an empty object for a hidden one."""
     artwork = source["parameters"]
-    room = artwork["choiceStyle"]["margin"]
+    margin = artwork["choiceStyle"]["margin"]
+    names = artwork["choiceNames"]
     translations = {}
     for index in artwork["choiceLabels"]:
         record = records[index]
-        width = record["track"][2] - room
+        width = record["track"][2] - margin
+        height = record["track"][3]
         entries = {}
         for choice, shown in enumerate(record["shown"]):
-            entries[str(choice)] = {"en": choice_label(source, fonts, record["labels"][choice], width)} if shown else {}
+            if not shown:
+                entries[str(choice)] = {}
+                continue
+            label = record["labels"][choice]
+            if str(index) in names:
+                # A switch whose state alone would not say what it switches: its name over its state.
+                label = [names[str(index)], label]
+            entries[str(choice)] = {"en": choice_label(source, fonts, label, width, height)}
         translations[str(index)] = entries
     return translations
 

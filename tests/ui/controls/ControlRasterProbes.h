@@ -33,4 +33,15 @@ inline ::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expec
     return ::testing::AssertionSuccess();
 }
 
+/** A control painter's paint at a scale, into a transparent raster of its record's size times the scale. */
+template <typename ControlPainter>
+Raster paintScaled(ControlPainter& painter, int scale)
+{
+    auto const& bounds = painter.mDefinition->bounds;
+    Raster raster(static_cast<int>(bounds.width) * scale, static_cast<int>(bounds.height) * scale);
+    raster.canvas()->scale(static_cast<float>(scale), static_cast<float>(scale));
+    painter.paint(raster.canvas());
+    return raster;
+}
+
 } // namespace control_raster_probes

@@ -77,14 +77,7 @@ protected:
         return painter;
     }
 
-    static Raster paint(IndexedPainter& painter, int scale)
-    {
-        auto const& bounds = painter.mDefinition->bounds;
-        Raster raster(static_cast<int>(bounds.width) * scale, static_cast<int>(bounds.height) * scale);
-        raster.canvas()->scale(static_cast<float>(scale), static_cast<float>(scale));
-        painter.paint(raster.canvas());
-        return raster;
-    }
+    static Raster paint(IndexedPainter& painter, int scale) { return control_raster_probes::paintScaled(painter, scale); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::shared_ptr<juce::WMKLookAndFeelWrapper> shared = juce::WMKLookAndFeelWrapper::getShared();

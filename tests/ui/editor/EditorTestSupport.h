@@ -188,6 +188,17 @@ protected:
         return true;
     }
 
+    /** Asks for frames until `milliseconds` have passed and `framesDrawn` has counted three more (eases settle). */
+    void settleFrames(std::function<int()> const& framesDrawn, int milliseconds)
+    {
+        auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+        auto const start = framesDrawn();
+        waitFor([&] {
+            Access::openGLContext(*editor).triggerRepaint();
+            return juce::Time::getMillisecondCounter() >= end && framesDrawn() >= start + 3;
+        });
+    }
+
     /** A press and release of the left button at a point of the window (the editor's coordinates). */
     void click(juce::Point<float> at, int keys = 0)
     {

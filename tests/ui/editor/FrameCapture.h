@@ -165,12 +165,7 @@ protected:
     /** Lets the ticks and frames run for a while (animations settle), asking for frames; returns the last frame. */
     gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds = 700)
     {
-        auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-        auto const frames = hook.frames();
-        waitFor([&] {
-            Access::openGLContext(*editor).triggerRepaint();
-            return juce::Time::getMillisecondCounter() >= end && hook.frames() >= frames + 3;
-        });
+        settleFrames([&hook] { return hook.frames(); }, milliseconds);
         return hook.pixels();
     }
 

@@ -231,7 +231,7 @@ TEST(DrawingArtwork, choiceLabelsFollowTheChoicesTheParameterShows)
     auto const& translations = description().at("param-string-translations");
     ASSERT_TRUE(translations.is_object());
     EXPECT_EQ(keysOf(translations),
-              decimalKeys({{3, 3}, {6, 6}, {8, 8}, {12, 12}, {14, 14}, {16, 20}, {22, 22}, {42, 43}, {46, 47}}));
+              decimalKeys({{3, 3}, {6, 6}, {8, 8}, {12, 12}, {14, 14}, {16, 22}, {42, 43}, {46, 47}}));
     for (auto const& parameter : translations.items())
     {
         auto const& record = parameterDefinitions[static_cast<std::size_t>(std::stoi(parameter.key()))];
@@ -252,7 +252,7 @@ TEST(DrawingArtwork, choiceLabelsFollowTheChoicesTheParameterShows)
             EXPECT_EQ(keysOf(entry), std::set<std::string>{"en"});
             auto const& items = entry.at("en");
             ASSERT_TRUE(items.is_array());
-            EXPECT_TRUE(items.size() == 1 || items.size() == 2) << items.size();
+            EXPECT_TRUE(items.size() >= 1 && items.size() <= 3) << items.size();
             for (auto const& item : items)
             {
                 auto const& bounds = item.at("bounds");
@@ -295,6 +295,188 @@ TEST(DrawingArtwork, parameterItemsLieInsideTheirControl)
                 ++items;
             }
     EXPECT_GT(items, 0u);
+}
+
+namespace
+{
+
+struct Box
+{
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+
+    bool intersects(Box const& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    double centreX() const { return (left + right) / 2; }
+    double centreY() const { return (top + bottom) / 2; }
+};
+
+/** The box of an item's points moved by (dx, dy): curves lie inside their control points. */
+Box boxOf(Json const& item, double dx = 0, double dy = 0)
+{
+    Box b;
+    for (auto const& point : item.at("sk_pts"))
+    {
+        b.left = std::min(b.left, point[0].get<double>() + dx);
+        b.right = std::max(b.right, point[0].get<double>() + dx);
+        b.top = std::min(b.top, point[1].get<double>() + dy);
+        b.bottom = std::max(b.bottom, point[1].get<double>() + dy);
+    }
+    return b;
+}
+
+/** A control's active area (its track) in page coordinates. */
+Box trackOf(int index)
+{
+    auto const& d = parameterDefinitions[static_cast<std::size_t>(index)];
+    double const x = d.bounds.x + d.trackOrigin.x;
+    double const y = d.bounds.y + d.trackOrigin.y;
+    return {x, y, x + d.trackSize.width, y + d.trackSize.height};
+}
+
+/**
+    Where a slider's handle can reach beyond its track: the large handle is 20
+    thick and, on a horizontal track, turned by 44 degrees (its box then
+    reaches about 21.3 either way); a small handle grows to about 24 while it
+    shows its value, and the horizontal ones are kept inside their control.
+*/
+Box reachOf(int index)
+{
+    auto const& d = parameterDefinitions[static_cast<std::size_t>(index)];
+    Box b = trackOf(index);
+    if (d.controlKind != ControlKind::slider)
+        return b;
+    double const along = d.style == 0 ? (d.horizontal ? 21.3 : 10.0) : (d.horizontal ? 0.0 : 12.0);
+    (d.horizontal ? b.left : b.top) -= along;
+    (d.horizontal ? b.right : b.bottom) += along;
+    return b;
+}
+
+/**
+    Every name the artwork writes, in page coordinates: the free ones of the
+    main page and of the first advanced page (the layer's copies for the
+    second page repeat the footer's), and every control's own.
+*/
+std::vector<Box> nameBoxes(Json const& d)
+{
+    std::vector<Box> boxes;
+    for (const char* labels : {"clump-labels", "clump-labels-adv"})
+        for (auto const& item : d.at(labels).at("en"))
+            if (boxOf(item).left < 826)
+                boxes.push_back(boxOf(item));
+    for (auto const& parameter : d.at("param-labels").items())
+    {
+        auto const& area = parameterDefinitions[static_cast<std::size_t>(std::stoi(parameter.key()))].bounds;
+        for (auto const& item : parameter.value().at("en"))
+            boxes.push_back(boxOf(item, area.x, area.y));
+    }
+    return boxes;
+}
+
+/** The controls the editor places on the main panel and on both advanced pages (not the sketch's handles). */
+std::vector<int> placedControls()
+{
+    std::vector<int> placed;
+    for (int i = 0; i < 48; ++i)
+        if (parameterDefinitions[static_cast<std::size_t>(i)].controlKind != ControlKind::sketch)
+            placed.push_back(i);
+    return placed;
+}
+
+} // namespace
+
+TEST(DrawingArtwork, everyPlacedControlIsNamed)
+{
+    enum class Name
+    {
+        band,       ///< its own label in the band beside its track
+        above,      ///< a free label just above its track
+        left,       ///< a free label just left of its track
+        right,      ///< a free label just right of its track
+        eachChoice, ///< every drawn choice puts its name over its state
+        itsOwnText, ///< what it shows says what it is
+    };
+    struct Row
+    {
+        int index;
+        Name name;
+    };
+    Row const rows[] = {
+        {0, Name::itsOwnText},  // the power symbol
+        {1, Name::band},        {2, Name::above},      {3, Name::above},      {4, Name::left},
+        {5, Name::left},        {6, Name::itsOwnText}, // "Tube -> Tape"
+        {7, Name::above},       {8, Name::above},      {9, Name::right},      {10, Name::right},
+        {11, Name::band},       {12, Name::itsOwnText}, // "COMP" or "LIMIT", under "OPTO"
+        {13, Name::above},      {14, Name::itsOwnText}, // the opto stage's place
+        {15, Name::band},       {16, Name::eachChoice}, {17, Name::eachChoice}, {18, Name::eachChoice},
+        {19, Name::eachChoice}, {20, Name::eachChoice}, {21, Name::itsOwnText}, // the meter's scale
+        {22, Name::left},       {23, Name::band},       {31, Name::band},       {32, Name::band},
+        {33, Name::band},       {41, Name::band},       {42, Name::itsOwnText}, // the page tabs
+        {43, Name::right},      {44, Name::left},       {45, Name::left},       {46, Name::left},
+        {47, Name::left},
+    };
+    auto const& d = description();
+    auto const names = nameBoxes(d);
+    std::set<int> covered;
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE("parameter " + std::to_string(row.index));
+        covered.insert(row.index);
+        auto const key = std::to_string(row.index);
+        Box track = trackOf(row.index);
+        if (row.index == 45)
+            track = trackOf(44); // one name over the clump of the two gains
+        auto const beside = [&](Box const& n) {
+            switch (row.name)
+            {
+                case Name::above:
+                    return n.bottom <= track.top + 0.5 && n.bottom >= track.top - 12 && n.centreX() > track.left
+                           && n.centreX() < track.right;
+                case Name::left:
+                    return n.right <= track.left && n.right >= track.left - 24 && n.centreY() > track.top
+                           && n.centreY() < track.bottom;
+                case Name::right:
+                    return n.left >= track.right && n.left <= track.right + 24 && n.centreY() > track.top
+                           && n.centreY() < track.bottom;
+                default:
+                    return false;
+            }
+        };
+        switch (row.name)
+        {
+            case Name::band:
+                EXPECT_FALSE(d.at("param-labels").at(key).at("en").empty());
+                break;
+            case Name::eachChoice:
+                for (auto const& choice : d.at("param-string-translations").at(key).items())
+                    EXPECT_EQ(choice.value().at("en").size(), 2u) << "name and state, choice " << choice.key();
+                break;
+            case Name::itsOwnText:
+                break;
+            default:
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), beside)) << "no name beside the track";
+        }
+    }
+    for (int const index : placedControls())
+        EXPECT_TRUE(covered.count(index) == 1) << "parameter " << index << " is placed but not in the table";
+}
+
+TEST(DrawingArtwork, namesKeepOffEveryControlAndEachOther)
+{
+    auto const names = nameBoxes(description());
+    ASSERT_GT(names.size(), 20u);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        auto const& n = names[i];
+        SCOPED_TRACE(::testing::Message() << "name at " << n.left << ", " << n.top << " to " << n.right << ", "
+                                          << n.bottom);
+        EXPECT_GE(n.left, 0.0);
+        EXPECT_GE(n.top, 0.0);
+        EXPECT_LE(n.right, 1190.0) << "the advanced layer's second page ends at 1190";
+        EXPECT_LE(n.bottom, 410.0);
+        for (int const index : placedControls())
+            EXPECT_FALSE(n.intersects(reachOf(index))) << "over parameter " << index;
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_FALSE(n.intersects(names[j])) << "over the name at " << names[j].left << ", " << names[j].top;
+    }
 }
 
 TEST(GeneratedDrawing, generatorRewritesTheCommittedDescriptionByteForByte)
