@@ -19,14 +19,16 @@ Inter's, so they are taken from Debian's Inter variable font
 instanced with fontTools at the label's weight. Kerning is not applied.
 
 Each control but the sketch controls has a background list ("param-bgs"):
-a groove with scale ticks for a slider, an outline for a boxed control, a
-ring and the power symbol for the power switch, empty for the others. Some
-controls have an English name label ("param-labels"; all 48 parameters have
-an "en" list). The listed choice parameters have drawn labels per choice
-("param-string-translations", English only): each shown choice's short label,
-fitted to the control's box on one to three lines, under the control's name
-for the switches the artwork names that way; a hidden choice has an empty
-object. Their sources are
+a groove with scale ticks for a slider, an outline for a boxed control (over
+a fill of the box where the artwork gives one, so that a white value reads on
+a light pane), a ring and the power symbol for the power switch, empty for
+the others. Some controls have an English name label ("param-labels"; all 48
+parameters have an "en" list). The listed choice parameters have drawn labels
+per choice ("param-string-translations", English only): each shown choice's
+short label, fitted to the control's box on one to three lines, under the
+control's name for the controls the artwork names that way, in the colour the
+artwork gives the parameter or that choice (a switch's lit choice lies on its
+fill); a hidden choice has an empty object. Their sources are
 the parameter records of definitions/WMKParameterDefinitions.cpp
 (kinds, geometry, short labels, scale marks), read from that file, and the
 "parameters" section of the artwork source.
@@ -333,9 +335,8 @@ def label_items(source, fonts, labels, page_bounds=PAGE_BOUNDS):
             x = label["x"]
         outline = font.draw(text, size, base["tracking"], x, label["baseline"])
         item = {"bounds": page_bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
-        for theme in THEMES:
-            item[theme] = {"fill": ["f", colour(source, base["colour"], theme)]}
-        items.append(item)
+        # A label on a darker region than the panel (the sidebar) names a colour of its own.
+        items.append(styled(source, item, filled(source, label.get("colour", base["colour"]))))
     return items
 
 
@@ -378,11 +379,17 @@ def slider_background(source, record):
     return items
 
 
-def box_background(source, record):
+def box_background(source, record, fill):
+    """The outline of a boxed control, over a fill of the whole box when the artwork gives one."""
     x, y, w, h = record["track"]
+    items = []
+    if fill is not None:
+        field = Outline()
+        field.round_rect(x, y, w, h, min(record["radius"], w / 2, h / 2))
+        items.append(parameter_item(source, record, field, "field", filled(source, fill)))
     box = Outline()
     box.round_rect(x + 0.5, y + 0.5, w - 1, h - 1, min(record["radius"], (w - 1) / 2, (h - 1) / 2))
-    return [parameter_item(source, record, box, "box", stroked(source, "controlEdge", 1))]
+    return items + [parameter_item(source, record, box, "box", stroked(source, "controlEdge", 1))]
 
 
 def power_background(source, record):
@@ -413,7 +420,7 @@ def parameter_backgrounds(source, records):
         elif index in artwork["power"]:
             items = power_background(source, record)
         elif index in artwork["boxed"]:
-            items = box_background(source, record)
+            items = box_background(source, record, artwork["boxFills"].get(str(index)))
         else:
             items = []
         backgrounds[str(index)] = items
@@ -460,7 +467,7 @@ def splits(words, count):
             yield [" ".join(words[:n])] + rest
 
 
-def choice_label(source, fonts, lines, room, height):
+def choice_label(source, fonts, lines, room, height, colour_name):
     """The items of a choice's label, one per line, fitted to `room` × `height`; bounds are the block's [0, 0, w, h].
 
     A single line that fits at the smaller size or above stays one line, as large as the width allows (at most
@@ -494,8 +501,18 @@ def choice_label(source, fonts, lines, room, height):
     for n, (line, width) in enumerate(zip(lines, widths)):
         outline = font.draw(line, size, tracking, (block_width - width) / 2, font.ascent * scale + n * pitch * size)
         item = {"bounds": bounds, "sk_pts": outline.points, "sk_verbs": outline.verbs, "tag": "?"}
-        items.append(styled(source, item, filled(source, style["colour"])))
+        items.append(styled(source, item, filled(source, colour_name)))
     return items
+
+
+def choice_colour(artwork, given, choice):
+    """The colour name of one choice's label: the parameter's own for every choice (a name) or per choice (an
+    object from choice to name, the style's colour for the others), else the style's colour."""
+    if isinstance(given, str):
+        return given
+    if isinstance(given, dict) and str(choice) in given:
+        return given[str(choice)]
+    return artwork["choiceStyle"]["colour"]
 
 
 def choice_labels(source, records, fonts):
@@ -503,6 +520,7 @@ def choice_labels(source, records, fonts):
     artwork = source["parameters"]
     margin = artwork["choiceStyle"]["margin"]
     names = artwork["choiceNames"]
+    colours = artwork["choiceColours"]
     translations = {}
     for index in artwork["choiceLabels"]:
         record = records[index]
@@ -517,7 +535,8 @@ def choice_labels(source, records, fonts):
             if str(index) in names:
                 # A switch whose state alone would not say what it switches: its name over its state.
                 label = [names[str(index)], label]
-            entries[str(choice)] = {"en": choice_label(source, fonts, label, width, height)}
+            entries[str(choice)] = {"en": choice_label(source, fonts, label, width, height,
+                                                       choice_colour(artwork, colours.get(str(index)), choice))}
         translations[str(index)] = entries
     return translations
 

@@ -5,6 +5,7 @@
 #include "platform/canvas/raster/CanvasImpl.h"
 #include "platform/canvas/raster/GaussianBlur.h"
 #include "platform/canvas/raster/PathGeometry.h"
+#include "platform/canvas/text/DrawnText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -432,6 +433,8 @@ void SkCanvas::drawColor(const SkColor4f& color, SkBlendMode mode)
     SkPaint paint(color);
     paint.setBlendMode(mode);
     fImpl->fillClip(paint);
+    if (mode == SkBlendMode::kSrc || mode == SkBlendMode::kClear)
+        canvastext::reportCleared(*this);
 }
 
 void SkCanvas::drawPaint(const SkPaint& paint) { fImpl->fillClip(paint); }

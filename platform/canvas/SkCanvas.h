@@ -124,6 +124,7 @@ public:
 
 private:
     friend class SkSurface;
+    friend class SkCanvasProbe;
     explicit SkCanvas(std::unique_ptr<Impl> impl);
 
     std::unique_ptr<Impl> fImpl;

@@ -1,6 +1,7 @@
 #include "platform/canvas/SkSurface.h"
 
 #include "platform/canvas/raster/CanvasImpl.h"
+#include "platform/canvas/text/DrawnText.h"
 
 #include <cstdint>
 
@@ -42,4 +43,12 @@ void SkSurface::draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkSamplingO
                               SkRect::MakeXYWH(x, y, static_cast<SkScalar>(size.width()),
                                                static_cast<SkScalar>(size.height())),
                               sampling, paint);
+    auto const* observer = canvastext::drawObserver().load(std::memory_order_relaxed);
+    const SkMatrix& m = canvas->fImpl->matrix;
+    if (observer != nullptr && observer->surface != nullptr && m.getScaleX() == 1.0f && m.getScaleY() == 1.0f
+        && m.getSkewX() == 0.0f && m.getSkewY() == 0.0f) {
+        const SkPoint at = m.mapXY(x, y);
+        observer->surface({cairo_image_surface_get_data(pixels), cairo_image_surface_get_data(canvas->fImpl->target),
+                           at.fX, at.fY});
+    }
 }

@@ -68,12 +68,11 @@ void SkCanvas::drawTextBlob(SkTextBlob const* blob, float x, float y, SkPaint co
 {
     if (blob == nullptr)
         return;
-    SkTextBlob::Iter it(*blob);
-    SkTextBlob::Iter::Run run;
-    while (it.next(&run))
-        if (auto face = run.fFont.instance())
-            canvastext::drawGlyphs(*this, paint, *face, run.fFont.getSize(), run.fGlyphIndices, run.fPositions,
-                                   run.fGlyphCount, SkPoint{ x, y });
+    for (SkTextBlob::RunData const& run : blob->fRuns)
+        if (auto face = run.font.instance())
+            canvastext::drawGlyphs(*this, paint, *face, run.font.getSize(), run.glyphs.data(), run.positions.data(),
+                                   static_cast<int>(run.glyphs.size()), SkPoint{ x, y },
+                                   std::string_view(run.utf8.data(), run.utf8.size()));
 }
 
 void SkCanvas::drawSimpleText(void const* text, std::size_t byteLength, SkTextEncoding encoding, float x, float y,
@@ -92,5 +91,8 @@ void SkCanvas::drawSimpleText(void const* text, std::size_t byteLength, SkTextEn
         pen += face->advance(glyph, font.getSize());
     }
     canvastext::drawGlyphs(*this, paint, *face, font.getSize(), glyphs.data(), positions.data(),
-                           static_cast<int>(glyphs.size()), SkPoint{ x, y });
+                           static_cast<int>(glyphs.size()), SkPoint{ x, y },
+                           encoding == SkTextEncoding::kUTF8
+                               ? std::string_view(static_cast<char const*>(text), byteLength)
+                               : std::string_view());
 }

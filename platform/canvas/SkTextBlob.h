@@ -41,6 +41,7 @@ public:
 
 private:
     friend class SkTextBlobBuilder;
+    friend class SkCanvas;   // reads a run's text for the drawn-text observer
     struct RunData
     {
         SkFont font;

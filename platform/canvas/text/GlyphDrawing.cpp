@@ -1,5 +1,7 @@
 #include "platform/canvas/text/GlyphDrawing.h"
 
+#include "platform/canvas/text/DrawnText.h"
+
 #include <glib.h>
 
 namespace canvastext
@@ -45,7 +47,8 @@ void appendOutline(SkPath& path, Outline const& outline, float dx, float dy)
 }
 
 void drawGlyphs(SkCanvas& canvas, SkPaint const& paint, FaceInstance const& face, float size,
-                SkGlyphID const* glyphs, SkPoint const* positions, int count, SkPoint origin)
+                SkGlyphID const* glyphs, SkPoint const* positions, int count, SkPoint origin,
+                std::string_view text)
 {
     SkPath path;
     for (int i = 0; i < count; ++i)
@@ -55,7 +58,10 @@ void drawGlyphs(SkCanvas& canvas, SkPaint const& paint, FaceInstance const& face
             appendOutline(path, *outline, origin.fX + positions[i].fX, origin.fY + positions[i].fY);
     }
     if (!path.isEmpty())
+    {
         canvas.drawPath(path, paint);
+        reportText(canvas, path, paint, text);
+    }
 }
 
 } // namespace canvastext

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace canvastext
@@ -26,8 +27,10 @@ std::vector<std::uint32_t> nominalGlyphs(FaceInstance const& face, void const* t
 /** Appends the outline moved by (dx, dy). */
 void appendOutline(SkPath& path, Outline const& outline, float dx, float dy);
 
-/** Draws `count` glyphs of the face at the size, glyph i at origin + positions[i]. */
+/** Draws `count` glyphs of the face at the size, glyph i at origin + positions[i]; `text` is what they
+    spell (UTF-8, empty when unknown), for the drawn-text observer. */
 void drawGlyphs(SkCanvas& canvas, SkPaint const& paint, FaceInstance const& face, float size,
-                SkGlyphID const* glyphs, SkPoint const* positions, int count, SkPoint origin);
+                SkGlyphID const* glyphs, SkPoint const* positions, int count, SkPoint origin,
+                std::string_view text = {});
 
 } // namespace canvastext

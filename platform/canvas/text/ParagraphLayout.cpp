@@ -235,4 +235,14 @@ std::pair<std::size_t, std::size_t> ParagraphLayout::wordBoundary(std::size_t of
     return { first, last };
 }
 
+std::string ParagraphLayout::textOf(ShapedRun const& run) const
+{
+    std::size_t const begin = std::min(run.utf8Begin, mText.size());
+    std::size_t const end = std::min(std::max(run.utf8End, begin), mText.size());
+    std::string text = mText.substr(begin, end - begin);
+    if (pango_layout_is_ellipsized(mLayout))
+        text += "\u2026";
+    return text;
+}
+
 } // namespace canvastext

@@ -59,6 +59,8 @@ public:
     float height() const { return mHeight; }
     float longestLine() const { return mLongestLine; }
     std::vector<PlacedRun> const& runs() const { return mRuns; }
+    /** The text a run shows, followed by "…" when the layout cut the text short (for the drawn-text observer). */
+    std::string textOf(ShapedRun const& run) const;
 
     /** Boxes of the code points [start, end), one per line piece. */
     std::vector<LineBox> rectsForRange(std::size_t start, std::size_t end) const;

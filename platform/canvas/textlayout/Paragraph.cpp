@@ -1,6 +1,7 @@
 #include "platform/canvas/textlayout/Paragraph.h"
 
 #include "platform/canvas/SkPaint.h"
+#include "platform/canvas/text/DrawnText.h"
 #include "platform/canvas/text/GlyphDrawing.h"
 #include "platform/canvas/text/ParagraphLayout.h"
 
@@ -76,7 +77,10 @@ void Paragraph::paint(SkCanvas* canvas, float x, float y)
             positions[i] = SkPoint{ run.x[i], run.y[i] };
         paint.setColor(placed.colour);
         canvastext::drawGlyphs(*canvas, paint, *run.face, run.size, glyphs.data(), positions.data(),
-                               static_cast<int>(glyphs.size()), SkPoint{ x, y + placed.baseline });
+                               static_cast<int>(glyphs.size()), SkPoint{ x, y + placed.baseline },
+                               canvastext::drawObserver().load(std::memory_order_relaxed) != nullptr
+                                   ? fLayout->textOf(run)
+                                   : std::string());
     }
 }
 

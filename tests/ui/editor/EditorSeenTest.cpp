@@ -31,21 +31,14 @@ constexpr int kTubeAmount = 2;
 
 bool systemIsDark() { return true; }
 
-class EditorSeenTest : public editor_test::EditorTest
+class EditorSeenTest : public frame_capture::FrameTest
 {
 protected:
     void TearDown() override
     {
         juce::ModifierKeys::currentModifiers = {};
         juce::WMKAudioProcessorEditor::systemDarkModeSource.store(nullptr);
-        editor_test::EditorTest::TearDown();
-    }
-
-    /** Lets the ticks and frames run for a while (animations settle), asking for frames; returns the last frame. */
-    gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds = 700)
-    {
-        settleFrames([&hook] { return hook.frames(); }, milliseconds);
-        return hook.pixels();
+        frame_capture::FrameTest::TearDown();
     }
 
     /** A real mouse event through the window's peer at a point of the editor. */

@@ -162,6 +162,13 @@ protected:
         })) << "the editor drew no frames";
     }
 
+    /** Lets the ticks and frames run for a while (animations settle), asking for frames; returns the last frame. */
+    gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds = 700)
+    {
+        settleFrames([&hook] { return hook.frames(); }, milliseconds);
+        return hook.pixels();
+    }
+
     /**
         Lets the ticks and frames run for `milliseconds` (animations settle)
         and at least three more frames, asking for frames; the last frame.

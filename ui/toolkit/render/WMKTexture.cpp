@@ -4,6 +4,8 @@
 
 using namespace juce::gl;
 
+std::atomic<void (*)(void const*, float, float)> WMKTexture::uploadObserver{nullptr};
+
 WMKTexture::WMKTexture(int width, int height)
     : width(width), height(height), drawWidth(static_cast<float>(width)), drawHeight(static_cast<float>(height))
 {
@@ -31,6 +33,8 @@ void WMKTexture::upload(void const* pixels, float x, float y)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     }
     offset = { x, y };
+    if (auto* const observer = uploadObserver.load(std::memory_order_relaxed))
+        observer(pixels, x, y);
 }
 
 void WMKTexture::releaseGPUResources()

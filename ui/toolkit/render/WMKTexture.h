@@ -4,6 +4,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
+
 /**
     An RGBA texture carrying one painted component's pixels (render thread).
 
@@ -39,6 +41,9 @@ public:
     /** Replaces all texels with `pixels` (width x height x 4 bytes, layout
         above) and sets `offset` to (x, y). */
     void upload(void const* pixels, float x, float y);
+
+    /** Test seam: told of every upload (render thread) with the pixels and their place, while set. */
+    static std::atomic<void (*)(void const* pixels, float x, float y)> uploadObserver;
 
     /** Deletes the GL texture once; `textureId` is 0 afterwards. */
     void releaseGPUResources() override;

@@ -5,6 +5,7 @@
 #include "platform/canvas/SkDiscretePathEffect.h"
 #include "platform/canvas/SkGradientShader.h"
 #include "platform/canvas/SkPaint.h"
+#include "platform/canvas/text/DrawnText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,6 +258,9 @@ std::optional<WMDrawingData::Item> itemOf(Json const& element, std::string const
     item.path = pathOf(element);
     if (auto const bounds = leadingFloatsOf<4>(memberOf(element, "bounds")))
         item.bounds = *bounds;
+    // The generator tags the outlines of set text "?".
+    auto const& tag = memberOf(element, "tag");
+    item.text = tag.is_string() && tag.get_ref<std::string const&>() == "?";
     return item;
 }
 
@@ -364,6 +368,8 @@ void WMDrawingData::Item::draw(SkCanvas* canvas) const
     }
     else
         drawFill();
+    if (text && fillColour != 0)
+        canvastext::reportText(*canvas, path, antiAliasedPaint(fillColour, SkPaint::kFill_Style), {});
 
     if (stroke)
     {

@@ -59,6 +59,8 @@ public:
         /** An item with a shadow draws the shadow, clipped, instead of its fill. */
         std::optional<Shadow> shadow;
         SkPath path;
+        /** The outline is set text (reported to the canvas's drawn-text observer). */
+        bool text = false;
         /** The linear gradient of a "g" fill. */
         sk_sp<SkShader> shader;
         /** Dashing or roughening of the outline, for the fill and the stroke alike. */

@@ -159,6 +159,18 @@ inline Pixels readPixels(int x, int y, int w, int h)
     Writes the pixels (RGBA, premultiplied or not as read) as
     VARN_TEST_IMAGES_DIR/<name>.png, to be looked at. Returns the file.
 */
+/** Saves an image as test-images/<name>.png under the build folder. */
+inline juce::File saveImagePng(std::string const& name, juce::Image const& image)
+{
+    auto const folder = juce::File(VARN_TEST_IMAGES_DIR);
+    folder.createDirectory();
+    auto file = folder.getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+    return file;
+}
+
 inline juce::File savePng(std::string const& name, Pixels const& pixels)
 {
     juce::Image image(juce::Image::ARGB, pixels.width, pixels.height, true);
@@ -171,13 +183,7 @@ inline juce::File savePng(std::string const& name, Pixels const& pixels)
                 data.setPixelColour(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
             }
     }
-    auto const folder = juce::File(VARN_TEST_IMAGES_DIR);
-    folder.createDirectory();
-    auto file = folder.getChildFile(juce::String(name) + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
-    return file;
+    return saveImagePng(name, image);
 }
 #endif
 

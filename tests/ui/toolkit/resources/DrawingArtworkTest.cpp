@@ -391,6 +391,7 @@ TEST(DrawingArtwork, everyPlacedControlIsNamed)
         above,      ///< a free label just above its track
         left,       ///< a free label just left of its track
         right,      ///< a free label just right of its track
+        below,      ///< a free label just below its track
         eachChoice, ///< every drawn choice puts its name over its state
         itsOwnText, ///< what it shows says what it is
     };
@@ -404,10 +405,9 @@ TEST(DrawingArtwork, everyPlacedControlIsNamed)
         {1, Name::band},        {2, Name::above},      {3, Name::above},      {4, Name::left},
         {5, Name::left},        {6, Name::itsOwnText}, // "Tube -> Tape"
         {7, Name::above},       {8, Name::above},      {9, Name::right},      {10, Name::right},
-        {11, Name::band},       {12, Name::itsOwnText}, // "COMP" or "LIMIT", under "OPTO"
-        {13, Name::above},      {14, Name::itsOwnText}, // the opto stage's place
+        {11, Name::band},       {12, Name::above},      {13, Name::above},      {14, Name::above},
         {15, Name::band},       {16, Name::eachChoice}, {17, Name::eachChoice}, {18, Name::eachChoice},
-        {19, Name::eachChoice}, {20, Name::eachChoice}, {21, Name::itsOwnText}, // the meter's scale
+        {19, Name::eachChoice}, {20, Name::eachChoice}, {21, Name::below},
         {22, Name::left},       {23, Name::band},       {31, Name::band},       {32, Name::band},
         {33, Name::band},       {41, Name::band},       {42, Name::itsOwnText}, // the page tabs
         {43, Name::right},      {44, Name::left},       {45, Name::left},       {46, Name::left},
@@ -436,6 +436,9 @@ TEST(DrawingArtwork, everyPlacedControlIsNamed)
                 case Name::right:
                     return n.left >= track.right && n.left <= track.right + 24 && n.centreY() > track.top
                            && n.centreY() < track.bottom;
+                case Name::below:
+                    return n.top >= track.bottom - 0.5 && n.top <= track.bottom + 12 && n.centreX() > track.left
+                           && n.centreX() < track.right;
                 default:
                     return false;
             }
