@@ -170,21 +170,6 @@ protected:
     }
 
     /**
-        Lets the ticks and frames run for `milliseconds` (animations settle)
-        and at least three more frames, asking for frames; the last frame.
-    */
-    gl_test::Pixels settle(ScopedFrameHook const& hook, int milliseconds)
-    {
-        auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-        auto const frames = hook.frames();
-        waitFor([&] {
-            Access::openGLContext(*editor).triggerRepaint();
-            return juce::Time::getMillisecondCounter() >= end && hook.frames() >= frames + 3;
-        });
-        return hook.pixels();
-    }
-
-    /**
         Hands the frame one record of the test's own (the tick being stopped:
         the page strip at slideOffset, no components, no focus ring) and waits
         for `frames` frames drawn with it, asking for them one at a time.
