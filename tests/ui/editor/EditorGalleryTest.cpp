@@ -69,6 +69,9 @@ protected:
 
 TEST_F(EditorGalleryTest, EveryViewInBothThemesAtTheSmallestAndLargestWindowSize)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "pictures to look at: the plain build draws them; a sanitizer only makes them slower";
+#endif
     // The dialogs that act on a preset get a user preset of the parameters' defaults.
     auto& presets = *processor->getPresetController();
     auto const uuid =

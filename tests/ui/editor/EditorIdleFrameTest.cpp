@@ -232,6 +232,9 @@ TEST_F(EditorIdleFrameTest, EachChangeAsksForTheFramesItNeedsAndEndsOnAFreshPict
 // over three seconds stays below a tenth of one core.
 TEST_F(EditorIdleFrameTest, AnIdleEditorCostsUnderATenthOfACore)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timings mean nothing under a sanitizer, whose checks slow every tick and frame";
+#endif
     ScopedFrameHook const hook;
     openEditor();
     waitFor([] { return false; }, 1500);
@@ -256,6 +259,9 @@ TEST_F(EditorIdleFrameTest, AnIdleEditorCostsUnderATenthOfACore)
 // audio thread keeps posting (silent) meter blocks.
 TEST_F(EditorIdleProductPanelTest, MovingMetersAreDrawnAndSilentOnesRest)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timings mean nothing under a sanitizer, whose checks slow every tick and frame";
+#endif
     ScopedFrameHook const hook;
     openEditor();
     ASSERT_TRUE(waitFor([&] {

@@ -189,7 +189,12 @@ protected:
         return true;
     }
 
-    /** Asks for frames until `milliseconds` have passed and `framesDrawn` has counted three more (eases settle). */
+    /**
+        Asks for frames until `milliseconds` have passed and `framesDrawn` has
+        counted three more (eases settle), then until the tick has asked for no
+        frame of its own for 300 ms (every animation ended), for at most 2 s:
+        on a slow machine an animation can outlast `milliseconds`.
+    */
     void settleFrames(std::function<int()> const& framesDrawn, int milliseconds)
     {
         auto const end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
@@ -197,6 +202,24 @@ protected:
         waitFor([&] {
             Access::openGLContext(*editor).triggerRepaint();
             return juce::Time::getMillisecondCounter() >= end && framesDrawn() >= start + 3;
+        });
+        auto asked = editor->frameRequests.load();
+        auto quietSince = juce::Time::getMillisecondCounter();
+        waitFor(
+            [&] {
+                auto const now = juce::Time::getMillisecondCounter();
+                if (auto const latest = editor->frameRequests.load(); latest != asked)
+                {
+                    asked = latest;
+                    quietSince = now;
+                }
+                return now - quietSince >= 300;
+            },
+            2000);
+        auto const drawn = framesDrawn();
+        waitFor([&] {
+            Access::openGLContext(*editor).triggerRepaint();
+            return framesDrawn() >= drawn + 1;
         });
     }
 
