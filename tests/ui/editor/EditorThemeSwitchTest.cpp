@@ -99,6 +99,8 @@ protected:
         });
         ScopedFrameHook const hook;
         openEditor();
+        // The plug-in's state remembers the pane of the editor before this one, and wins over the preference.
+        editor->setAdvancedPaneOpen(scene.paneOpen, true);
         if (scene.overlay)
             scene.overlay(*editor);
         settle(hook, 1200);
