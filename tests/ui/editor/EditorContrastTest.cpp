@@ -414,6 +414,9 @@ void saveAnnotated(std::string const& name, gl_test::Pixels const& frame, std::v
 
 TEST_F(EditorContrastTest, EveryTextIsReadableAndInsideItsBoxInBothThemesAndEveryState)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a pixel study: the plain build runs it; a sanitizer only makes it minutes slower";
+#endif
     for (int dark = 0; dark < 2; ++dark)
     {
         std::string const theme = dark == 1 ? "dark" : "light";

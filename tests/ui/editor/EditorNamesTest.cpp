@@ -121,6 +121,9 @@ int largestChange(gl_test::Pixels const& a, gl_test::Pixels const& b, juce::Rect
 
 TEST_F(EditorNamesTest, EveryControlNamedAtItsEndsAndDefaultInBothThemesOnBothPages)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a pixel study: the plain build runs it; a sanitizer only makes it minutes slower";
+#endif
     for (bool const dark : {false, true})
     {
         SCOPED_TRACE(dark ? "dark" : "light");

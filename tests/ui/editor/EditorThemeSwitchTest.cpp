@@ -118,6 +118,9 @@ std::string themeName(int theme) { return theme == 1 ? "dark" : "light"; }
 
 TEST_F(EditorThemeSwitchTest, ASwitchedEditorDrawsWhatAnEditorStartedInThatThemeDraws)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a pixel study: the plain build runs it; a sanitizer only makes it minutes slower";
+#endif
     Scene const scenes[] = {
         {"main", false, 0.0f, false, {}},
         {"pane-page-0", true, 0.0f, false, {}},
