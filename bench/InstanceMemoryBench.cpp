@@ -11,7 +11,9 @@
 //   prepared  instantiated and prepared (activated), no block run, as a host
 //             holds the instances of a project it has just opened;
 //   one_s     prepared and run for one second of audio each;
-//   hq_one_s  "HQ Mode" set before preparing, then run for one second.
+//   hq_one_s  prepared, then a state with "HQ Mode" on restored (as a host
+//             opens a project: LV2 hosts always restore after preparing),
+//             then run for one second.
 // A figure is the growth of the resident set (/proc/self/statm, read without
 // trimming: what the host really holds, freed memory the allocator keeps
 // included) divided by ten; the _heap figures are the growth of the bytes in
@@ -27,6 +29,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -116,29 +119,39 @@ public:
 
     bool found() const { return description.fileOrIdentifier.isNotEmpty(); }
 
-    /** Instantiates and prepares one instance, with "HQ Mode" on when asked; false when it fails. */
-    bool add(bool hq)
+    /** Instantiates and prepares one instance, then restores state when one is given; false when it fails. */
+    bool add(juce::MemoryBlock const* state = nullptr)
     {
         juce::String error;
         auto instance = format->createInstanceFromDescription(description, kRate, static_cast<int>(kBlock), error);
         if (instance == nullptr)
             return false;
-        if (hq)
-            for (auto* parameter : instance->getParameters())
-                if (parameter->getName(64) == "HQ Mode")
-                    parameter->setValue(1.0f);
         instance->setPlayConfigDetails(2, 2, kRate, static_cast<int>(kBlock));
         instance->prepareToPlay(kRate, static_cast<int>(kBlock));
+        if (state != nullptr)
+            instance->setStateInformation(state->getData(), static_cast<int>(state->getSize()));
         instances.push_back(std::move(instance));
         return true;
     }
 
-    /** Runs one second of audio through the instances from `from` on. */
-    void runFrom(size_t from)
+    /** The state of the first instance with "HQ Mode" switched on, as a project saves it. */
+    juce::MemoryBlock hqState()
+    {
+        for (auto* parameter : instances.front()->getParameters())
+            if (parameter->getName(64) == "HQ Mode")
+                parameter->setValue(1.0f);
+        runFrom(0, 1);
+        juce::MemoryBlock state;
+        instances.front()->getStateInformation(state);
+        return state;
+    }
+
+    /** Runs one second of audio through each of the instances from `from` on, up to `count` of them. */
+    void runFrom(size_t from, size_t count = SIZE_MAX)
     {
         juce::AudioBuffer<float> buffer(2, static_cast<int>(kBlock));
         juce::MidiBuffer midi;
-        for (size_t i = from; i < instances.size(); ++i)
+        for (size_t i = from; i < instances.size() && i - from < count; ++i)
             runOneSecond([&] {
                 buffer.makeCopyOf(input, true);
                 midi.clear();
@@ -174,15 +187,16 @@ Footprint measureHere(HostedFormat which, Situation situation)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     HostedFormatRig rig(which);
-    if (!rig.found() || !rig.add(false))
+    if (!rig.found() || !rig.add())
         return {-1.0, -1.0};
     rig.runFrom(0);
+    juce::MemoryBlock const hqState = rig.hqState();
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first instance's releases
     malloc_trim(0);
     Footprint const before;
     bool const hq = situation == Situation::hqOneSecond;
     for (int i = 0; i < kExtraInstances; ++i)
-        if (!rig.add(hq))
+        if (!rig.add(hq ? &hqState : nullptr))
             return {-1.0, -1.0};
     if (situation != Situation::prepared)
     {

@@ -102,8 +102,16 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
     mHqActive.store(false, std::memory_order_release);
     mHqRequested.store(hqOn, std::memory_order_release);
     mSwapInProgress.store(hqOn, std::memory_order_release);
-    // With HQ on, the host-rate engine goes inside this call.
+    // With HQ on, the host-rate engine goes inside this call. With HQ off the
+    // HQ engine was built only to size the dry delay: an engine holds far more
+    // before its first block than after it, so an instance that a host has
+    // prepared but not run keeps one engine, and a switch builds the other.
     swapInUpcomingDSP(false, false);
+    if (!hqOn)
+    {
+        mUpcomingDSP.reset();
+        mUpcomingReady.store(false, std::memory_order_release);
+    }
 
     uint32_t const latency = engineLatency(*mActiveDSP);
     mUpcomingLatency.store(latency, std::memory_order_release);
