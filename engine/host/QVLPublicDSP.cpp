@@ -65,10 +65,6 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
     uint32_t const auxInputs = count(mConfig.numAuxInputChannels);
     double const highRate = rate * static_cast<double>(mHqFactor);
 
-    mActiveDSP = makeEngine(0);
-    mActiveDSP->reset();
-    mUpcomingDSP = mActiveDSP;
-
     mConverters = std::make_unique<Converters>();
     uint32_t upLength = block;
     mConverters->up.setup(&upLength, nullptr, inputs, 0, 0, rate, highRate);
@@ -82,9 +78,23 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
     mConverters->down.setup(&downLength, nullptr, outputs, 0, 0, highRate, rate);
     mResamplerLatency += mConverters->down.getLatency();
 
-    mUpcomingDSP = makeEngine(mHqFactor);
-    mUpcomingDSP->reset();
-    uint32_t const maxDelay = std::max(engineLatency(*mActiveDSP), engineLatency(*mUpcomingDSP));
+    // An engine holds far more before its first block than after it, so an
+    // instance that a host has prepared but not run keeps only the engine of
+    // its state, and a switch builds the other one. With HQ off the HQ engine
+    // is built only for its latency, which sizes the dry delay, and first, so
+    // that the engine kept takes the memory it gives back.
+    uint32_t const hqLatencyWhenOff = hqOn ? 0 : engineLatency(*makeEngine(mHqFactor));
+
+    mActiveDSP = makeEngine(0);
+    mActiveDSP->reset();
+    mUpcomingDSP = mActiveDSP;
+    if (hqOn)
+    {
+        mUpcomingDSP = makeEngine(mHqFactor);
+        mUpcomingDSP->reset();
+    }
+    uint32_t const maxDelay = std::max(engineLatency(*mActiveDSP),
+                                       hqOn ? engineLatency(*mUpcomingDSP) : hqLatencyWhenOff);
 
     mHiInput = std::make_unique<QVLAudioBuffer<float>>(inputs + auxInputs, block * mHqFactor);
     mHiOutput = std::make_unique<QVLAudioBuffer<float>>(outputs, block * mHqFactor);
@@ -98,7 +108,7 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
     mSwapFade->setClamps(0.0f, 1.0f);
     mSwapFade->jumpTo(1.0f);
 
-    mUpcomingReady.store(true, std::memory_order_release);
+    mUpcomingReady.store(hqOn, std::memory_order_release);
     mHqActive.store(false, std::memory_order_release);
     mHqRequested.store(hqOn, std::memory_order_release);
     mSwapInProgress.store(hqOn, std::memory_order_release);

@@ -32,8 +32,10 @@
     state. A change of "HQ Mode" swaps between the host-rate engine and the HQ
     engine without a click: the output fades to silence, the replacement is
     built on the work thread, swapped in at silence, faded in, and the old
-    engine is released on the work thread. Before the first block and after
-    reset the swap happens at once on the calling thread.
+    engine is released on the work thread. Only the engine of the current
+    state is kept: the other one is built when a switch asks for it. Before
+    the first block and after reset an engine already built is swapped in at
+    once; one still to build is built on the calling thread only offline.
 
     The four swap flags, the build failure flag and the two latencies are the
     only shared state; stores release, loads acquire, exchanges do both. The
@@ -81,6 +83,16 @@ public:
 
     /** Waits for the work thread, resets converters, gains and engine; completes a swap whose engine is ready. */
     void reset();
+
+    /**
+        Preparing thread, while no block runs: when no block has run since
+        construction or the last reset, makes the engine of this "HQ Mode"
+        state the active one at once, building it here, so that the first
+        block need not switch. Otherwise nothing. Passes on the build's errors,
+        after which the current engine stays and requests for hq are ignored
+        until the parameter leaves it.
+    */
+    void prepareHqMode(bool hq);
 
     /** The prepared engine's latency while a swap waits for it, otherwise the active engine's; host samples. */
     uint32_t getLatencySamples() const noexcept;

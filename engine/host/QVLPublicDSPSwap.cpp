@@ -43,7 +43,9 @@ void QVLPublicDSP::handleHqRequest()
             return;
         }
         mSwapFade->setTarget(0.0f, rampTime);
-        if (mHasProcessed)
+        // Only offline may a request before the first block build here: in
+        // real time this is the audio thread.
+        if (mHasProcessed || !mActiveDSP->nonRealtime)
         {
             initUpcomingDSP();
             return;
@@ -62,6 +64,26 @@ void QVLPublicDSP::handleHqRequest()
         mUpcomingReady.store(false, std::memory_order_release);
         cleanupInactiveDSP(true);
     }
+}
+
+void QVLPublicDSP::prepareHqMode(bool hq)
+{
+    mWorker.waitUntilIdle();
+    if (mHasProcessed || mSwapInProgress.load(std::memory_order_acquire)
+        || mHqRequested.load(std::memory_order_acquire) == hq)
+        return;
+    mHqRequested.store(hq, std::memory_order_release);
+    mSwapInProgress.store(true, std::memory_order_release);
+    try
+    {
+        buildUpcomingDSP();
+    }
+    catch (...)
+    {
+        recoverFromFailedBuild(false);
+        throw;
+    }
+    swapInUpcomingDSP(false, false);
 }
 
 void QVLPublicDSP::initUpcomingDSP()

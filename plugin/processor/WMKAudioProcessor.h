@@ -201,6 +201,7 @@ private:
     void prepareWorkingStorage(QVLAbstractDSP::HostConfig const& config);
     void applyLayoutRules(QVLAbstractDSP::HostConfig const& config);
     void drainAudioRings();
+    void applyRestoredHqMode();
 
     void readMidi(MidiBuffer const& midi, int numSamples);
     bool applyLearnedMidiEvent(DecodedMidiEvent const& event);

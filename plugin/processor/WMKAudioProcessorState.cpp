@@ -56,7 +56,20 @@ void WMKAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
             p->setValue(value);
             p->sendValueChangedMessageToListeners(value);
         }
+        applyRestoredHqMode();
     });
+}
+
+// A host that restores a state between preparing and the first block (an LV2
+// host always does: that format prepares at instantiation) would have the
+// first block switch "HQ Mode", on the audio thread. The engine of the
+// restored state is built here instead, under the lock that the formats
+// process under, so that no block runs meanwhile.
+void WMKAudioProcessor::applyRestoredHqMode()
+{
+    ScopedLock const processing(getCallbackLock());
+    if (mDSPHost != nullptr)
+        mDSPHost->prepareHqMode(mParameters[kHqModeIndex]->getValue() == 1.0f);
 }
 
 void WMKAudioProcessor::handleAsyncUpdate()

@@ -26,6 +26,32 @@ struct HostedPlugin
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
+/** JUCE's hosting of the given format (message thread). */
+inline std::unique_ptr<juce::AudioPluginFormat> makeHostedFormat(HostedFormat which)
+{
+    if (which == HostedFormat::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+/**
+    The built plug-in's description as format (made by makeHostedFormat for
+    which) finds it in the built bundle; empty when it finds none.
+*/
+inline juce::OwnedArray<juce::PluginDescription> describeBuiltPlugin(juce::AudioPluginFormat& format, HostedFormat which)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    if (which == HostedFormat::vst3)
+    {
+        format.findAllTypesForFile(types, builtVst3Bundle().getFullPathName());
+        return types;
+    }
+    auto const folder = juce::FileSearchPath(builtLv2Bundle().getParentDirectory().getFullPathName());
+    format.searchPathsForPlugins(folder, true, false);
+    format.findAllTypesForFile(types, VARN_TEST_LV2_URI);
+    return types;
+}
+
 /**
     Loads the built plug-in through JUCE's own hosting of the given format, as
     a host application would (message thread). The instance is null and error
@@ -34,19 +60,8 @@ struct HostedPlugin
 inline HostedPlugin loadBuiltPlugin(HostedFormat which, double sampleRate, int blockSize, juce::String& error)
 {
     HostedPlugin hosted;
-    juce::OwnedArray<juce::PluginDescription> types;
-    if (which == HostedFormat::vst3)
-    {
-        hosted.format = std::make_unique<juce::VST3PluginFormat>();
-        hosted.format->findAllTypesForFile(types, builtVst3Bundle().getFullPathName());
-    }
-    else
-    {
-        hosted.format = std::make_unique<juce::LV2PluginFormat>();
-        auto const folder = juce::FileSearchPath(builtLv2Bundle().getParentDirectory().getFullPathName());
-        hosted.format->searchPathsForPlugins(folder, true, false);
-        hosted.format->findAllTypesForFile(types, VARN_TEST_LV2_URI);
-    }
+    hosted.format = makeHostedFormat(which);
+    auto const types = describeBuiltPlugin(*hosted.format, which);
     if (types.isEmpty())
         error = "no plug-in found in the built bundle";
     else

@@ -26,7 +26,7 @@ struct SignalLog : WMKSignals::Trackable
 
 struct SwapCase
 {
-    bool builtWithHq; // the replacement is then built on the work thread, else it is the prepared engine
+    bool builtWithHq; // which engine runs first; the other one is built on the work thread
 };
 
 class SwapInPlayback : public testing::TestWithParam<SwapCase>
@@ -70,7 +70,7 @@ TEST_P(SwapInPlayback, FadesToSilenceSwapsAndFadesInWithoutAClick)
     EXPECT_FALSE(host.isSwapInProgress());
     EXPECT_EQ(fadeAtBlockStart[swapAt / 64], 0.0f) << "swapped at silence";
     EXPECT_NE(host.getLatencySamples(), latencyBefore);
-    EXPECT_EQ(options->built - builtBefore, fromHq ? 1 : 0);
+    EXPECT_EQ(options->built - builtBefore, 1);
 
     size_t const fade = static_cast<size_t>(std::ceil(rate / 20.0));
     // Silent from the end of the fade-out up to the swap.
@@ -89,30 +89,78 @@ TEST_P(SwapInPlayback, FadesToSilenceSwapsAndFadesInWithoutAClick)
 
 INSTANTIATE_TEST_SUITE_P(Paths, SwapInPlayback, testing::Values(SwapCase{false}, SwapCase{true}));
 
+/** Runs a few blocks with HQ off and resets, as a host does when it stops. */
+void runAndReset(QVLPublicDSP& host)
+{
+    auto input = sineSignal(2, 640, 48000.0);
+    runHost(host, input, 2, 64);
+    host.reset();
+}
+
+// Before the first block and after a reset, a change from the preparing
+// thread, or one that comes with the block offline, swaps at once; the old
+// engine goes there or, from a block, on the work thread.
 TEST(DspSwap, ChangeWhileNotPlayingSwapsAtOnce)
+{
+    for (bool afterReset : {false, true})
+        for (bool fromPreparingThread : {false, true})
+        {
+            auto options = std::make_shared<TestEngineOptions>();
+            options->hqLatency = 4;
+            QVLPublicDSP host(testConfig(), false, testEngineFactory(options));
+            EXPECT_EQ(options->alive.load(), 1) << "only the engine of the current state is kept";
+            SignalLog log(host);
+            if (afterReset)
+                runAndReset(host);
+            if (fromPreparingThread)
+                host.prepareHqMode(true);
+            host.activeEngine().setNonRealtime(!fromPreparingThread);
+            host.setParameter(43, 1.0f, false);
+            EXPECT_TRUE(host.isHqActive()) << afterReset << fromPreparingThread;
+            EXPECT_EQ(host.ramps().swapFadeGain, 1.0f);
+            EXPECT_FALSE(host.ramps().swapFade);
+            EXPECT_EQ(log.events, "LD");
+            host.waitForWorkThread();
+            EXPECT_FALSE(host.isSwapInProgress());
+            EXPECT_EQ(options->alive.load(), 1);
+            std::lock_guard<std::mutex> lock(options->mutex);
+            if (!fromPreparingThread)
+            {
+                EXPECT_NE(options->destroyedOn.back(), std::this_thread::get_id());
+            }
+        }
+}
+
+// In real time the change that comes with the first block cannot build on
+// the calling thread, the audio thread: the engine is built on the work
+// thread and swapped in at silence, as in playback. Once a block has run,
+// the preparing thread's request leaves the swap to the blocks.
+TEST(DspSwap, ChangeWithTheFirstBlockInRealTimeBuildsOnTheWorker)
 {
     for (bool afterReset : {false, true})
     {
         auto options = std::make_shared<TestEngineOptions>();
-        options->hqLatency = 4;
         QVLPublicDSP host(testConfig(), false, testEngineFactory(options));
-        SignalLog log(host);
         if (afterReset)
-        {
-            auto input = sineSignal(2, 640, 48000.0);
-            runHost(host, input, 2, 64);
-            host.reset();
-        }
+            runAndReset(host);
+        int const builtBefore = options->built;
         host.setParameter(43, 1.0f, false);
-        EXPECT_TRUE(host.isHqActive()) << afterReset;
-        EXPECT_EQ(host.ramps().swapFadeGain, 1.0f);
-        EXPECT_FALSE(host.ramps().swapFade);
-        EXPECT_EQ(log.events, "LD");
+        EXPECT_FALSE(host.isHqActive()) << afterReset;
+        EXPECT_TRUE(host.isSwapInProgress());
         host.waitForWorkThread();
+        EXPECT_EQ(options->built - builtBefore, 1);
+        {
+            std::lock_guard<std::mutex> lock(options->mutex);
+            EXPECT_NE(options->builtOn.back(), std::this_thread::get_id());
+        }
+        auto input = sineSignal(2, 64 * 40, 48000.0);
+        runHost(host, input, 2, 64);
+        host.waitForWorkThread();
+        EXPECT_TRUE(host.isHqActive()) << afterReset;
         EXPECT_FALSE(host.isSwapInProgress());
-        EXPECT_EQ(options->alive.load(), 1);
-        std::lock_guard<std::mutex> lock(options->mutex);
-        EXPECT_NE(options->destroyedOn.back(), std::this_thread::get_id());
+
+        host.prepareHqMode(false);
+        EXPECT_TRUE(host.isHqActive()) << "a block has run";
     }
 }
 

@@ -33,6 +33,7 @@ struct TestEngineOptions
     std::atomic<int> built{0};
     std::atomic<int> alive{0};
     std::mutex mutex;
+    std::vector<std::thread::id> builtOn;
     std::vector<std::thread::id> destroyedOn;
 };
 
@@ -67,6 +68,8 @@ public:
         }
         ++options->built;
         ++options->alive;
+        std::lock_guard<std::mutex> lock(options->mutex);
+        options->builtOn.push_back(std::this_thread::get_id());
     }
 
     ~TestEngine() override

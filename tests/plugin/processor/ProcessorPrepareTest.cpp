@@ -228,7 +228,7 @@ TEST_F(PrepareTest, AChangedConfigurationReplacesTheHostAndPublishesIt)
         ASSERT_NE(host, nullptr);
         EXPECT_TRUE(host->activeEngine().nonRealtime);
         EXPECT_TRUE(old.expired());
-        EXPECT_EQ(options->alive.load(), 2); // the new host's two engines
+        EXPECT_EQ(options->alive.load(), 1); // the new host's engine
         {
             std::lock_guard<std::mutex> lock(options->mutex);
             EXPECT_EQ(options->destroyedOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
@@ -283,6 +283,36 @@ TEST_F(PrepareTest, HqModeChoosesTheEngineTheHostStartsWith)
         EXPECT_EQ(host->isHqRequested(), c.hqActive);
         EXPECT_EQ(host->activeEngine().oversamplingFactor, c.factor);
         EXPECT_EQ(host->activeEngine().sampleRate, c.rate * std::max(c.factor, 1u));
+    }
+}
+
+// A state restored after preparing and before the first block (the order of
+// every LV2 host) brings its "HQ Mode" engine in at once on the restoring
+// thread, so that the first block runs it without building anything. Once a
+// block has run, a restored change is the blocks' to make.
+TEST_F(PrepareTest, AStateRestoredBeforeTheFirstBlockBringsItsHqEngineAtOnce)
+{
+    for (bool blockFirst : {false, true})
+    {
+        SCOPED_TRACE(blockFirst ? "after a block" : "before any block");
+        processor = makeProcessor();
+        setHq(1.0f);
+        juce::MemoryBlock hqState;
+        processor->getStateInformation(hqState);
+        setHq(0.0f);
+        prepare(kBaseRate, kBaseBlock);
+        if (blockFirst)
+            processOneBlock();
+        auto const host = processor->getDspHost();
+        int const builtBefore = options->built;
+
+        processor->setStateInformation(hqState.getData(), static_cast<int>(hqState.getSize()));
+
+        EXPECT_EQ(host->isHqActive(), !blockFirst);
+        EXPECT_EQ(options->built - builtBefore, blockFirst ? 0 : 1);
+        EXPECT_EQ(processor->getLatencySamples(), static_cast<int>(host->getLatencySamples()));
+        EXPECT_EQ(processor->getLatencySamples() == 30, blockFirst) << "the host-rate engine's latency";
+        EXPECT_EQ(processor->getDspHost(), host) << "the same host";
     }
 }
 

@@ -204,13 +204,12 @@ TEST_F(TransportTest, EachSubBlockReceivesThePositionOfItsFirstSample)
     for (bool hq : {false, true})
     {
         makeTransportProcessor();
-        prepare(kRate, 512);
+        // Set before preparing, so that the HQ engine is the one built.
         if (hq)
-        {
             parameter(kHqMode).setValue(1.0f);
-            run(512);
-            ASSERT_EQ(engine().oversamplingFactor, 2u);
-        }
+        prepare(kRate, 512);
+        run(512);
+        ASSERT_EQ(engine().oversamplingFactor, hq ? 2u : 0u);
         processor->audioMidiMap = {{{MidiMessageType::controlChange, 7}, kDrive}};
         struct Block
         {
