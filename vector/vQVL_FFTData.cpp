@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace vQVL_FFT
 {
@@ -88,11 +89,6 @@ void FFTData<Kind, T>::init(unsigned int log2n)
 template <DataType Kind, typename T>
 void FFTData<Kind, T>::allocate()
 {
-    if constexpr (Kind == kReal)
-    {
-        mWork.allocateArray(mN);
-        mWork.clear();
-    }
     init(mLog2N);
     // The platform's transforms run on their set-up's own work buffers and
     // ignore a caller's scratch, so the scratch handed to them is a token.
@@ -116,8 +112,6 @@ void FFTData<Kind, T>::release() noexcept
     if (mSetup != nullptr)
         destroySetup(mSetup);
     mSetup = nullptr;
-    if constexpr (Kind == kReal)
-        mWork.freeArray();
 }
 
 template class FFTData<kReal, float>;

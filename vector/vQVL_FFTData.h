@@ -1,10 +1,6 @@
 #pragma once
 
-#include "vector/QVLArray.h"
-
 #include "platform/vdsp/Fft.h"
-
-#include <type_traits>
 
 namespace vQVL_FFT
 {
@@ -51,11 +47,6 @@ struct PlatformTypes<double>
     using Setup = vdsp::FFTSetupD;
 };
 
-/** Stands in for the work array of a complex set-up, which has none. */
-struct NoWorkArray
-{
-};
-
 } // namespace detail
 
 /**
@@ -90,8 +81,6 @@ public:
     /** The scratch argument of the platform's transforms, which they ignore: two blocks of 2 elements. */
     Split mTemp {};
     Setup mSetup = nullptr;
-    /** n zeroed elements for a real set-up; absent for a complex one. */
-    [[no_unique_address]] std::conditional_t<Kind == kReal, QVLArray<T>, detail::NoWorkArray> mWork;
 
 private:
     void allocate();

@@ -18,8 +18,7 @@
     makes the writer's writes to the slot visible to the reader that takes
     it, the acquire makes the reader's last reads of its old front, which
     comes back as the writer's new back, happen before the writer refills it.
-    take() exchanges front for middle the same way. Sizing the slots (slot(i))
-    happens before the two threads start.
+    take() exchanges front for middle the same way.
 */
 template <typename T>
 class QVLLatestSlot
@@ -28,9 +27,6 @@ public:
     QVLLatestSlot() = default;
     QVLLatestSlot(QVLLatestSlot const&) = delete;
     QVLLatestSlot& operator=(QVLLatestSlot const&) = delete;
-
-    /** Each of the three values, for sizing them before use. */
-    T& slot(uint32_t i) noexcept { return mSlots[i]; }
 
     /** Writer: the value it fills next. */
     T& back() noexcept { return mSlots[mBack]; }

@@ -48,7 +48,7 @@ QVLFAMEQConvolver::QVLFAMEQConvolver(uint32_t channelCount, uint32_t L)
 {
     partitions.reserve(numPartitions);
     for (uint32_t r = 0; r < numPartitions; ++r)
-        partitions.push_back(Partition{QVLArray<float>(blockSize, true), QVLArray<float>(blockSize, true), false});
+        partitions.emplace_back(blockSize);
     outputRing.writeValue(0.0f, fftSize);
 }
 

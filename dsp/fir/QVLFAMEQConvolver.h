@@ -30,6 +30,9 @@ public:
     /** One partition of the kernel as a plain DFT in the packed real layout. */
     struct Partition
     {
+        /** Zeroed spectra of `size` bins; built in place, since copying a QVLArray allocates. */
+        explicit Partition(uint32_t size) : re(size, true), im(size, true) {}
+
         QVLArray<float> re;
         QVLArray<float> im;
         bool active = false;

@@ -75,9 +75,6 @@ TEST(FftSetup, PowerOfTwoLengthsBuildTheirFields)
         EXPECT_EQ(real.mN, row.n);
         EXPECT_NE(real.mSetup, nullptr);
         EXPECT_TRUE(real.mSplit.realp && real.mSplit.imagp && real.mTemp.realp && real.mTemp.imagp);
-        ASSERT_EQ(real.mWork.size(), row.n);
-        for (unsigned int i = 0; i < row.n; ++i)
-            ASSERT_EQ(real.mWork[i], 0.0) << "work element " << i;
 
         FFTData<kComplex, float> complex(row.n);
         EXPECT_EQ(complex.mLog2N, row.log2n);

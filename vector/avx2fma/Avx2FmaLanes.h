@@ -4,9 +4,10 @@
 // 256-bit vectors, over which the shared kernel bodies in vector/kernels are
 // compiled for QVLAVX2FMA. Only units built with -mavx2 -mfma include this.
 //
-// The single-element access keeps the 256-bit vector type, so a body may mix
-// vectors prepared once per call with its tail; it broadcasts one element and
-// stores lane 0. The fused steps round once.
+// The single-element and half-vector accesses keep the 256-bit vector type,
+// so a body may mix vectors prepared once per call with its tail; they repeat
+// one element or the lower half's elements across the vector and store only
+// those. The fused steps round once.
 
 #include <immintrin.h>
 
@@ -24,7 +25,7 @@ template <Access A>
 struct Lanes<float, A, 256>
 {
     using Vec = __m256;
-    static constexpr unsigned width = A == Access::single ? 1 : 8;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 4 : 8;
 
     static Vec load(float const* p)
     {
@@ -32,6 +33,8 @@ struct Lanes<float, A, 256>
             return _mm256_load_ps(p);
         else if constexpr (A == Access::unaligned)
             return _mm256_loadu_ps(p);
+        else if constexpr (A == Access::half)
+            return _mm256_broadcast_ps(reinterpret_cast<__m128 const*>(p));
         else
             return _mm256_broadcast_ss(p);
     }
@@ -42,6 +45,8 @@ struct Lanes<float, A, 256>
             _mm256_store_ps(p, v);
         else if constexpr (A == Access::unaligned)
             _mm256_storeu_ps(p, v);
+        else if constexpr (A == Access::half)
+            _mm_storeu_ps(p, _mm256_castps256_ps128(v));
         else
             _mm_store_ss(p, _mm256_castps256_ps128(v));
     }
@@ -148,7 +153,7 @@ template <Access A>
 struct Lanes<double, A, 256>
 {
     using Vec = __m256d;
-    static constexpr unsigned width = A == Access::single ? 1 : 4;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 2 : 4;
 
     static Vec load(double const* p)
     {
@@ -156,6 +161,8 @@ struct Lanes<double, A, 256>
             return _mm256_load_pd(p);
         else if constexpr (A == Access::unaligned)
             return _mm256_loadu_pd(p);
+        else if constexpr (A == Access::half)
+            return _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(p));
         else
             return _mm256_broadcast_sd(p);
     }
@@ -166,6 +173,8 @@ struct Lanes<double, A, 256>
             _mm256_store_pd(p, v);
         else if constexpr (A == Access::unaligned)
             _mm256_storeu_pd(p, v);
+        else if constexpr (A == Access::half)
+            _mm_storeu_pd(p, _mm256_castpd256_pd128(v));
         else
             _mm_store_sd(p, _mm256_castpd256_pd128(v));
     }
@@ -258,7 +267,7 @@ template <Access A>
 struct Lanes<int, A, 256>
 {
     using Vec = __m256i;
-    static constexpr unsigned width = A == Access::single ? 1 : 8;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 4 : 8;
 
     static Vec load(int const* p)
     {
@@ -266,6 +275,8 @@ struct Lanes<int, A, 256>
             return _mm256_load_si256(reinterpret_cast<__m256i const*>(p));
         else if constexpr (A == Access::unaligned)
             return _mm256_loadu_si256(reinterpret_cast<__m256i const*>(p));
+        else if constexpr (A == Access::half)
+            return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
         else
             return _mm256_set1_epi32(*p);
     }
@@ -276,6 +287,8 @@ struct Lanes<int, A, 256>
             _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
         else if constexpr (A == Access::unaligned)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        else if constexpr (A == Access::half)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
         else
             *p = _mm256_cvtsi256_si32(v);
     }

@@ -26,7 +26,7 @@ template <Access A>
 struct Lanes<float, A, 512>
 {
     using Vec = __m512;
-    static constexpr unsigned width = A == Access::single ? 1 : 16;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 8 : 16;
 
     static Vec load(float const* p)
     {
@@ -34,6 +34,8 @@ struct Lanes<float, A, 512>
             return _mm512_load_ps(p);
         else if constexpr (A == Access::unaligned)
             return _mm512_loadu_ps(p);
+        else if constexpr (A == Access::half)
+            return _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(_mm256_loadu_ps(p))));
         else
             return _mm512_set1_ps(*p);
     }
@@ -44,6 +46,8 @@ struct Lanes<float, A, 512>
             _mm512_store_ps(p, v);
         else if constexpr (A == Access::unaligned)
             _mm512_storeu_ps(p, v);
+        else if constexpr (A == Access::half)
+            _mm512_mask_storeu_ps(p, 0xFF, v);
         else
             *p = _mm512_cvtss_f32(v);
     }
@@ -148,7 +152,7 @@ template <Access A>
 struct Lanes<double, A, 512>
 {
     using Vec = __m512d;
-    static constexpr unsigned width = A == Access::single ? 1 : 8;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 4 : 8;
 
     static Vec load(double const* p)
     {
@@ -156,6 +160,8 @@ struct Lanes<double, A, 512>
             return _mm512_load_pd(p);
         else if constexpr (A == Access::unaligned)
             return _mm512_loadu_pd(p);
+        else if constexpr (A == Access::half)
+            return _mm512_broadcast_f64x4(_mm256_loadu_pd(p));
         else
             return _mm512_set1_pd(*p);
     }
@@ -170,6 +176,8 @@ struct Lanes<double, A, 512>
             _mm512_mask_store_pd(p, 0xFF, v);
         else if constexpr (A == Access::unaligned)
             _mm512_mask_storeu_pd(p, 0xFF, v);
+        else if constexpr (A == Access::half)
+            _mm512_mask_storeu_pd(p, 0x0F, v);
         else
             *p = _mm512_cvtsd_f64(v);
     }

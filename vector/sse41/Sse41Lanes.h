@@ -19,7 +19,7 @@ template <Access A>
 struct Lanes<float, A, 128>
 {
     using Vec = __m128;
-    static constexpr unsigned width = A == Access::single ? 1 : 4;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 2 : 4;
 
     static Vec load(float const* p)
     {
@@ -27,6 +27,11 @@ struct Lanes<float, A, 128>
             return _mm_load_ps(p);
         else if constexpr (A == Access::unaligned)
             return _mm_loadu_ps(p);
+        else if constexpr (A == Access::half)
+        {
+            __m128 const pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p)));
+            return _mm_movelh_ps(pair, pair);
+        }
         else
             return _mm_load1_ps(p);
     }
@@ -37,6 +42,8 @@ struct Lanes<float, A, 128>
             _mm_store_ps(p, v);
         else if constexpr (A == Access::unaligned)
             _mm_storeu_ps(p, v);
+        else if constexpr (A == Access::half)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
         else
             _mm_store_ss(p, v);
     }
@@ -136,7 +143,8 @@ template <Access A>
 struct Lanes<double, A, 128>
 {
     using Vec = __m128d;
-    static constexpr unsigned width = A == Access::single ? 1 : 2;
+    /** Half a vector is one element: the half access is the single one. */
+    static constexpr unsigned width = A == Access::single || A == Access::half ? 1 : 2;
 
     static Vec load(double const* p)
     {
@@ -232,7 +240,7 @@ template <Access A>
 struct Lanes<int, A, 128>
 {
     using Vec = __m128i;
-    static constexpr unsigned width = A == Access::single ? 1 : 4;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? 2 : 4;
 
     static Vec load(int const* p)
     {
@@ -240,6 +248,11 @@ struct Lanes<int, A, 128>
             return _mm_load_si128(reinterpret_cast<__m128i const*>(p));
         else if constexpr (A == Access::unaligned)
             return _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        else if constexpr (A == Access::half)
+        {
+            __m128i const pair = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(p));
+            return _mm_unpacklo_epi64(pair, pair);
+        }
         else
             return _mm_set1_epi32(*p);
     }
@@ -250,6 +263,8 @@ struct Lanes<int, A, 128>
             _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
         else if constexpr (A == Access::unaligned)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        else if constexpr (A == Access::half)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
         else
             *p = _mm_cvtsi128_si32(v);
     }

@@ -29,12 +29,13 @@ struct alignas(64) Vector
     T lane[Count];
 };
 
-/** Lanes of T in a Bits-wide vector, or one element broadcast to all of them. */
+/** Lanes of T in a Bits-wide vector, its lower half repeated in the upper, or one element broadcast to all of them. */
 template <typename T, Access A, unsigned Bits>
 struct Lanes
 {
     static constexpr unsigned count = Bits / (8 * sizeof(T));
-    static constexpr unsigned width = A == Access::single ? 1 : count;
+    static constexpr unsigned width = A == Access::single ? 1 : A == Access::half ? count / 2 : count;
+    static_assert(A != Access::half || count >= 4, "a half vector of one element is the single access");
 
     using Vec = Vector<T, count>;
 
@@ -46,6 +47,12 @@ struct Lanes
         if constexpr (A == Access::single)
             for (auto& x : v.lane)
                 x = *p;
+        else if constexpr (A == Access::half)
+        {
+            // The lower half's elements, repeated in the upper half.
+            std::memcpy(v.lane, p, sizeof v.lane / 2);
+            std::memcpy(v.lane + count / 2, p, sizeof v.lane / 2);
+        }
         else
         {
             // The aligned instruction faults on a misaligned address.
@@ -60,6 +67,8 @@ struct Lanes
     {
         if constexpr (A == Access::single)
             *p = v.lane[0];
+        else if constexpr (A == Access::half)
+            std::memcpy(p, v.lane, sizeof v.lane / 2);
         else
         {
             if (A == Access::aligned && reinterpret_cast<std::uintptr_t>(p) % (Bits / 8) != 0)
