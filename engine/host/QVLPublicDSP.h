@@ -5,7 +5,7 @@
 #include "engine/host/QVLDryWetCrossfader.h"
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "dsp/resampling/QVLSRC.h"
-#include "engine/handover/QVLSingleFunctionWorkThread.h"
+#include "engine/handover/QVLSignalledWorkThread.h"
 #include "engine/host/QVLDesignThread.h"
 #include "engine/handover/WMKSignals.h"
 
@@ -32,8 +32,9 @@
     state. A change of "HQ Mode" swaps between the host-rate engine and the HQ
     engine without a click: the output fades to silence, the replacement is
     built on the work thread, swapped in at silence, faded in, and the old
-    engine is released on the work thread. Before the first block and after
-    reset the swap happens at once on the calling thread.
+    engine is released on the work thread. The audio thread asks for a build
+    or a release by raising a request, which never locks or waits. Before the
+    first block and after reset the swap happens at once on the calling thread.
 
     The four swap flags, the build failure flag and the two latencies are the
     only shared state; stores release, loads acquire, exchanges do both. The
@@ -174,7 +175,8 @@ private:
     std::optional<bool> mFailedHqRequest;
     std::unique_ptr<QVLAudioBuffer<float>> mHiInputMain;
     std::unique_ptr<QVLAudioBuffer<float>> mHiInputAux;
-    QVLSingleFunctionWorkThread mWorker;
+    /** Builds and releases engines on requests that the audio thread raises without a lock. */
+    QVLSignalledWorkThread mWorker{[this](uint32_t requests) { runWorkerRequests(requests); }};
 
     std::shared_ptr<QVLAbstractDSP> makeEngine(uint32_t factor);
     uint32_t engineLatency(QVLAbstractDSP const& engine) const noexcept;
@@ -186,6 +188,7 @@ private:
     void applySwapFade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 
     void handleHqRequest();
+    void runWorkerRequests(uint32_t requests) noexcept;
     void initUpcomingDSP();
     void buildUpcomingDSP();
     void swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker);
