@@ -126,7 +126,7 @@ public:
         here when the slot is reused. A full ring drops the map.
     */
     void sendMidiMapToAudio(MidiMap map);
-    /** Slot of the DSP host's latencyChanged: reports the latency to the host. */
+    /** Slot of the DSP host's latencyChanged: reports the latency to the host, from the message thread when in a block. */
     void onLatencyChanged();
     /** Publishes the current audio description to both DSP-information buffers. */
     void publishDspInfo();
@@ -219,6 +219,8 @@ private:
     void postHostTempoAndPosition(double ppqPosition, double bpm) noexcept;
     void postVisualReset() noexcept;
     void runMessageThreadNotification();
+    /** Tells the host the DSP host's latency (not on the audio thread). */
+    void reportLatency();
     /** Message thread: stores a binding learned on the audio thread with the plug-in state. */
     void storeLearnedBinding(MidiMapKey key, int32_t target, bool boundOnAudioThread);
     /** Spare map nodes for the audio thread's next bindings. */
@@ -248,6 +250,8 @@ private:
     QVLChecked<BypassState> mBypassState;
     LockFreeAsyncUpdateQueue mUpdateQueue;
     ParameterChangeMap mChanges;
+    /** True while the audio thread is inside a block; read by slots that the block may call. */
+    std::atomic<bool> mInBlock{false};
     /** Set while one host notification waits on the message thread; it reports every flagged parameter. */
     std::atomic<bool> mNotificationWaiting{false};
     /**

@@ -23,6 +23,7 @@ void WMKAudioProcessor::processBlockBypassed(AudioBuffer<float>& buffer, MidiBuf
 void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuffer& midi, BypassState state) noexcept
 {
     // Nothing may reach the host; the block keeps what was written so far.
+    mInBlock.store(true, std::memory_order_relaxed);
     QVLGuarded::run([&] {
         drainAudioRings();
         if (mDSPHost == nullptr)
@@ -34,6 +35,7 @@ void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuf
         processSamples(buffer, n);
         notifyHostOfMidiChanges();
     });
+    mInBlock.store(false, std::memory_order_relaxed);
 }
 
 void WMKAudioProcessor::readMidi(MidiBuffer const& midi, int numSamples)
