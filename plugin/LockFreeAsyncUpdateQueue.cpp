@@ -18,11 +18,8 @@ void LockFreeAsyncUpdateQueue::post(std::function<void(LockFreeAsyncUpdateQueue*
     if (mRing.mayPost())
         mRing.push(std::move(item));
 
-    if (mTriggerPending.exchange(true))
-        return;
-
-    mWorker.waitUntilIdle();
-    mWorker.post([this] { triggerAsyncUpdate(); });
+    if (!mTriggerPending.exchange(true))
+        mWorker.raise(1);
 }
 
 void LockFreeAsyncUpdateQueue::handleAsyncUpdate()

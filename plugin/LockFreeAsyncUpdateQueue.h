@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/handover/QVLSingleFunctionWorkThread.h"
+#include "engine/handover/QVLSignalledWorkThread.h"
 #include "engine/handover/WMKCommandRing.h"
 
 #include <juce_events/juce_events.h>
@@ -13,8 +13,9 @@
     processor; post on the audio thread, items run on the message thread).
 
     Items wait in a ring of 99; the audio thread never calls into the message
-    loop itself but hands the trigger of JUCE's asynchronous update to the
-    queue's own work thread, at most once per wake-up: mTriggerPending is set by
+    loop itself (posting a message locks and allocates) but raises a request
+    for the queue's own work thread, which triggers JUCE's asynchronous update,
+    at most once per wake-up: mTriggerPending is set by
     the post that decides to wake the message thread and cleared by
     handleAsyncUpdate before it drains, so an item is either seen by the running
     drain or causes a new trigger. mTriggerPending is only exchanged (seq_cst).
@@ -33,8 +34,7 @@ public:
 
     /**
         Audio thread: queues item (dropped when 99 are waiting) and makes sure the
-        message thread will run it. Waits on the work thread's lock only when it
-        starts a new wake-up, and only while the previous trigger job finishes.
+        message thread will run it. Never locks or waits.
     */
     void post(std::function<void(LockFreeAsyncUpdateQueue*)> item);
 
@@ -47,6 +47,6 @@ public:
 
 private:
     WMKCommandRing<LockFreeAsyncUpdateQueue> mRing{false};
-    QVLSingleFunctionWorkThread mWorker;
+    QVLSignalledWorkThread mWorker{[this](uint32_t) { triggerAsyncUpdate(); }};
     std::atomic<bool> mTriggerPending{false};
 };

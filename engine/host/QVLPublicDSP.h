@@ -5,7 +5,7 @@
 #include "engine/host/QVLDryWetCrossfader.h"
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "dsp/resampling/QVLSRC.h"
-#include "engine/handover/QVLSingleFunctionWorkThread.h"
+#include "engine/handover/QVLSignalledWorkThread.h"
 #include "engine/host/QVLDesignThread.h"
 #include "engine/handover/WMKSignals.h"
 
@@ -32,10 +32,12 @@
     state. A change of "HQ Mode" swaps between the host-rate engine and the HQ
     engine without a click: the output fades to silence, the replacement is
     built on the work thread, swapped in at silence, faded in, and the old
-    engine is released on the work thread. Only the engine of the current
-    state is kept: the other one is built when a switch asks for it. Before
-    the first block and after reset an engine already built is swapped in at
-    once; one still to build is built on the calling thread only offline.
+    engine is released on the work thread. The audio thread asks for a build
+    or a release by raising a request, which never locks or waits. Only the
+    engine of the current state is kept: the other one is built when a switch
+    asks for it. Before the first block and after reset an engine already
+    built is swapped in at once; one still to build is built on the calling
+    thread only offline.
 
     The four swap flags, the build failure flag and the two latencies are the
     only shared state; stores release, loads acquire, exchanges do both. The
@@ -186,7 +188,8 @@ private:
     std::optional<bool> mFailedHqRequest;
     std::unique_ptr<QVLAudioBuffer<float>> mHiInputMain;
     std::unique_ptr<QVLAudioBuffer<float>> mHiInputAux;
-    QVLSingleFunctionWorkThread mWorker;
+    /** Builds and releases engines on requests that the audio thread raises without a lock. */
+    QVLSignalledWorkThread mWorker{[this](uint32_t requests) { runWorkerRequests(requests); }};
 
     std::shared_ptr<QVLAbstractDSP> makeEngine(uint32_t factor);
     uint32_t engineLatency(QVLAbstractDSP const& engine) const noexcept;
@@ -198,6 +201,7 @@ private:
     void applySwapFade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
 
     void handleHqRequest();
+    void runWorkerRequests(uint32_t requests) noexcept;
     void initUpcomingDSP();
     void buildUpcomingDSP();
     void swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker);

@@ -14,6 +14,9 @@ constexpr uint32_t hqMode = 43;
 constexpr float rampTime = 0.25f;
 /** The build error kept for a failure that is not a std::exception. */
 constexpr char const* kUnknownBuildError = "unknown exception";
+/** The work thread's requests. */
+constexpr uint32_t kBuildRequest = 1;
+constexpr uint32_t kReleaseRequest = 2;
 
 } // namespace
 
@@ -86,14 +89,22 @@ void QVLPublicDSP::prepareHqMode(bool hq)
     swapInUpcomingDSP(false, false);
 }
 
-void QVLPublicDSP::initUpcomingDSP()
+// The swap flags let at most one request wait at a time. Were both there, the
+// release goes first: it drops the upcoming engine, which a build replaces.
+void QVLPublicDSP::runWorkerRequests(uint32_t requests) noexcept
 {
-    mWorker.post([this] {
+    if ((requests & kReleaseRequest) != 0)
+        release();
+    if ((requests & kBuildRequest) != 0)
         QVLGuarded::run([this] { buildUpcomingDSP(); }, [this](char const* what) {
             keepBuildError(what != nullptr ? what : kUnknownBuildError);
             mBuildFailed.store(true, std::memory_order_release);
         });
-    });
+}
+
+void QVLPublicDSP::initUpcomingDSP()
+{
+    mWorker.raise(kBuildRequest);
 }
 
 void QVLPublicDSP::buildUpcomingDSP()
@@ -163,7 +174,7 @@ void QVLPublicDSP::swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker)
 void QVLPublicDSP::cleanupInactiveDSP(bool onWorker)
 {
     if (onWorker)
-        mWorker.post([this] { release(); });
+        mWorker.raise(kReleaseRequest);
     else
         release();
 }

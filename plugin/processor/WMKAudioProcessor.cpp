@@ -25,6 +25,7 @@ WMKAudioProcessor::WMKAudioProcessor(QVLPublicDSP::EngineFactory engineFactory, 
     : AudioProcessor(defaultBuses()),
       mParameterManager(*this, &mUndoManager),
       mPresetController(std::make_shared<WMKPresetController>(*this)),
+      mSpareBindingNodes(spareBindingNodes()),
       mEngineFactory(std::move(engineFactory)),
       mEditorFactory(std::move(editorFactory)),
       mStartupFailure(std::move(startupFailure))

@@ -126,7 +126,7 @@ public:
         here when the slot is reused. A full ring drops the map.
     */
     void sendMidiMapToAudio(MidiMap map);
-    /** Slot of the DSP host's latencyChanged: reports the latency to the host. */
+    /** Slot of the DSP host's latencyChanged: reports the latency to the host, from the message thread when in a block. */
     void onLatencyChanged();
     /** Publishes the current audio description to both DSP-information buffers. */
     void publishDspInfo();
@@ -220,6 +220,12 @@ private:
     void postHostTempoAndPosition(double ppqPosition, double bpm) noexcept;
     void postVisualReset() noexcept;
     void runMessageThreadNotification();
+    /** Tells the host the DSP host's latency (not on the audio thread). */
+    void reportLatency();
+    /** Message thread: stores a binding learned on the audio thread with the plug-in state. */
+    void storeLearnedBinding(MidiMapKey key, int32_t target, bool boundOnAudioThread);
+    /** Spare map nodes for the audio thread's next bindings. */
+    static MidiMap spareBindingNodes();
     void handleAsyncUpdate() override;
 
     std::shared_ptr<QVLPublicDSP> mDSPHost;
@@ -245,10 +251,18 @@ private:
     QVLChecked<BypassState> mBypassState;
     LockFreeAsyncUpdateQueue mUpdateQueue;
     ParameterChangeMap mChanges;
+    /** True while the audio thread is inside a block; read by slots that the block may call. */
+    std::atomic<bool> mInBlock{false};
     /** Set while one host notification waits on the message thread; it reports every flagged parameter. */
     std::atomic<bool> mNotificationWaiting{false};
-    /** The latest learned map, waiting for the message thread to store it in the plug-in state. */
-    WMKTripleBuffer<std::shared_ptr<MidiMap const>> mLearnedMaps;
+    /**
+        Map nodes made off the audio thread, so that learning binds a new key
+        without allocating: learnBinding moves one into audioMidiMap, and the
+        message thread tops them up after each learned binding. Their keys
+        are (other, i), which no binding uses. Audio thread after construction.
+    */
+    MidiMap mSpareBindingNodes;
+    static constexpr int32_t kSpareBindingNodes = 4;
     QVLPublicDSP::EngineFactory mEngineFactory;
     EditorFactory const mEditorFactory;
     std::array<EditorRing, 2> mEditorRings{EditorRing{true}, EditorRing{true}};

@@ -23,6 +23,7 @@ void WMKAudioProcessor::processBlockBypassed(AudioBuffer<float>& buffer, MidiBuf
 void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuffer& midi, BypassState state) noexcept
 {
     // Nothing may reach the host; the block keeps what was written so far.
+    mInBlock.store(true, std::memory_order_relaxed);
     QVLGuarded::run([&] {
         drainAudioRings();
         if (mDSPHost == nullptr)
@@ -34,6 +35,7 @@ void WMKAudioProcessor::processBlockInternal(AudioBuffer<float>& buffer, MidiBuf
         processSamples(buffer, n);
         notifyHostOfMidiChanges();
     });
+    mInBlock.store(false, std::memory_order_relaxed);
 }
 
 void WMKAudioProcessor::readMidi(MidiBuffer const& midi, int numSamples)
@@ -82,15 +84,38 @@ bool WMKAudioProcessor::applyLearnedMidiEvent(DecodedMidiEvent const& event)
     return true;
 }
 
+// A new key takes a spare node, so learning allocates nothing here; the
+// message thread stores the binding with the project and tops the spares up.
 void WMKAudioProcessor::learnBinding(DecodedMidiEvent const& candidate, int32_t target)
 {
-    // Learning is the one step of the block path that allocates: a new map
-    // node and the copy that the message thread stores with the project.
-    audioMidiMap[{candidate.type, candidate.number}] = target;
-    mLearnedMaps.write(std::make_shared<MidiMap const>(audioMidiMap));
+    MidiMapKey const key{candidate.type, candidate.number};
+    bool bound = true;
+    if (auto const found = audioMidiMap.find(key); found != audioMidiMap.end())
+        found->second = target;
+    else if (!mSpareBindingNodes.empty())
+    {
+        auto node = mSpareBindingNodes.extract(mSpareBindingNodes.begin());
+        node.key() = key;
+        node.mapped() = target;
+        audioMidiMap.insert(std::move(node));
+    }
+    else
+        bound = false;
     applyLearnedMidiEvent(candidate);
-    if (!mNotificationWaiting.exchange(true))
-        mUpdateQueue.post([this](LockFreeAsyncUpdateQueue*) { runMessageThreadNotification(); });
+    // Eight bytes beside the pointer: the job fits std::function's own storage.
+    struct Learned
+    {
+        int16_t type;
+        int16_t number;
+        int16_t target;
+        bool bound;
+    } const learned{static_cast<int16_t>(key.first), static_cast<int16_t>(key.second), static_cast<int16_t>(target),
+                    bound};
+    static_assert(sizeof(Learned) <= sizeof(void*));
+    mUpdateQueue.post([this, learned](LockFreeAsyncUpdateQueue*) {
+        storeLearnedBinding({static_cast<MidiMessageType>(learned.type), learned.number}, learned.target,
+                            learned.bound);
+    });
 }
 
 void WMKAudioProcessor::updateHostData()
@@ -263,15 +288,33 @@ void WMKAudioProcessor::notifyHostOfMidiChanges()
         mUpdateQueue.post([this](LockFreeAsyncUpdateQueue*) { runMessageThreadNotification(); });
 }
 
+void WMKAudioProcessor::storeLearnedBinding(MidiMapKey key, int32_t target, bool boundOnAudioThread)
+{
+    MidiMap map = mPluginState.getMidiMap();
+    map[key] = target;
+    mPluginState.setMidiMap(map);
+    midiMapChanged.emit();
+    // With no spare node left the audio thread could not bind: it gets the whole map.
+    if (!boundOnAudioThread)
+        sendMidiMapToAudio(std::move(map));
+    if (audioRings[0].mayPost())
+        audioRings[0].push([spares = std::make_shared<MidiMap>(spareBindingNodes())](WMKAudioProcessor* processor) {
+            // merge relinks the nodes whose keys are missing; it allocates nothing.
+            processor->mSpareBindingNodes.merge(*spares);
+        });
+}
+
+MidiMap WMKAudioProcessor::spareBindingNodes()
+{
+    MidiMap spares;
+    for (int32_t i = 0; i < kSpareBindingNodes; ++i)
+        spares.emplace(MidiMapKey{MidiMessageType::other, i}, -1);
+    return spares;
+}
+
 void WMKAudioProcessor::runMessageThreadNotification()
 {
     mNotificationWaiting.exchange(false);
-    auto const [learned, fresh] = mLearnedMaps.read();
-    if (fresh && learned != nullptr && *learned != nullptr)
-    {
-        mPluginState.setMidiMap(**learned);
-        midiMapChanged.emit();
-    }
     for (auto* p : mParameters)
     {
         if (!p->midiChangePending.exchange(false))

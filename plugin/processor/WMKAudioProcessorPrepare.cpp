@@ -195,7 +195,18 @@ void WMKAudioProcessor::drainAudioRings()
         ring.drain(this);
 }
 
+// Telling the host runs JUCE's listeners under their lock and may post a
+// message, so a change made inside a block (an HQ swap) is told from the
+// message thread; elsewhere (preparation, reset) at once.
 void WMKAudioProcessor::onLatencyChanged()
+{
+    if (mInBlock.load(std::memory_order_relaxed))
+        mUpdateQueue.post([this](LockFreeAsyncUpdateQueue*) { reportLatency(); });
+    else
+        reportLatency();
+}
+
+void WMKAudioProcessor::reportLatency()
 {
     if (mDSPHost != nullptr)
         setLatencySamples(static_cast<int>(mDSPHost->getLatencySamples()));

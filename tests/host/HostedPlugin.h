@@ -5,6 +5,20 @@
 #include <memory>
 #include <string>
 
+namespace juce
+{
+// JUCE's own step of its Linux message loop; modal loops are off in this build.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+/** Dispatches every message waiting for the test's message thread. */
+inline void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
 /** Where the build put the plug-in bundles (set by the test build). */
 inline juce::File builtVst3Bundle() { return juce::File(VARN_TEST_VST3_BUNDLE); }
 inline juce::File builtLv2Bundle() { return juce::File(VARN_TEST_LV2_BUNDLE); }
