@@ -42,8 +42,8 @@ public:
     /** The descriptors the stub's shell holds, one number a line; written before the record. */
     std::filesystem::path descriptors() const { return folder.path() / "descriptors"; }
 
-    /** The recorded lines once the stub has run (it runs detached), or none after `ms`. */
-    std::vector<std::string> waitForRecord(int ms = 5000) const
+    /** The recorded lines once the stub has run (it runs detached, late on a busy machine), or none after `ms`. */
+    std::vector<std::string> waitForRecord(int ms = 20000) const
     {
         auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!std::filesystem::exists(record()) && std::chrono::steady_clock::now() < end)
