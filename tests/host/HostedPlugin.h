@@ -53,3 +53,16 @@ inline HostedPlugin loadBuiltPlugin(HostedFormat which, double sampleRate, int b
         hosted.instance = hosted.format->createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
     return hosted;
 }
+
+/** The hosted parameter of our index i: by position in the VST3, by its letter-prefixed id in the LV2; null when absent. */
+inline juce::AudioProcessorParameter* hostedParameter(juce::AudioPluginInstance& instance, HostedFormat format, int i)
+{
+    auto const& all = instance.getParameters();
+    if (format == HostedFormat::vst3)
+        return i < all.size() ? all[i] : nullptr;
+    for (auto* p : all)
+        if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+            h != nullptr && h->getParameterID().endsWith(":p" + juce::String(i)))
+            return p;
+    return nullptr;
+}

@@ -59,17 +59,9 @@ protected:
 
     juce::AudioPluginInstance& plugin() { return *hosted.instance; }
 
-    /** The hosted parameter of our index i: by position in VST3, by its letter-prefixed id in LV2. */
     juce::AudioProcessorParameter* hostedParameter(juce::AudioPluginInstance& instance, int i)
     {
-        auto const& all = instance.getParameters();
-        if (GetParam() == HostedFormat::vst3)
-            return i < all.size() ? all[i] : nullptr;
-        for (auto* p : all)
-            if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
-                h != nullptr && h->getParameterID().endsWith(":p" + juce::String(i)))
-                return p;
-        return nullptr;
+        return ::hostedParameter(instance, GetParam(), i);
     }
 
     /** Renders blocks through the hosted plug-in and the in-process processor; fails on the first difference. */
