@@ -8,7 +8,8 @@
 // Calf's Tape Simulator followed by ZamTube (Debian's calf-plugins and
 // zam-plugins, hosted through lilv) on the same audio, all in the same run.
 // Beside it, the share of the DSP host's finite checks in a block, and the
-// default preset's speed figures against the tape peer alone (BM_speedFigures).
+// default preset's speed figures of the built LV2 against the tape peer alone
+// in the same host (BM_speedFigures).
 
 #include "bench/BenchSupport.h"
 #include "tests/support/LilvPeer.h"
@@ -25,10 +26,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace product_chain_bench {
@@ -381,30 +384,91 @@ void measureInterleaved(std::vector<Subject*> const& subjects, double audioSecon
         }
 }
 
+/** An LV2 plug-in through lilv, at the host rate, taking the next part of a longer signal in every block. */
+struct HostedLv2
+{
+    HostedLv2(std::string const& uri, double rate, uint32_t block) : peer(uri, rate, block), block(block) {}
+
+    void run(std::array<std::vector<float>, kChannels> const& signal)
+    {
+        size_t const length = signal[0].size();
+        for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < block; ++i)
+                peer.inputs()[c][i] = signal[c][(position + i) % length];
+        position = (position + block) % length;
+        peer.run(block);
+        benchsupport::keep(peer.outputs()[0][0]);
+    }
+
+    testsupport::LilvPeer peer;
+    uint32_t block;
+    size_t position = 0;
+};
+
+/** The built Varn LV2 (VARN_BENCH_LV2_FOLDER in the environment measures another build's bundle). */
+std::unique_ptr<HostedLv2> builtVarn(double rate, uint32_t block)
+{
+    char const* folder = std::getenv("VARN_BENCH_LV2_FOLDER");
+    setenv("LV2_PATH", (std::string(folder != nullptr ? folder : VARN_BENCH_LV2_FOLDER) + ":/usr/lib/lv2").c_str(), 1);
+    return std::make_unique<HostedLv2>(VARN_BENCH_LV2_URI, rate, block);
+}
+
+/**
+    Switches "HQ Mode" on as a host does, by a patch message, and runs blocks
+    until the reported latency has left the HQ-off one: the HQ engine is built
+    on a work thread and swapped in while the output is faded out. Returns
+    false when that has not happened within ten seconds.
+*/
+bool switchHqOn(HostedLv2& varn, std::array<std::vector<float>, kChannels> const& signal)
+{
+    float const offLatency = varn.peer.control("latency");
+    varn.peer.sendPatchSet(VARN_BENCH_LV2_URI ":p43", 1.0f);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        varn.run(signal);
+        if (varn.peer.control("latency") != offLatency)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 // The speed figures of the default preset at 48 kHz stereo, all measured
-// interleaved in one run on two seconds of noise and sine near -12 dBFS:
-// Varn against Calf's Tape Simulator (stereo) at 512-sample blocks and how far
-// that ratio is toward 1.5; HQ on against HQ off and against the peer (the
-// latter compares runs of different builds on one machine); 64-sample blocks
-// against 512; and per stage, the saving of switching it off as a share of
-// what the stage costs when it runs alone at the engine's rate.
+// interleaved in one run on two seconds of noise and sine near -12 dBFS. The
+// built LV2 and Calf's Tape Simulator (stereo) run through the same lilv host:
+// Varn against the peer at 512-sample blocks and how far that ratio is toward
+// 2.5; HQ on against HQ off and against the peer; 64-sample blocks against
+// 512. The chain in this process (the DSP host with the product engine) gives
+// the same figures without the plug-in wrapper, and per stage the saving of
+// switching it off as a share of what the stage costs when it runs alone at
+// the engine's rate.
 void BM_speedFigures(benchmark::State& state)
 {
     constexpr double kRate = 48000.0;
     constexpr uint32_t kBlock = 512;
-    std::unique_ptr<testsupport::LilvPeer> tape;
+    auto const signal = programme(kRate);
+    std::unique_ptr<HostedLv2> tape;
+    std::unique_ptr<HostedLv2> varnPlain;
+    std::unique_ptr<HostedLv2> varnHq;
+    std::unique_ptr<HostedLv2> varnSmall;
     try
     {
-        tape = std::make_unique<testsupport::LilvPeer>("http://calf.sourceforge.net/plugins/TapeSimulator", kRate,
-                                                       kBlock);
+        tape = std::make_unique<HostedLv2>("http://calf.sourceforge.net/plugins/TapeSimulator", kRate, kBlock);
+        varnPlain = builtVarn(kRate, kBlock);
+        varnHq = builtVarn(kRate, kBlock);
+        varnSmall = builtVarn(kRate, 64);
     }
     catch (std::exception const& e)
     {
         state.SkipWithError(e.what());
         return;
     }
-    auto const signal = programme(kRate);
-    size_t tapePosition = 0;
+    if (!switchHqOn(*varnHq, signal))
+    {
+        state.SkipWithError("HQ Mode did not come on in the built LV2");
+        return;
+    }
 
     Chain plain(kRate, false, kBlock, Preset::defaults);
     Chain hq(kRate, true, kBlock, Preset::defaults);
@@ -419,18 +483,14 @@ void BM_speedFigures(benchmark::State& state)
     double const engineBlockSeconds = stages.engine.blockSize / stages.engine.sampleRate;
 
     double const blockSeconds = kBlock / kRate;
-    Subject varn{[&] { plain.run(signal); }, blockSeconds};
-    Subject peer{[&] {
-                     for (uint32_t c = 0; c < kChannels; ++c)
-                         for (uint32_t i = 0; i < kBlock; ++i)
-                             tape->inputs()[c][i] = signal[c][(tapePosition + i) % signal[c].size()];
-                     tapePosition = (tapePosition + kBlock) % signal[0].size();
-                     tape->run(kBlock);
-                     benchsupport::keep(tape->outputs()[0][0]);
-                 },
-                 blockSeconds};
-    Subject hqOn{[&] { hq.run(signal); }, blockSeconds};
-    Subject block64{[&] { small.run(signal); }, 64 / kRate};
+    double const smallSeconds = 64 / kRate;
+    Subject peer{[&] { tape->run(signal); }, blockSeconds};
+    Subject varn{[&] { varnPlain->run(signal); }, blockSeconds};
+    Subject varnHqOn{[&] { varnHq->run(signal); }, blockSeconds};
+    Subject varn64{[&] { varnSmall->run(signal); }, smallSeconds};
+    Subject chain{[&] { plain.run(signal); }, blockSeconds};
+    Subject chainHqOn{[&] { hq.run(signal); }, blockSeconds};
+    Subject chain64{[&] { small.run(signal); }, smallSeconds};
     std::vector<Subject> off;
     std::vector<Subject> alone;
     auto const stageRuns = stages.runs();
@@ -439,7 +499,7 @@ void BM_speedFigures(benchmark::State& state)
         off.push_back({[&, s] { without[s]->run(signal); }, blockSeconds});
         alone.push_back({stageRuns[s], engineBlockSeconds});
     }
-    std::vector<Subject*> all{&varn, &peer, &hqOn, &block64};
+    std::vector<Subject*> all{&peer, &varn, &varnHqOn, &varn64, &chain, &chainHqOn, &chain64};
     for (size_t s = 0; s < off.size(); ++s)
     {
         all.push_back(&off[s]);
@@ -456,15 +516,17 @@ void BM_speedFigures(benchmark::State& state)
     state.counters["varn_realtime_factor"] = 1.0 / varn.best;
     state.counters["calf_tape_realtime_factor"] = 1.0 / peer.best;
     state.counters["varn_vs_calf_tape"] = speedVsPeer;
-    state.counters["toward_1_5"] = speedVsPeer / 1.5;
-    state.counters["hq_realtime_factor"] = 1.0 / hqOn.best;
-    state.counters["hq_cost_vs_off"] = hqOn.best / varn.best;
-    state.counters["hq_vs_calf_tape"] = peer.best / hqOn.best;
-    state.counters["block64_vs_512"] = varn.best / block64.best;
+    state.counters["toward_2_5"] = speedVsPeer / 2.5;
+    state.counters["hq_cost_vs_off"] = varnHqOn.best / varn.best;
+    state.counters["hq_vs_calf_tape"] = peer.best / varnHqOn.best;
+    state.counters["block64_vs_512"] = varn.best / varn64.best;
+    state.counters["chain_vs_calf_tape"] = peer.best / chain.best;
+    state.counters["chain_hq_cost_vs_off"] = chainHqOn.best / chain.best;
+    state.counters["chain_block64_vs_512"] = chain.best / chain64.best;
     for (size_t s = 0; s < kStageSwitches.size(); ++s)
     {
-        double const share = alone[s].best / varn.best;
-        double const saving = (varn.best - off[s].best) / varn.best;
+        double const share = alone[s].best / chain.best;
+        double const saving = (chain.best - off[s].best) / chain.best;
         state.counters[std::string(kStageNames[s]) + "_share"] = share;
         state.counters[std::string(kStageNames[s]) + "_off_saving_vs_share"] = saving / share;
     }

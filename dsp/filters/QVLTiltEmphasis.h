@@ -2,9 +2,9 @@
 
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/core/QVLAudioConfig.h"
+#include "dsp/core/QVLFlatMap.h"
 #include "dsp/filters/QVLBiquadS.h"
 
-#include <map>
 #include <memory>
 
 /**
@@ -45,7 +45,8 @@ public:
     void reset() noexcept;
 
     bool highpass;
-    std::map<int, Band> bands;
+    /** Keyed 0 (shelf) and 1 (peak). */
+    QVLFlatMap<Band, 2> bands;
     bool flat = false;
     bool idle = false;
     bool postRan = false;

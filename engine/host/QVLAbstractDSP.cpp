@@ -110,8 +110,6 @@ void QVLAbstractDSP::endBlock() noexcept
 {
     for (auto& s : parameterStates)
         s.endBlock();
-    for (auto& entry : extraParameterStates)
-        entry.second.endBlock();
     playing.endBlock();
     uiAttached.endBlock();
     bpmChanged = false;

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -146,7 +145,6 @@ public:
     int32_t frameRate = 0;
     FlagState uiAttached;
     bool nonRealtime = false;
-    std::map<uint32_t, ParameterState> extraParameterStates;
     std::vector<std::shared_ptr<QVLAbstractDSP>> children;
     /** Pads an oversampled latency to a whole multiple of the factor; the host runs the high-rate output through it. */
     std::unique_ptr<QVLLatencySanitizer<float>> latencySanitizer;

@@ -26,10 +26,11 @@ auto clipTo(T low, T high)
     return [low, high](T x) { return x < low ? low : (x > high ? high : x); };
 }
 
+// A closure rather than a function pointer, so that the loop inlines and vectorises it.
 template <typename T>
-T fraction(T x)
+auto fraction()
 {
-    return x - std::trunc(x);
+    return [](T x) { return x - std::trunc(x); };
 }
 
 } // namespace
@@ -58,7 +59,7 @@ void vclipD(double const* a, Stride ia, double const* low, double const* high, d
     map1(a, ia, d, id, n, clipTo(*low, *high));
 }
 
-void vfrac(float const* a, Stride ia, float* c, Stride ic, Length n) noexcept { map1(a, ia, c, ic, n, fraction<float>); }
-void vfracD(double const* a, Stride ia, double* c, Stride ic, Length n) noexcept { map1(a, ia, c, ic, n, fraction<double>); }
+void vfrac(float const* a, Stride ia, float* c, Stride ic, Length n) noexcept { map1(a, ia, c, ic, n, fraction<float>()); }
+void vfracD(double const* a, Stride ia, double* c, Stride ic, Length n) noexcept { map1(a, ia, c, ic, n, fraction<double>()); }
 
 } // namespace vdsp

@@ -130,6 +130,8 @@ private:
     void updateHostGainReduction(CompPosition position, uint32_t n) noexcept;
 
     bool metersActive() const noexcept;
+    /** The meters are attached and "VU Meter Mode" shows the drive. */
+    bool driveMeterShown() const noexcept;
     void postInputMeters(QVLAudioBuffer<float> const& input, uint32_t n) noexcept;
     void postDriveMeter(uint32_t n) noexcept;
     void postOutputMeters(QVLAudioBuffer<float> const& output, uint32_t n) noexcept;

@@ -98,11 +98,14 @@ void QVL0047DSP::postInputMeters(QVLAudioBuffer<float> const& input, uint32_t n)
     meterMessaging->postDataArray(reading, 2);
 }
 
+bool QVL0047DSP::driveMeterShown() const noexcept
+{
+    return metersActive() && value(P::vuMeterMode) == kVuDrive;
+}
+
 /** The saturators' harmonic content, what "Drive Meter" shows. */
 void QVL0047DSP::postDriveMeter(uint32_t n) noexcept
 {
-    if (!metersActive() || value(P::vuMeterMode) != kVuDrive)
-        return;
     auto const& tape = mTape.harmonics();
     auto const& tube = mTube.harmonics();
     for (uint32_t c = 0; c < mDriveMeter.numChannels; ++c)

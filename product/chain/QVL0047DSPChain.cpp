@@ -39,6 +39,11 @@ void QVL0047DSP::processChain(QVLAudioBuffer<double>& buffer, uint32_t n)
     bool const tapeFirst = order == TubeTapeOrder::tapeThenTube;
     auto const& fade = mChainFader.fader.gain;
 
+    // The saturators' harmonics feed only the drive meter.
+    bool const driveMeter = driveMeterShown();
+    mTape.wantHarmonics(driveMeter);
+    mTube.wantHarmonics(driveMeter);
+
     multiplyByEasedGain(fade, buffer, n);
     if (filter == FilterPosition::pre)
         mFilterStage.process(buffer, n);
@@ -60,7 +65,8 @@ void QVL0047DSP::processChain(QVLAudioBuffer<double>& buffer, uint32_t n)
     if (comp == CompPosition::btw)
         runOpto(buffer, n, false);
     runSaturator(!tapeFirst, buffer, n);
-    postDriveMeter(n);
+    if (driveMeter)
+        postDriveMeter(n);
 
     if (filter == FilterPosition::post)
         mFilterStage.process(buffer, n);

@@ -8,7 +8,6 @@
 #include "dsp/filters/QVLTiltEmphasis.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 /**
@@ -59,7 +58,7 @@ public:
 
     int updateInterval;
     /** Band frequencies, gains and weights go straight into double-precision filter designs. */
-    std::map<int, QVLBasicParameterRecord<double>> parameters;
+    QVLFlatMap<QVLBasicParameterRecord<double>, tilt + 1> parameters;
     std::unique_ptr<QVL0047ResponseEQ> preEqualiser;
     std::unique_ptr<QVL0047ResponseEQ> deEqualiser;
     QVLEasingFloat<double> tiltEasing;

@@ -45,6 +45,15 @@ void smoothAlongFrequency(QVLArray<double>& response) noexcept
         response[k] = response[k] + kResponseSmoothing * (response[k - 1] - response[k]);
 }
 
+/** x ÷ compensation: per sample, or by its first value where it is one number (1 changes nothing). */
+void divideBy(QVLArray<double> const& compensation, bool scalar, double* x, uint32_t n) noexcept
+{
+    if (!scalar)
+        vQVL_vDiv(x, compensation.data(), x, n);
+    else if (compensation[0] != 1.0)
+        vQVL_vsDiv(x, compensation[0], x, n);
+}
+
 } // namespace
 
 AnalogTapeI::AnalogTapeI(QVLAudioConfigM const& config, bool oversample)
@@ -387,17 +396,13 @@ void AnalogTapeI::mixDown(QVLAudioBuffer<double>& x, uint32_t channels, uint32_t
         else if (settledGain != 1.0)
             vQVL_currentSIMD->vsMul(xc, settledGain, xc, n);
 
-        if (!scalarCompensation)
+        divideBy(mCompensation, scalarCompensation, xc, n);
+        // From here on the wet part serves only the harmonic companion.
+        if (shared.thd->isWanted())
         {
-            vQVL_vDiv(xc, mCompensation.data(), xc, n);
-            vQVL_vDiv(w, mCompensation.data(), w, n);
+            divideBy(mCompensation, scalarCompensation, w, n);
+            shared.thd->process(w, c, n);
         }
-        else if (mCompensation[0] != 1.0)
-        {
-            vQVL_vsDiv(xc, mCompensation[0], xc, n);
-            vQVL_vsDiv(w, mCompensation[0], w, n);
-        }
-        shared.thd->process(w, c, n);
     }
 }
 

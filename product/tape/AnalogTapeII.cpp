@@ -285,9 +285,12 @@ void AnalogTapeII::applyRatio(QVLAudioBuffer<double>& x, uint32_t channels, uint
         double* xc = x.channels[c];
         double* w = mWet.channels[c];
         vQVL_currentSIMD->vMul(xc, mRatio.channels[c], w, n);
-        vQVL_currentSIMD->vSub(w, xc, mDifference.channels[c], n);
+        if (shared.thd->isWanted())
+        {
+            vQVL_currentSIMD->vSub(w, xc, mDifference.channels[c], n);
+            shared.thd->process(mDifference.channels[c], c, n);
+        }
         vQVL_vCopy(w, xc, n);
-        shared.thd->process(mDifference.channels[c], c, n);
     }
 }
 

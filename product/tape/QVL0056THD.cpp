@@ -26,6 +26,8 @@ THD::THD(uint32_t blockSize, uint32_t numChannels, double sampleRate)
 
 void THD::process(double const* input, uint32_t channel, uint32_t n) noexcept
 {
+    if (!mWanted)
+        return;
     float* y = output.channels[channel];
     vQVL_vCopy(input, y, n);
     highPass.channels[channel]->process(y, n);
@@ -35,6 +37,14 @@ void THD::process(double const* input, uint32_t channel, uint32_t n) noexcept
     vQVL_currentSIMD->vsMul(y, kExponent, y, n);
     vQVL_vExp(y, y, n);
     vQVL_currentSIMD->vsMul(y, scale, y, n);
+}
+
+void THD::setWanted(bool wanted) noexcept
+{
+    // The filters stood still while nobody listened: their state belongs to audio long gone.
+    if (wanted && !mWanted)
+        reset();
+    mWanted = wanted;
 }
 
 void THD::reset() noexcept

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/core/QVLChangeTracked.h"
-
-#include <map>
+#include "dsp/core/QVLFlatMap.h"
 
 /**
     One stage parameter as the stages see it (audio thread): its value, the
@@ -36,13 +35,13 @@ struct QVLBasicParameterRecord : QVLChangeTracked<Value>
 
 using QVLParameterRecord = QVLBasicParameterRecord<float>;
 
-/** The parameter map of a stage, keyed by small integers. */
-using QVLParameterMap = std::map<int, QVLParameterRecord>;
+/** The parameter map of a stage, keyed by small integers (0 … 5: the tape's six keys cover every stage's). */
+using QVLParameterMap = QVLFlatMap<QVLParameterRecord, 6>;
 
 /**
     Writes value into the record of key; a missing key is inserted holding
-    value as both value and previous, with changed raised (this allocates, so
-    owners insert every key they use at construction).
+    value as both value and previous, with changed raised. A key outside the
+    map's range throws std::out_of_range "map::at:  key not found".
 */
 inline void writeParameter(QVLParameterMap& parameters, int key, float value)
 {
@@ -59,8 +58,8 @@ inline void writeParameter(QVLParameterMap& parameters, int key, float value)
 }
 
 /** clearFlags() on every record of a map. */
-template <typename Value>
-void clearParameterFlags(std::map<int, QVLBasicParameterRecord<Value>>& parameters) noexcept
+template <typename Value, int Size>
+void clearParameterFlags(QVLFlatMap<QVLBasicParameterRecord<Value>, Size>& parameters) noexcept
 {
     for (auto& entry : parameters)
         entry.second.clearFlags();

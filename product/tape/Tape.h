@@ -85,6 +85,8 @@ public:
     bool isSwitchingMode() const noexcept { return mSwitcher.switching; }
     /** The harmonic companion's output of the last block, per channel, for the drive meter. */
     QVLAudioBuffer<float> const& harmonics() const noexcept { return mShared.thd->output; }
+    /** Whether process() fills harmonics(); off, it spares the work while the meter is not shown. */
+    void wantHarmonics(bool wanted) noexcept { mShared.thd->setWanted(wanted); }
 
     /** The next process() restarts the noise and the level dynamics from the seed. */
     void markForReset() noexcept

@@ -410,8 +410,12 @@ void Tube::mixShapedComponent(QVLAudioBuffer<double>& x, QVL0047GainTrack& gainT
             vQVL_currentSIMD->vMul(boost, xi, n);
         else if (boost[0] != 1.0)
             vQVL_currentSIMD->vsMul(xi, boost[0], xi, n);
-        applyGain(mLevelComp, y, n);
-        mThd->process(y, i, n);
+        // The shaped component's own copy serves only the harmonic companion.
+        if (mThd->isWanted())
+        {
+            applyGain(mLevelComp, y, n);
+            mThd->process(y, i, n);
+        }
     }
 }
 

@@ -101,6 +101,8 @@ public:
     float parameter(int key) const noexcept { return mParams.find(key)->second.value; }
     /** The harmonic content of the last block, per channel, for the drive meter. */
     QVLAudioBuffer<float> const& harmonics() const noexcept { return mThd->output; }
+    /** Whether process() fills harmonics(); off, it spares the work while the meter is not shown. */
+    void wantHarmonics(bool wanted) noexcept { mThd->setWanted(wanted); }
 
     /**
         Preparing thread: while *flag is true (the host renders offline), the

@@ -2,10 +2,12 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -162,6 +164,16 @@ struct LilvPeer::State
         pending.clear();
     }
 
+    float& control(std::string const& symbol)
+    {
+        LilvNode* node = lilv_new_string(world, symbol.c_str());
+        LilvPort const* port = lilv_plugin_get_port_by_symbol(plugin, node);
+        lilv_node_free(node);
+        if (!port || !is(port, LV2_CORE__ControlPort))
+            throw std::runtime_error("LilvPeer: no control port " + symbol);
+        return controls[lilv_port_get_index(plugin, port)];
+    }
+
     AtomBuffer& firstAtom(bool output)
     {
         for (auto& buffer : atoms)
@@ -207,16 +219,9 @@ LilvPeer::LilvPeer(std::string const& uri, double sampleRate, uint32_t maxBlock)
 
 LilvPeer::~LilvPeer() = default;
 
-void LilvPeer::setControl(std::string const& symbol, float value)
-{
-    State& s = *state;
-    LilvNode* node = lilv_new_string(s.world, symbol.c_str());
-    LilvPort const* port = lilv_plugin_get_port_by_symbol(s.plugin, node);
-    lilv_node_free(node);
-    if (!port || !s.is(port, LV2_CORE__ControlPort))
-        throw std::runtime_error("LilvPeer: no control port " + symbol);
-    s.controls[lilv_port_get_index(s.plugin, port)] = value;
-}
+void LilvPeer::setControl(std::string const& symbol, float value) { state->control(symbol) = value; }
+
+float LilvPeer::control(std::string const& symbol) const { return state->control(symbol); }
 
 void LilvPeer::reactivate()
 {
@@ -247,6 +252,23 @@ void LilvPeer::send(LV2_Atom const& atom)
     pending.insert(pending.end(), headerBytes, headerBytes + sizeof(header));
     pending.insert(pending.end(), body, body + atom.size);
     pending.resize((pending.size() + 7) / 8 * 8, 0);
+}
+
+void LilvPeer::sendPatchSet(std::string const& propertyUri, float value)
+{
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, char const* uri) { return static_cast<LilvPeer*>(h)->map(uri); }};
+    LV2_Atom_Forge forge{};
+    lv2_atom_forge_init(&forge, &map);
+    alignas(8) std::array<uint8_t, 256> message{};
+    LV2_Atom_Forge_Frame frame{};
+    lv2_atom_forge_set_buffer(&forge, message.data(), message.size());
+    lv2_atom_forge_object(&forge, &frame, 0, map.map(this, LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge, map.map(this, LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge, map.map(this, propertyUri.c_str()));
+    lv2_atom_forge_key(&forge, map.map(this, LV2_PATCH__value));
+    lv2_atom_forge_float(&forge, value);
+    lv2_atom_forge_pop(&forge, &frame);
+    send(*reinterpret_cast<LV2_Atom const*>(message.data()));
 }
 
 LV2_Atom_Sequence const& LilvPeer::received() { return *state->firstAtom(true).sequence(); }

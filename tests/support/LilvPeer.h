@@ -32,6 +32,8 @@ public:
 
     /** Sets the control input with this symbol; throws std::runtime_error when there is none. */
     void setControl(std::string const& symbol, float value);
+    /** The value of the control port (input or output) with this symbol; throws std::runtime_error when there is none. */
+    float control(std::string const& symbol) const;
 
     /** Deactivates and activates the instance, as a host does before it runs it again. */
     void reactivate();
@@ -48,6 +50,8 @@ public:
     LV2_URID map(char const* uri);
     /** Queues an atom (header and body) as an event at frame 0 of the next run's first atom input. */
     void send(LV2_Atom const& atom);
+    /** Queues a patch:Set of a float value to the property with this URI, as a host sets a parameter. */
+    void sendPatchSet(std::string const& propertyUri, float value);
     /** What the plug-in wrote to its first atom output in the last run. */
     LV2_Atom_Sequence const& received();
 

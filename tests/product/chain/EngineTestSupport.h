@@ -3,6 +3,7 @@
 // The planar test signal, configuration and step measure of the DSP host's tests.
 #include "tests/engine/host/TestEngine.h"
 
+#include "engine/handover/MeterIds.h"
 #include "product/chain/QVL0047DSP.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 
@@ -77,6 +78,15 @@ struct EngineRig
         if (engine->latencySanitizer)
             engine->latencySanitizer->process(out, n);
         engine->endBlock();
+    }
+
+    /** Shows the drive meter as an open editor does: "VU Meter Mode" on Drive and a consumer of the VU source. */
+    void showDriveMeter()
+    {
+        set(QVL0047ParameterIndex::vuMeterMode, 0.0f);
+        auto& transport = *engine->meterMessaging;
+        transport.addAudioBufferConsumer(MeterIds::vuSource, [](MeterData const&) {}, 2, block);
+        transport.open();
     }
 
     /** seconds of silence, so that smoothers and fades settle. */

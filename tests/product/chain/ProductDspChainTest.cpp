@@ -259,6 +259,7 @@ TEST(ProductDspReset, ARenderAfterAResetRepeatsItsOutputAndHarmonics)
         std::vector<float> harmonics;
     };
     EngineRig rig(engineConfig(kRate));
+    rig.showDriveMeter(); // the saturators compute their harmonics only for a shown meter
     rig.set(P::drive, 30.0f);
     rig.set(P::tapeMode, 2.0f); // a machine whose level dynamics do not wander, so nothing outlives the reset
     rig.set(P::tubeNoise, 20.0f);

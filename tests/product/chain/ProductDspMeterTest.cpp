@@ -132,6 +132,40 @@ TEST(ProductDspMeters, DriveMeterHoldsTheSaturatorsHarmonicContent)
     EXPECT_GT(*std::max_element(d.at(4)[0].begin(), d.at(4)[0].end()), 0.0f);
 }
 
+// The saturators compute their harmonics only for a shown drive meter; the
+// audio is the same bit for bit whether it is shown, hidden or shown midway.
+TEST(ProductDspMeters, TheDriveMeterChangesNoOutputBit)
+{
+    auto const render = [](int showFromBlock, std::vector<float>& harmonicsPeak) {
+        EngineRig rig(engineConfig(kRate, 2, 2, kBlock));
+        rig.set(P::drive, 60.0f);
+        rig.set(P::tubeNoise, 20.0f);
+        auto input = engineSine(2, kBlock * 24, kRate, 441.0, 0.8f);
+        return rig.run(input, 2, [&](size_t offset) {
+            auto const& engine = *rig.engine;
+            float peak = 0.0f;
+            for (auto const* harmonics : {&engine.mTape.harmonics(), &engine.mTube.harmonics()})
+                peak = std::max(peak, *std::max_element(harmonics->channels[0], harmonics->channels[0] + kBlock));
+            if (offset > 0)
+                harmonicsPeak.push_back(peak); // of the block before
+            if (offset == static_cast<size_t>(showFromBlock) * kBlock)
+                rig.showDriveMeter();
+        });
+    };
+    std::vector<float> shownPeaks;
+    std::vector<float> midwayPeaks;
+    std::vector<float> hiddenPeaks;
+    auto const shown = render(0, shownPeaks);
+    auto const midway = render(12, midwayPeaks);
+    auto const hidden = render(-1, hiddenPeaks);
+    EXPECT_TRUE(shown.data == hidden.data);
+    EXPECT_TRUE(shown.data == midway.data);
+    EXPECT_GT(shownPeaks[3], 0.0f);
+    EXPECT_EQ(*std::max_element(hiddenPeaks.begin(), hiddenPeaks.end()), 0.0f) << "not computed while hidden";
+    EXPECT_EQ(midwayPeaks[10], 0.0f);
+    EXPECT_GT(midwayPeaks[20], 0.0f);
+}
+
 struct CalibrationCase
 {
     float peak;

@@ -214,19 +214,40 @@ TEST(HarmonicCompanion, CompressesTheRectifiedSignalAboveTheHighPass)
     EXPECT_GE(*std::min_element(y, y + kBlock), 0.0f);
 }
 
+/** One block of x through channel 0; returns the companion's output. */
+std::vector<float> processed(QVL0056DSP::THD& thd, std::vector<double> const& x)
+{
+    thd.process(x.data(), 0, kBlock);
+    return {thd.output.channels[0], thd.output.channels[0] + kBlock};
+}
+
 TEST(HarmonicCompanion, ResetClearsStateSoARunRepeats)
 {
     QVL0056DSP::THD thd(kBlock, 1, kRate);
     std::vector<double> const x = measures::sine(50.0, 0.8, kRate, kBlock);
-    thd.process(x.data(), 0, kBlock);
-    std::vector<float> const first(thd.output.channels[0], thd.output.channels[0] + kBlock);
-    thd.process(x.data(), 0, kBlock);
+    std::vector<float> const first = processed(thd, x);
+    processed(thd, x);
 
     thd.reset();
     EXPECT_EQ(thd.output.channels[0][5], 0.0f);
-    thd.process(x.data(), 0, kBlock);
-    for (uint32_t i = 0; i < kBlock; ++i)
-        ASSERT_EQ(thd.output.channels[0][i], first[i]) << i;
+    EXPECT_EQ(processed(thd, x), first);
+}
+
+// Only the drive meter reads the companion: unwanted it leaves its output
+// alone, and wanted again it starts as after a reset, not from a state that
+// stood still while the signal went on.
+TEST(HarmonicCompanion, UnwantedItSkipsBlocksAndWantedAgainItStartsClean)
+{
+    QVL0056DSP::THD thd(kBlock, 1, kRate);
+    std::vector<double> const x = measures::sine(50.0, 0.8, kRate, kBlock);
+    std::vector<float> const first = processed(thd, x);
+    std::vector<float> const second = processed(thd, x);
+    ASSERT_NE(first, second) << "the high-pass carries state from block to block";
+
+    thd.setWanted(false);
+    EXPECT_EQ(processed(thd, measures::sine(1000.0, 0.3, kRate, kBlock)), second);
+    thd.setWanted(true);
+    EXPECT_EQ(processed(thd, x), first);
 }
 
 // ---- QVL0047GainComputer ------------------------------------------------------------
