@@ -409,8 +409,8 @@ struct HostedLv2
 std::unique_ptr<HostedLv2> builtVarn(double rate, uint32_t block)
 {
     char const* folder = std::getenv("VARN_BENCH_LV2_FOLDER");
-    setenv("LV2_PATH", (std::string(folder != nullptr ? folder : VARN_BENCH_LV2_FOLDER) + ":/usr/lib/lv2").c_str(), 1);
-    return std::make_unique<HostedLv2>(VARN_BENCH_LV2_URI, rate, block);
+    setenv("LV2_PATH", (std::string(folder != nullptr ? folder : VARN_TEST_LV2_BUNDLE "/..") + ":/usr/lib/lv2").c_str(), 1);
+    return std::make_unique<HostedLv2>(VARN_TEST_LV2_URI, rate, block);
 }
 
 /**
@@ -422,7 +422,7 @@ std::unique_ptr<HostedLv2> builtVarn(double rate, uint32_t block)
 bool switchHqOn(HostedLv2& varn, std::array<std::vector<float>, kChannels> const& signal)
 {
     float const offLatency = varn.peer.control("latency");
-    varn.peer.sendPatchSet(VARN_BENCH_LV2_URI ":p43", 1.0f);
+    varn.peer.sendPatchSet(VARN_TEST_LV2_URI ":p43", 1.0f);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline)
     {
