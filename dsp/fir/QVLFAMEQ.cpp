@@ -162,7 +162,8 @@ void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
         inPlace.reset();
         dropSecondEngine();
     }
-    handover->retireWith(inPlace);
+    else
+        handover->retireWith(inPlace);
     handover->prepareResultsWith([this] { return makeSpareEngine() && (follower == nullptr || follower->makeSpareEngine()); });
 }
 
@@ -227,7 +228,8 @@ void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource ot
         other.inPlace.reset();
         other.dropSecondEngine();
     }
-    handover->retireWith(other.inPlace);
+    else
+        handover->retireWith(other.inPlace);
     follower = &other;
     followerSource = std::move(otherSource);
 }

@@ -328,11 +328,12 @@ TEST(FirDesignHandover, PairsOnSeveralThreadsDesignTheirFirstKernelsWithTheShare
 {
     DesignRunner runner;
     constexpr uint32_t kThreads = 4;
+    // The leader goes first: its hand-over serves the follower too.
     struct Pair
     {
         std::atomic<std::thread::id> caller;
-        QVLFAMEQ<float, double> leader;
         QVLFAMEQ<float, double> follower;
+        QVLFAMEQ<float, double> leader;
         double db = 0.0;
     };
     std::vector<std::unique_ptr<Pair>> pairs;
