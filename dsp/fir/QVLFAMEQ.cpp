@@ -23,6 +23,13 @@ void resize(QVLArray<T>& array, uint32_t n)
 
 } // namespace
 
+QVLFAMEQ<float, double>::~QVLFAMEQ()
+{
+    // No design runs for this equaliser once its hand-over is gone.
+    handover.reset();
+    delete spareEngine.exchange(nullptr);
+}
+
 void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L, bool linear, double windowFactor)
 {
     // The designer's transform length and the H response points match L only for powers of two.
@@ -30,6 +37,8 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
         throw std::invalid_argument("QVLFAMEQ: kernel length must be a power of two from 2 up");
     // The old hand-over reads the old window on the design thread: it goes first.
     handover.reset();
+    delete spareEngine.exchange(nullptr);
+    spareMade = false;
     follower = nullptr;
     adopted = nullptr;
     designerRetired = false;
@@ -62,6 +71,7 @@ void QVLFAMEQ<float, double>::prepare(QVLAudioConfigM const& config, uint32_t L,
 
     oldPath = std::make_unique<QVLAudioBuffer<float>>(numChannels, maxBlock);
     conversion = QVLAudioBuffer<float>(numChannels, maxBlock);
+    sharedInPlace.reset();
     inPlace = std::make_unique<QVLFIRDesignQueue::Workspace>(L, linearPhase);
     resize(oldGains, maxBlock);
     double const beta = windowFactor * 61440.0 / L;
@@ -89,8 +99,9 @@ void QVLFAMEQ<float, double>::reset() noexcept
     updateResponse(false);
     if (directMode)
         (activeIsA ? directA : directB)->history->storage.clear();
-    engineA->reset();
-    engineB->reset();
+    for (auto* engine : {engineA.get(), engineB.get()})
+        if (engine != nullptr)
+            engine->reset();
 }
 
 void QVLFAMEQ<float, double>::setFadeTime(double milliseconds) noexcept
@@ -107,23 +118,34 @@ void QVLFAMEQ<float, double>::getPointFrequencies(double* out) const noexcept
         out[i] = static_cast<double>(i) * sampleRate / static_cast<double>(kernelLength);
 }
 
+QVLSharedDesignWorkspace::Lease QVLFAMEQ<float, double>::inPlaceSpace() noexcept
+{
+    return {inPlace.get(), sharedInPlace.get()};
+}
+
 void QVLFAMEQ<float, double>::setResponse(double const* gainsDb) noexcept
 {
     if (!kernel || designerRetired)
         return;
+    auto const space = inPlaceSpace();
+    if (!space)
+        return;
     if (gainsDb != nullptr)
-        vQVL_vCopy(gainsDb, inPlace->response.data(), numPoints);
+        vQVL_vCopy(gainsDb, space->response.data(), numPoints);
     else
-        inPlace->response.clear();
-    takeResponse();
+        space->response.clear();
+    takeResponse(*space);
 }
 
-void QVLFAMEQ<float, double>::takeResponse() noexcept
+// A pending design keeps its response in the workspace until the fade ends,
+// which only an own workspace can do; the shared one serves designs before
+// the first block, when no fade runs.
+void QVLFAMEQ<float, double>::takeResponse(QVLFIRDesignQueue::Workspace& space) noexcept
 {
     if (fading)
-        designPending = true;
+        designPending = inPlace != nullptr;
     else
-        designKernel();
+        designKernel(space);
 }
 
 void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
@@ -134,7 +156,47 @@ void QVLFAMEQ<float, double>::setResponseSource(QVLResponseSource source)
     responseSource = source;
     handover = std::make_unique<QVLFAMEQDesignHandover>(kernelLength, linearPhase, window->data(), std::move(source),
                                                         QVLFIRDesignQueue::process());
-    handover->retireWith(inPlace);
+    if (QVLFIRDesignQueue::process().hasRunner())
+    {
+        sharedInPlace = QVLSharedDesignWorkspace::forLength(kernelLength, linearPhase);
+        inPlace.reset();
+        dropSecondEngine();
+    }
+    else
+        handover->retireWith(inPlace);
+    handover->prepareResultsWith([this] { return makeSpareEngine() && (follower == nullptr || follower->makeSpareEngine()); });
+}
+
+// Until a crossfade comes, one engine plays every kernel: the first kernels
+// start without one, in place or from the design thread.
+void QVLFAMEQ<float, double>::dropSecondEngine() noexcept
+{
+    if (directMode || fading)
+        return;
+    (activeIsA ? engineB : engineA).reset();
+}
+
+bool QVLFAMEQ<float, double>::makeSpareEngine() noexcept
+{
+    if (directMode || spareMade)
+        return true;
+    try
+    {
+        spareEngine.store(new QVLFAMEQConvolver(numChannels, kernelLength), std::memory_order_release);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    spareMade = true;
+    return true;
+}
+
+void QVLFAMEQ<float, double>::adoptSpareEngine() noexcept
+{
+    auto& empty = engineA ? engineB : engineA;
+    if (!empty)
+        empty.reset(spareEngine.exchange(nullptr, std::memory_order_acquire));
 }
 
 // From the first block on, the kernels come from the design thread, which
@@ -160,7 +222,14 @@ void QVLFAMEQ<float, double>::leadFollower(QVLFAMEQ& other, QVLResponseSource ot
     if (!handover)
         return;
     handover->setFollower(other.window->data(), otherSource);
-    handover->retireWith(other.inPlace);
+    if (sharedInPlace)
+    {
+        other.sharedInPlace = sharedInPlace;
+        other.inPlace.reset();
+        other.dropSecondEngine();
+    }
+    else
+        handover->retireWith(other.inPlace);
     follower = &other;
     followerSource = std::move(otherSource);
 }
@@ -171,31 +240,46 @@ void QVLFAMEQ<float, double>::requestResponse(double const* args, uint32_t count
 {
     if (!handover)
         return;
-    bool const designHere = (firstBlock && !designerRetired) || !QVLFIRDesignQueue::process().hasRunner();
-    if (!designHere)
+    bool const runner = QVLFIRDesignQueue::process().hasRunner();
+    if ((firstBlock && !designerRetired) || !runner)
     {
-        retireDesigners();
-        handover->post(args, count);
-        if (designsAwaited != nullptr && *designsAwaited)
-            handover->awaitLatest();
-        return;
+        // A design thread that has gone left nothing to design with here.
+        if (designerRetired)
+            return;
+        if (auto const space = inPlaceSpace())
+        {
+            designInPlace(*space, args, count);
+            return;
+        }
+        if (!runner)
+            return;
+        // Another thread designs with the shared workspace now: this kernel comes from the design thread.
     }
-    // A design thread that has gone left nothing to design with here.
-    if (designerRetired)
-        return;
+    retireDesigners();
+    handover->post(args, count);
+    if (designsAwaited != nullptr && *designsAwaited)
+        handover->awaitLatest();
+}
+
+// The follower designs after this equaliser, with its own workspace or with
+// the shared one this design holds: the follower's source may read what this
+// one's left behind, and a shared workspace holds one response at a time.
+void QVLFAMEQ<float, double>::designInPlace(QVLFIRDesignQueue::Workspace& space, double const* args,
+                                           uint32_t count) noexcept
+{
     try
     {
-        responseSource(args, count, inPlace->response.data());
-        if (follower)
-            followerSource(args, count, follower->inPlace->response.data());
+        responseSource(args, count, space.response.data());
+        takeResponse(space);
+        if (follower == nullptr)
+            return;
+        QVLFIRDesignQueue::Workspace& followerSpace = follower->inPlace ? *follower->inPlace : space;
+        followerSource(args, count, followerSpace.response.data());
+        follower->takeResponse(followerSpace);
     }
     catch (...)
     {
-        return;
     }
-    takeResponse();
-    if (follower)
-        follower->takeResponse();
 }
 
 void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, uint32_t count) noexcept
@@ -212,7 +296,10 @@ void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, 
 
     // Unlike getPointFrequencies(), this grid runs from 0 to exactly fs/2.
     double const last = numPoints > 1 ? static_cast<double>(numPoints - 1) : 1.0;
-    double* values = inPlace->taps.data();
+    auto const space = inPlaceSpace();
+    if (!space)
+        return;
+    double* values = space->taps.data();
     uint32_t j = 1;
     for (uint32_t i = 0; i < numPoints; ++i)
     {
@@ -232,7 +319,8 @@ void QVLFAMEQ<float, double>::setResponseFromPoints(double* f, double const* g, 
         double const t = (std::log(p) - std::log(f[j - 1])) / (std::log(f[j]) - std::log(f[j - 1]));
         values[i] = (1.0 - t) * g[j - 1] + t * g[j];
     }
-    setResponse(values);
+    vQVL_vCopy(values, space->response.data(), numPoints);
+    takeResponse(*space);
 }
 
 bool QVLFAMEQ<float, double>::process(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept
@@ -278,14 +366,14 @@ bool QVLFAMEQ<float, double>::processBlock(QVLAudioBuffer<float>& buffer, uint32
 
 // The design thread designs with the same function, so a kernel has the same
 // bits wherever it was made.
-void QVLFAMEQ<float, double>::designKernel() noexcept
+void QVLFAMEQ<float, double>::designKernel(QVLFIRDesignQueue::Workspace& space) noexcept
 {
     if (designerRetired)
     {
         designPending = false;
         return;
     }
-    kernel->identity = QVLFAMEQDesignHandover::designInto(inPlace->designer, inPlace->response.data(), inPlace->taps.data(),
+    kernel->identity = QVLFAMEQDesignHandover::designInto(space.designer, space.response.data(), space.taps.data(),
                                                           window->data(), kernel->taps.data(), kernelLength, linearPhase);
     designPending = false;
     kernelReady = true;
@@ -294,7 +382,8 @@ void QVLFAMEQ<float, double>::designKernel() noexcept
 void QVLFAMEQ<float, double>::updateResponse(bool crossfaded) noexcept
 {
     if (designPending && !fading)
-        designKernel();
+        if (auto const space = inPlaceSpace())
+            designKernel(*space);
     if (fading)
         return;
     if (kernelReady)
@@ -332,6 +421,16 @@ QVLFAMEQDesignHandover::Kernel const* QVLFAMEQ<float, double>::takeDesigned() no
 
 void QVLFAMEQ<float, double>::startKernel(float const* taps, bool kernelIdentity, bool crossfaded) noexcept
 {
+    if (!directMode && inactiveEngine() == nullptr)
+    {
+        adoptSpareEngine();
+        // With one engine the kernel replaces the playing one at once.
+        if (inactiveEngine() == nullptr)
+        {
+            crossfaded = false;
+            activeIsA = !activeIsA;
+        }
+    }
     identity = kernelIdentity;
     loadIntoInactiveSide(taps, kernelIdentity);
     if (crossfaded)
@@ -381,9 +480,9 @@ void QVLFAMEQ<float, double>::runSide(bool sideA, QVLAudioBuffer<float>& buffer,
         (sideA ? directA : directB)->process(buffer, buffer, n);
         return;
     }
-    QVLFAMEQConvolver& engine = sideA ? *engineA : *engineB;
-    if (!engine.bypass)
-        runEngine(engine, buffer, n);
+    QVLFAMEQConvolver* engine = (sideA ? engineA : engineB).get();
+    if (engine != nullptr && !engine->bypass)
+        runEngine(*engine, buffer, n);
 }
 
 // Engines take at most one grid block per call: a longer block is cut so that

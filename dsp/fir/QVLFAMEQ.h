@@ -10,7 +10,9 @@
 #include "dsp/fir/QVLFAMEQDirectFIR.h"
 #include "dsp/fir/QVLFAMEQKernel.h"
 #include "dsp/fir/QVLFIRDesigner.h"
+#include "dsp/fir/QVLSharedDesignWorkspace.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -58,7 +60,7 @@ public:
         std::bad_alloc.
     */
     void prepare(QVLAudioConfigM const& config, uint32_t kernelLength, bool linearPhase, double windowFactor) override;
-    ~QVLFAMEQ() override = default;
+    ~QVLFAMEQ() override;
 
     /**
         Takes a waiting kernel at once and silences both engines. A reset
@@ -94,7 +96,9 @@ public:
 
     /**
         Preparing thread, after prepare(): responses may from now on be asked
-        for by their arguments. source writes H values in dB. Throws
+        for by their arguments. source writes H values in dB. With a design
+        thread running, the equaliser's own designer goes and first kernels
+        are designed with the process's shared workspace. Throws
         std::bad_alloc.
     */
     void setResponseSource(QVLResponseSource source);
@@ -142,14 +146,26 @@ private:
     /** process() through the conversion buffer; the copy back is skipped when processBlock() returns false. */
     template <typename Sample>
     bool processThroughConversion(QVLAudioBuffer<Sample>& buffer, uint32_t n) noexcept;
-    void designKernel() noexcept;
-    /** setResponse() once the response holds the new values. */
-    void takeResponse() noexcept;
+    /** The workspace of an in-place design: the own one, or the process's when it is free. */
+    QVLSharedDesignWorkspace::Lease inPlaceSpace() noexcept;
+    /** Responses of args for this equaliser and its follower, designed with space. */
+    void designInPlace(QVLFIRDesignQueue::Workspace& space, double const* args, uint32_t count) noexcept;
+    void designKernel(QVLFIRDesignQueue::Workspace& space) noexcept;
+    /** setResponse() once space's response holds the new values. */
+    void takeResponse(QVLFIRDesignQueue::Workspace& space) noexcept;
     void updateResponse(bool crossfaded) noexcept;
     /** The latest kernel from the design thread, when one came and no crossfade runs here or in the follower. */
     QVLFAMEQDesignHandover::Kernel const* takeDesigned() noexcept;
     void startKernel(float const* taps, bool kernelIdentity, bool crossfaded) noexcept;
     void loadIntoInactiveSide(float const* taps, bool kernelIdentity) noexcept;
+    /** The partitioned engine of the side not playing; null before the second one is made. */
+    QVLFAMEQConvolver* inactiveEngine() const noexcept { return (activeIsA ? engineB : engineA).get(); }
+    /** Preparing thread: the engine not playing goes until a crossfade needs it. */
+    void dropSecondEngine() noexcept;
+    /** Design thread: makes the second engine once; false when memory runs out. */
+    bool makeSpareEngine() noexcept;
+    /** Audio thread: the engine the design thread made takes the empty side, if there is one. */
+    void adoptSpareEngine() noexcept;
     void runSide(bool sideA, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
     void runEngine(QVLFAMEQConvolver& engine, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
     bool processCrossfade(QVLAudioBuffer<float>& buffer, uint32_t n) noexcept;
@@ -162,8 +178,17 @@ private:
     std::unique_ptr<QVLEasingFloat<float>> crossfade;
     std::unique_ptr<QVLAudioBuffer<float>> oldPath;
     QVLAudioBuffer<float> conversion{0};
+    /** The one not playing may be missing until a crossfade needs it (see spareEngine). */
     std::unique_ptr<QVLFAMEQConvolver> engineA;
     std::unique_ptr<QVLFAMEQConvolver> engineB;
+    /**
+        The second engine, made on the design thread (stored with release
+        before the result it serves is published) and adopted on the audio
+        thread (exchanged with acquire) into the empty side.
+    */
+    std::atomic<QVLFAMEQConvolver*> spareEngine {nullptr};
+    /** Design thread: the spare engine has been made (whether adopted yet or not). */
+    bool spareMade = false;
     std::unique_ptr<QVLFAMEQDirectFIR> directA;
     std::unique_ptr<QVLFAMEQDirectFIR> directB;
     std::unique_ptr<QVLFAMEQKernel> kernel;
@@ -184,9 +209,11 @@ private:
         The designer and scratch of in-place designs (the response in dB and
         the design taps; the taps also serve setResponseFromPoints). Released
         on the design thread once it designs every kernel: after that the
-        audio thread no longer touches it.
+        audio thread no longer touches it. None while sharedInPlace is set.
     */
     std::unique_ptr<QVLFIRDesignQueue::Workspace> inPlace;
+    /** The process's workspace for first kernels, borrowed for each in-place design; held until prepare() or destruction. */
+    std::shared_ptr<QVLSharedDesignWorkspace> sharedInPlace;
     QVLArray<float> oldGains;
     std::unique_ptr<QVLCircularBuffer<float>> gainDelay;
     QVLResponseSource responseSource;

@@ -31,6 +31,11 @@ void QVLFAMEQDesignHandover::setFollower(double const* window, QVLResponseSource
     mFollowerSource = std::move(source);
 }
 
+void QVLFAMEQDesignHandover::prepareResultsWith(std::function<bool()> prepare)
+{
+    mPrepareResult = std::move(prepare);
+}
+
 void QVLFAMEQDesignHandover::retireWith(std::unique_ptr<QVLFIRDesignQueue::Workspace>& inPlace)
 {
     for (auto& slot : mRetiring)
@@ -90,6 +95,8 @@ void QVLFAMEQDesignHandover::serveRequest(QVLFIRDesignQueue& queue, Request cons
     Result& result = mResults.back();
     if (!sizeResult(result))
         return; // no memory for the kernels: the current ones stay
+    if (mPrepareResult && !mPrepareResult())
+        return; // what taking the result needs could not be made: the current kernels stay
     bool designed = designKernel(*space, mSource, mWindow, request, result.own);
     if (mFollowerSource)
         designed = designed && designKernel(*space, mFollowerSource, mFollowerWindow, request, result.follower);

@@ -77,6 +77,15 @@ public:
     void setFollower(double const* window, QVLResponseSource source);
 
     /**
+        Preparing thread, before any post: prepare runs on the design thread
+        before each result is published and makes what taking a result needs
+        (an equaliser's second engine, made when a crossfade first needs it);
+        when it returns false the result is not published. It allocates only
+        where nothing is made yet and throws nothing.
+    */
+    void prepareResultsWith(std::function<bool()> prepare);
+
+    /**
         Preparing thread: the designer and scratch that served in-place
         designs, to be released on the design thread once retireDesigners()
         was called. Nothing else may touch them after that call.
@@ -126,6 +135,7 @@ private:
     QVLResponseSource mSource;
     double const* mFollowerWindow = nullptr;
     QVLResponseSource mFollowerSource;
+    std::function<bool()> mPrepareResult;
     std::array<std::unique_ptr<QVLFIRDesignQueue::Workspace>*, 2> mRetiring {};
     std::atomic<bool> mRetire {false};
     QVLLatestSlot<Request> mRequests;

@@ -1,7 +1,8 @@
 // FIR designs handed to the design thread: the latest-wins slot under a
 // stress run, and an equaliser whose later kernels are computed and designed
 // on the design thread while the audio thread runs blocks that allocate
-// nothing, giving the kernels an in-place design gives.
+// nothing, giving the kernels an in-place design gives; first kernels
+// designed with the process's shared workspace from several audio threads.
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/DesignRunner.h"
@@ -10,6 +11,7 @@
 #include "dsp/buffers/QVLLatestSlot.h"
 #include "dsp/fir/QVLFAMEQ.h"
 #include "dsp/fir/QVLFIRDesignQueue.h"
+#include "dsp/fir/QVLSharedDesignWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -62,6 +65,17 @@ void fill(QVLAudioBuffer<float>& buffer, uint32_t block)
             buffer.channels[c][i] = 0.25f * std::sin(0.05f * static_cast<float>(block * kBlock + i) + static_cast<float>(c));
 }
 
+/** A shelf falling to −args[0] at Nyquist, as a de-emphasis follows its pre-emphasis. */
+struct MirroredShelfSource
+{
+    std::atomic<std::thread::id>* caller;
+    void operator()(double const* args, uint32_t count, double* out) const
+    {
+        double const mirrored = -args[0];
+        ShelfSource{caller}(&mirrored, count, out);
+    }
+};
+
 /** Runs one block of the same input through both and compares the bits. */
 void expectSameBlock(QVLFAMEQ<float, double>& subject, QVLFAMEQ<float, double>& reference, uint32_t block)
 {
@@ -79,6 +93,16 @@ void expectSameKernel(QVLFAMEQ<float, double>& subject, QVLFAMEQ<float, double>&
 {
     subject.reset();
     reference.reset();
+    for (uint32_t block = 0; block < 80 && !testing::Test::HasFatalFailure(); ++block)
+        expectSameBlock(subject, reference, block);
+}
+
+/** From its first block on, subject gives the bits of an equaliser given shelf(db) in place. */
+void expectFirstKernelOf(QVLFAMEQ<float, double>& subject, double db)
+{
+    QVLFAMEQ<float, double> reference;
+    prepare(reference);
+    reference.setResponse(shelf(db).data());
     for (uint32_t block = 0; block < 80 && !testing::Test::HasFatalFailure(); ++block)
         expectSameBlock(subject, reference, block);
 }
@@ -268,11 +292,7 @@ TEST(FirDesignHandover, DesignersRetiredBeforeTheFirstBlockLeaveTheFirstKernelTo
     }
     EXPECT_NE(caller.load(), std::this_thread::get_id()) << "the first response is computed on the design thread";
 
-    QVLFAMEQ<float, double> reference;
-    prepare(reference);
-    reference.setResponse(shelf(db).data());
-    for (uint32_t block = 0; block < 80 && !HasFatalFailure(); ++block)
-        expectSameBlock(subject, reference, block);
+    expectFirstKernelOf(subject, db);
 }
 
 TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseDoes)
@@ -296,6 +316,151 @@ TEST(FirDesignHandover, WithoutADesignThreadARequestDesignsInPlaceAsSetResponseD
         expectSameBlock(subject, reference, block);
     }
     EXPECT_EQ(caller.load(), std::this_thread::get_id());
+}
+
+// Equalisers that get their source while a design thread runs share the
+// process's workspace for their first kernels. Pairs on several audio
+// threads ask for their first kernels at once; a pair that finds the
+// workspace taken gets its kernels from the design thread (awaited, as
+// offline rendering does), so each first block has the bits of an in-place
+// design either way, the follower's as well as the leader's.
+TEST(FirDesignHandover, PairsOnSeveralThreadsDesignTheirFirstKernelsWithTheSharedWorkspace)
+{
+    DesignRunner runner;
+    constexpr uint32_t kThreads = 4;
+    // The leader goes first: its hand-over serves the follower too.
+    struct Pair
+    {
+        std::atomic<std::thread::id> caller;
+        QVLFAMEQ<float, double> follower;
+        QVLFAMEQ<float, double> leader;
+        double db = 0.0;
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (uint32_t t = 0; t < kThreads; ++t)
+    {
+        auto& pair = *pairs.emplace_back(std::make_unique<Pair>());
+        pair.db = 2.0 + 1.5 * t;
+        prepare(pair.leader);
+        prepare(pair.follower);
+        pair.leader.setResponseSource(ShelfSource{&pair.caller});
+        pair.leader.leadFollower(pair.follower, MirroredShelfSource{&pair.caller});
+    }
+
+    bool const awaiting = true;
+    std::atomic<uint32_t> ready {0};
+    std::vector<std::vector<float>> firstBlocks(2 * kThreads);
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Pair& pair = *pairs[t];
+            pair.leader.awaitDesignsWhile(&awaiting);
+            QVLAudioBuffer<float> leaderBlock(kChannels, kBlock), followerBlock(kChannels, kBlock);
+            fill(leaderBlock, 0);
+            fill(followerBlock, 0);
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            pair.leader.requestResponse(&pair.db, 1);
+            pair.leader.processBlock(leaderBlock, kBlock);
+            pair.follower.processBlock(followerBlock, kBlock);
+            firstBlocks[2 * t].assign(leaderBlock.channels[0], leaderBlock.channels[0] + kBlock);
+            firstBlocks[2 * t + 1].assign(followerBlock.channels[0], followerBlock.channels[0] + kBlock);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    for (uint32_t t = 0; t < kThreads; ++t)
+        for (bool const mirrored : {false, true})
+        {
+            QVLFAMEQ<float, double> reference;
+            prepare(reference);
+            reference.setResponse(shelf(mirrored ? -pairs[t]->db : pairs[t]->db).data());
+            QVLAudioBuffer<float> expected(kChannels, kBlock);
+            fill(expected, 0);
+            reference.processBlock(expected, kBlock);
+            EXPECT_EQ(std::memcmp(firstBlocks[2 * t + (mirrored ? 1 : 0)].data(), expected.channels[0],
+                                  kBlock * sizeof(float)),
+                      0)
+                << "pair " << t << (mirrored ? ", follower" : ", leader");
+        }
+}
+
+// While another thread designs with the shared workspace, a first request
+// goes to the design thread and allocates nothing on the audio thread.
+TEST(FirDesignHandover, AFirstKernelWhoseSharedWorkspaceIsTakenComesFromTheDesignThread)
+{
+    DesignRunner runner;
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    prepare(subject);
+    subject.setResponseSource(ShelfSource{&caller});
+    auto const shared = QVLSharedDesignWorkspace::forLength(kLength, false);
+    bool const awaiting = true;
+    subject.awaitDesignsWhile(&awaiting);
+    double const db = 4.5;
+    {
+        QVLSharedDesignWorkspace::Lease const taken(nullptr, shared.get());
+        ASSERT_TRUE(taken);
+        ASSERT_FALSE(QVLSharedDesignWorkspace::Lease(nullptr, shared.get())) << "one borrower at a time";
+        AllocationCounter::Scope scope;
+        subject.requestResponse(&db, 1);
+        EXPECT_EQ(scope.allocations(), 0);
+    }
+    EXPECT_NE(caller.load(), std::this_thread::get_id()) << "the response is computed on the design thread";
+
+    expectFirstKernelOf(subject, db);
+}
+
+// An equaliser that gets its source while a design thread runs starts with
+// one partitioned engine; the design thread makes the second before the
+// first kernel that is crossfaded in. Awaited, as offline rendering does,
+// every block has the bits of an equaliser that designs in place with both
+// engines from the start, and the audio thread allocates nothing.
+TEST(FirDesignHandover, TheSecondEngineMadeForTheFirstCrossfadeGivesTheBitsOfTwoFromTheStart)
+{
+    DesignRunner runner;
+    std::atomic<std::thread::id> caller;
+    QVLFAMEQ<float, double> subject;
+    QVLFAMEQ<float, double> reference;
+    prepare(subject);
+    prepare(reference);
+    subject.setResponseSource(ShelfSource{&caller});
+    bool const awaiting = true;
+    subject.awaitDesignsWhile(&awaiting);
+
+    struct Change
+    {
+        uint32_t block;
+        double db;
+    };
+    // A change, one during its crossfade (designed once that ends) and one after.
+    Change const changes[] = {{0, 6.0}, {20, -3.0}, {40, 2.5}, {400, -8.0}};
+    long allocations = 0;
+    for (uint32_t block = 0; block < 600 && !HasFatalFailure(); ++block)
+    {
+        for (Change const& change : changes)
+            if (change.block == block)
+            {
+                reference.setResponse(shelf(change.db).data());
+                AllocationCounter::Scope scope;
+                subject.requestResponse(&change.db, 1);
+                allocations += scope.allocations();
+            }
+        QVLAudioBuffer<float> a(kChannels, kBlock), b(kChannels, kBlock);
+        fill(a, block);
+        fill(b, block);
+        {
+            AllocationCounter::Scope blockScope;
+            subject.processBlock(a, kBlock);
+            allocations += blockScope.allocations();
+        }
+        reference.processBlock(b, kBlock);
+        for (uint32_t c = 0; c < kChannels; ++c)
+            ASSERT_EQ(std::memcmp(a.channels[c], b.channels[c], kBlock * sizeof(float)), 0) << "block " << block;
+    }
+    EXPECT_EQ(allocations, 0) << "the second engine is made on the design thread";
+    EXPECT_NE(caller.load(), std::this_thread::get_id()) << "later responses are computed on the design thread";
 }
 
 } // namespace fir_design_handover_test

@@ -33,10 +33,13 @@ QVLAbstractDSP::HostConfig stereoConfig()
 
 // What a host holds for an instance it has prepared but not yet run is
 // mostly the DSP host: only the engine of the current "HQ Mode" state may
-// stay, at its largest before its first block (the other one kept ready for a
-// switch would add the host-rate engine's 7 MB or the HQ engine's 18 MB at
-// 48 kHz stereo). Each bound has room above today's figure and stays below
-// that of two engines.
+// stay, at its largest before its first block, without a designer of its
+// own per equaliser (the first kernels are designed with the process's
+// shared workspaces) and with one partitioned engine per equaliser until a
+// crossfade needs the second. At 48 kHz stereo the host-rate engine holds
+// about 3.7 MB and the HQ engine 9.3 MB; a designer per equaliser would add
+// 3 MB to the first, second engines 1 and 2 MB, and the other engine kept
+// ready for a switch more than either bound leaves.
 TEST(PreparedFootprint, AFreshHostHoldsOneEngine)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -47,7 +50,7 @@ TEST(PreparedFootprint, AFreshHostHoldsOneEngine)
         bool hq;
         double boundMegabytes;
     };
-    for (Case const c : {Case{false, 12.0}, Case{true, 24.0}})
+    for (Case const c : {Case{false, 4.5}, Case{true, 10.5}})
     {
         // The first host starts the design thread and the process-wide tables and transform set-ups.
         auto const first = std::make_unique<QVLPublicDSP>(stereoConfig(), c.hq, qvl0047EngineFactory());
