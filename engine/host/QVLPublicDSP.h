@@ -19,8 +19,9 @@
 /**
     Runs the product engine for the processor (built, reset and destroyed on
     the preparing thread; process, setParameter and setPlaying on the audio
-    thread; engine builds and releases on its own work thread; FIR designs
-    after an engine's first block on the process's design thread, QVLDesignThread).
+    thread; engine builds and releases on its own work thread, which runs at
+    background priority (QVLBackgroundPriority); FIR designs after an
+    engine's first block on the process's design thread, QVLDesignThread).
 
     Per block it copies the input (NaNs and infinities become silence),
     applies the smoothed input gain, runs the active engine at the host rate
