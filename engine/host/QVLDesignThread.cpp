@@ -1,6 +1,7 @@
 #include "engine/host/QVLDesignThread.h"
 
 #include "dsp/fir/QVLFIRDesignQueue.h"
+#include "engine/host/QVLBackgroundPriority.h"
 
 #include <mutex>
 
@@ -17,14 +18,18 @@ std::shared_ptr<QVLDesignThread> QVLDesignThread::acquire()
 }
 
 // Equalisers see a runner from here on; requests they post before the loop
-// starts are served when it does.
+// starts are served when it does. The loop runs below every audio thread, so
+// that a design never delays a block, even on a core the two share.
 QVLDesignThread::QVLDesignThread() : mThread(std::make_unique<QVLSingleFunctionWorkThread>())
 {
     QVLFIRDesignQueue& queue = QVLFIRDesignQueue::process();
     queue.attachRunner();
     try
     {
-        mThread->post([&queue] { queue.run(); });
+        mThread->post([&queue] {
+            QVLBackgroundPriority::lowerCallingThread();
+            queue.run();
+        });
     }
     catch (...)
     {

@@ -12,7 +12,9 @@
     (QVLFIRDesignQueue::run) for every DSP host of the process, so that the
     equalisers' designers exist once per kernel length in the process, not
     once per equaliser. The thread is started by the first host and stopped
-    and joined with the last one.
+    and joined with the last one. It runs at background priority
+    (QVLBackgroundPriority): the kernel gives the core to any audio thread
+    that wakes while it designs.
 */
 class QVLDesignThread
 {

@@ -57,6 +57,9 @@ bool isFinite(QVLAudioBuffer<float> const& buffer, uint32_t n) noexcept
 QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, EngineFactory makeEngineFunction)
     : mConfig(config), mMakeEngine(std::move(makeEngineFunction)), mDesignThread(QVLDesignThread::acquire())
 {
+    // Engine builds and releases never compete with an audio thread for a core.
+    mWorker.raise(kLowerPriorityRequest);
+
     double const rate = mConfig.sampleRate;
     mHqFactor = rate > 48000.0 ? 1u : 2u;
     uint32_t const block = count(mConfig.maxBlockSize);

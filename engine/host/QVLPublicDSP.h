@@ -19,8 +19,9 @@
 /**
     Runs the product engine for the processor (built, reset and destroyed on
     the preparing thread; process, setParameter and setPlaying on the audio
-    thread; engine builds and releases on its own work thread; FIR designs
-    after an engine's first block on the process's design thread, QVLDesignThread).
+    thread; engine builds and releases on its own work thread, which runs at
+    background priority (QVLBackgroundPriority); FIR designs after an
+    engine's first block on the process's design thread, QVLDesignThread).
 
     Per block it copies the input (NaNs and infinities become silence),
     applies the smoothed input gain, runs the active engine at the host rate
@@ -202,6 +203,11 @@ private:
 
     void handleHqRequest();
     void runWorkerRequests(uint32_t requests) noexcept;
+
+    /** What the audio and preparing threads ask of the work thread, a bit each. */
+    static constexpr uint32_t kBuildRequest = 1;
+    static constexpr uint32_t kReleaseRequest = 2;
+    static constexpr uint32_t kLowerPriorityRequest = 4;
     void initUpcomingDSP();
     void buildUpcomingDSP();
     void swapInUpcomingDSP(bool waitForSilence, bool releaseOnWorker);

@@ -3,6 +3,7 @@
 
 #include "engine/host/QVLPublicDSP.h"
 #include "dsp/core/QVLGuarded.h"
+#include "engine/host/QVLBackgroundPriority.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,8 +16,6 @@ constexpr float rampTime = 0.25f;
 /** The build error kept for a failure that is not a std::exception. */
 constexpr char const* kUnknownBuildError = "unknown exception";
 /** The work thread's requests. */
-constexpr uint32_t kBuildRequest = 1;
-constexpr uint32_t kReleaseRequest = 2;
 
 } // namespace
 
@@ -93,6 +92,8 @@ void QVLPublicDSP::prepareHqMode(bool hq)
 // release goes first: it drops the upcoming engine, which a build replaces.
 void QVLPublicDSP::runWorkerRequests(uint32_t requests) noexcept
 {
+    if ((requests & kLowerPriorityRequest) != 0)
+        QVLBackgroundPriority::lowerCallingThread();
     if ((requests & kReleaseRequest) != 0)
         release();
     if ((requests & kBuildRequest) != 0)
