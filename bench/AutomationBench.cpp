@@ -5,6 +5,7 @@
 // three runs) and the mean block cost over that of the same host left alone,
 // whose blocks run interleaved with the automated host's in the same run.
 
+#include "bench/StereoHostConfig.h"
 #include "product/chain/QVL0047EngineFactory.h"
 #include "product/chain/QVL0047ParameterIndex.h"
 #include "definitions/QVLDspParameterDescriptor.h"
@@ -66,21 +67,10 @@ constexpr std::array<std::pair<uint32_t, char const*>, 27> kContinuous{{
     {P::emphasisTrim, "Emphasis Trim"},
 }};
 
-QVLAbstractDSP::HostConfig hostConfig()
-{
-    QVLAbstractDSP::HostConfig c;
-    c.maxBlockSize = static_cast<int32_t>(kBlock);
-    c.sampleRate = kRate;
-    c.numInputChannels = kChannels;
-    c.numOutputChannels = kChannels;
-    c.inputChannelTypes.assign(kChannels, 0);
-    return c;
-}
-
 /** A host with every stage switched on, past its first blocks. */
 std::unique_ptr<QVLPublicDSP> makeHost(QVLAudioBuffer<float>& input, QVLAudioBuffer<float>& output)
 {
-    auto host = std::make_unique<QVLPublicDSP>(hostConfig(), false, qvl0047EngineFactory());
+    auto host = std::make_unique<QVLPublicDSP>(benchsupport::stereoHostConfig(kRate, kBlock), false, qvl0047EngineFactory());
     for (uint32_t on : {P::tubeOn, P::tapeOn, P::optoOn, P::filterOn, P::emphasisOn})
         host->setParameter(on, 1.0f, false);
     host->reset();

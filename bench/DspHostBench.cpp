@@ -5,6 +5,7 @@
 // engine at twice the rate, down-converter) the ratio to the host-rate road
 // of another host measured in the same run.
 
+#include "bench/StereoHostConfig.h"
 #include "bench/BenchSupport.h"
 #include "bench/CopyEngine.h"
 
@@ -29,20 +30,9 @@ constexpr uint32_t kBlock = 512;
 constexpr uint32_t kChannels = 2;
 constexpr int kCalls = 200;
 
-QVLAbstractDSP::HostConfig hostConfig()
-{
-    QVLAbstractDSP::HostConfig c;
-    c.maxBlockSize = static_cast<int32_t>(kBlock);
-    c.sampleRate = kRate;
-    c.numInputChannels = static_cast<int32_t>(kChannels);
-    c.numOutputChannels = static_cast<int32_t>(kChannels);
-    c.inputChannelTypes.assign(kChannels, 0);
-    return c;
-}
-
 std::unique_ptr<QVLPublicDSP> makeHost(bool hq)
 {
-    return std::make_unique<QVLPublicDSP>(hostConfig(), hq,
+    return std::make_unique<QVLPublicDSP>(benchsupport::stereoHostConfig(kRate, kBlock), hq,
                                           BenchCopyEngine::make);
 }
 

@@ -11,6 +11,7 @@
 // default preset's speed figures of the built LV2 against the tape peer alone
 // in the same host (BM_speedFigures).
 
+#include "bench/StereoHostConfig.h"
 #include "bench/BenchSupport.h"
 #include "tests/support/LilvPeer.h"
 
@@ -47,17 +48,6 @@ constexpr int kRounds = 3;
 float testSample(uint32_t channel, uint32_t i)
 {
     return 0.4f * std::sin((channel == 0 ? 0.031f : 0.047f) * static_cast<float>(i));
-}
-
-QVLAbstractDSP::HostConfig hostConfig(double rate, uint32_t block)
-{
-    QVLAbstractDSP::HostConfig c;
-    c.maxBlockSize = static_cast<int32_t>(block);
-    c.sampleRate = rate;
-    c.numInputChannels = kChannels;
-    c.numOutputChannels = kChannels;
-    c.inputChannelTypes.assign(kChannels, 0);
-    return c;
 }
 
 /** Every stage on and doing something; the parameters are plain values. */
@@ -113,7 +103,7 @@ enum class Preset
 struct Chain
 {
     Chain(double rate, bool hq, uint32_t block, Preset preset = Preset::busy, int offIndex = -1)
-        : host(hostConfig(rate, block), hq, qvl0047EngineFactory()), input(kChannels, block), output(kChannels, block),
+        : host(benchsupport::stereoHostConfig(rate, block), hq, qvl0047EngineFactory()), input(kChannels, block), output(kChannels, block),
           block(block)
     {
         auto set = [this](uint32_t index, float v) { host.setParameter(index, v, false); };
@@ -152,7 +142,7 @@ struct Chain
 struct Stages
 {
     Stages(double rate, bool hq, uint32_t hostBlock, Preset preset = Preset::busy)
-        : engine(hostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize),
+        : engine(benchsupport::stereoHostConfig(rate, hostBlock), hq ? (rate > 48000.0 ? 1u : 2u) : 0u), work(kChannels, engine.blockSize),
           source(kChannels, engine.blockSize)
     {
         for (uint32_t c = 0; c < kChannels; ++c)

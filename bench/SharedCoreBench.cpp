@@ -26,6 +26,7 @@
 // how late this machine wakes a thread on its own (on a virtual machine
 // whose host is busy, several periods).
 
+#include "bench/StereoHostConfig.h"
 #include "engine/host/QVLBackgroundPriority.h"
 #include "tests/support/ThreadScheduling.h"
 
@@ -93,17 +94,6 @@ constexpr std::array<Swept, 9> kRedesigning{{
     {P::filterTilt, "Filter Tilt", false},
     {P::emphasisTilt, "Emphasis Tilt", false},
 }};
-
-QVLAbstractDSP::HostConfig hostConfig()
-{
-    QVLAbstractDSP::HostConfig c;
-    c.maxBlockSize = static_cast<int32_t>(kBlock);
-    c.sampleRate = kRate;
-    c.numInputChannels = kChannels;
-    c.numOutputChannels = kChannels;
-    c.inputChannelTypes.assign(kChannels, 0);
-    return c;
-}
 
 using threadscheduling::threadsOfProcess;
 
@@ -351,7 +341,7 @@ void BM_sharedCoreAutomation(benchmark::State& state)
         AudioNice const audio;
         audioNice = audio.nice();
         std::set<pid_t> const before = threadsOfProcess();
-        auto host = std::make_unique<QVLPublicDSP>(hostConfig(), false, qvl0047EngineFactory());
+        auto host = std::make_unique<QVLPublicDSP>(benchsupport::stereoHostConfig(kRate, kBlock), false, qvl0047EngineFactory());
         std::set<pid_t> const started = threadscheduling::startedSince(before);
         std::vector<pid_t> const background(started.begin(), started.end());
         std::vector<clockid_t> clocks;
