@@ -85,6 +85,9 @@ protected:
             },
             "");
         prepare();
+        // Preparing builds an oversampled engine for its latency alone and
+        // drops it: the transport of the engine the switch builds is the one to wait for.
+        transports[1].store(nullptr, std::memory_order_release);
         makePanel = QVL0047WMKSketch::factory();
     }
 
