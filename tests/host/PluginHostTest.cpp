@@ -153,6 +153,56 @@ TEST_P(BuiltPlugin, ListsOurFortyEightParameters)
     }
 }
 
+// MIDI learn gets controllers through the VST3 as parameters, one for each
+// controller number (0-129) of each MIDI channel, listed after all others.
+// A host must find each with the id, name, flags, default and value texts that
+// JUCE's wrapper gives them, however the wrapper keeps them.
+TEST(BuiltVst3, ListsAParameterForEachMidiControllerOfEachChannel)
+{
+    constexpr int kChannels = 16;
+    constexpr int kControllers = 130;
+    constexpr juce::uint32 kFirstId = 0x6d636d00;
+    juce::String error;
+    auto hosted = loadBuiltPlugin(HostedFormat::vst3, kRate, kBlock, error);
+    ASSERT_NE(hosted.instance, nullptr) << error;
+    auto& plugin = *hosted.instance;
+    auto const& parameters = plugin.getParameters();
+    int const first = parameters.size() - kChannels * kControllers;
+    ASSERT_GT(first, 48);
+    EXPECT_FALSE(parameters[first - 1]->getName(100).startsWith("MIDI CC"));
+
+    auto const describe = [](juce::AudioProcessorParameter& p) {
+        auto const* hostedOne = dynamic_cast<juce::HostedAudioProcessorParameter*>(&p);
+        return p.getName(100) + " id " + (hostedOne != nullptr ? hostedOne->getParameterID() : "?") + " automatable " +
+               juce::String(int(p.isAutomatable())) + " discrete " + juce::String(int(p.isDiscrete())) + " default " +
+               juce::String(p.getDefaultValue()) + " label '" + p.getLabel() + "'";
+    };
+    for (int c = 0; c < kChannels; ++c)
+        for (int n = 0; n < kControllers; ++n)
+        {
+            int const index = c * kControllers + n;
+            auto& p = *parameters[first + index];
+            auto const expected = "MIDI CC " + juce::String(c) + "|" + juce::String(n) + " id " +
+                                  juce::String(kFirstId + juce::uint32(index)) + " automatable 0 discrete 0 default 0 label ''";
+            ASSERT_EQ(describe(p), expected) << "parameter " << first + index;
+            ASSERT_TRUE(plugin.getParameterTree().getGroupsForParameter(&p).isEmpty()) << expected;
+        }
+
+    struct Text
+    {
+        float value;
+        char const* text;
+    };
+    for (int const index : {first, first + 5 * kControllers + 7, parameters.size() - 1})
+    {
+        auto& p = *parameters[index];
+        for (auto const& [value, text] : {Text{0.0f, "0.0000"}, Text{0.25f, "0.2500"}, Text{1.0f / 3.0f, "0.3333"},
+                                           Text{1.0f, "1.0000"}})
+            EXPECT_EQ(p.getText(value, 100), text) << p.getName(100);
+        EXPECT_FLOAT_EQ(p.getValueForText("0.625"), 0.625f) << p.getName(100);
+    }
+}
+
 TEST_P(BuiltPlugin, RendersAsTheInProcessProcessorAlsoWhenAutomatedOrBypassed)
 {
     prepareBoth();
