@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -199,8 +200,19 @@ TEST(BuiltVst3, ListsAParameterForEachMidiControllerOfEachChannel)
         for (auto const& [value, text] : {Text{0.0f, "0.0000"}, Text{0.25f, "0.2500"}, Text{1.0f / 3.0f, "0.3333"},
                                            Text{1.0f, "1.0000"}})
             EXPECT_EQ(p.getText(value, 100), text) << p.getName(100);
-        EXPECT_FLOAT_EQ(p.getValueForText("0.625"), 0.625f) << p.getName(100);
+        EXPECT_FLOAT_EQ(p.getValueForText("6.25e-1"), 0.625f) << p.getName(100);
     }
+
+    // The host rereads every value from the plug-in at a state restore: the
+    // values it gave the controller parameters come back, each its own.
+    for (auto const& [index, value] : {std::pair{first + 5 * kControllers + 7, 0.75f}, std::pair{first + 1, 0.125f}})
+        parameters[index]->setValueNotifyingHost(value);
+    juce::MemoryBlock state;
+    plugin.getStateInformation(state);
+    plugin.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    for (auto const& [index, value] : {std::pair{first + 5 * kControllers + 7, 0.75f}, std::pair{first + 1, 0.125f},
+                                       std::pair{first, 0.0f}, std::pair{first + 5 * kControllers + 8, 0.0f}})
+        EXPECT_FLOAT_EQ(parameters[index]->getValue(), value) << parameters[index]->getName(100);
 }
 
 TEST_P(BuiltPlugin, RendersAsTheInProcessProcessorAlsoWhenAutomatedOrBypassed)
