@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -151,6 +152,67 @@ TEST_P(BuiltPlugin, ListsOurFortyEightParameters)
         }
         EXPECT_NEAR(theirs->getValue(), ours->getValue(), 1e-6f) << ours->getName(100);
     }
+}
+
+// MIDI learn gets controllers through the VST3 as parameters, one for each
+// controller number (0-129) of each MIDI channel, listed after all others.
+// A host must find each with the id, name, flags, default and value texts that
+// JUCE's wrapper gives them, however the wrapper keeps them.
+TEST(BuiltVst3, ListsAParameterForEachMidiControllerOfEachChannel)
+{
+    constexpr int kChannels = 16;
+    constexpr int kControllers = 130;
+    constexpr juce::uint32 kFirstId = 0x6d636d00;
+    juce::String error;
+    auto hosted = loadBuiltPlugin(HostedFormat::vst3, kRate, kBlock, error);
+    ASSERT_NE(hosted.instance, nullptr) << error;
+    auto& plugin = *hosted.instance;
+    auto const& parameters = plugin.getParameters();
+    int const first = parameters.size() - kChannels * kControllers;
+    ASSERT_GT(first, 48);
+    EXPECT_FALSE(parameters[first - 1]->getName(100).startsWith("MIDI CC"));
+
+    auto const describe = [](juce::AudioProcessorParameter& p) {
+        auto const* hostedOne = dynamic_cast<juce::HostedAudioProcessorParameter*>(&p);
+        return p.getName(100) + " id " + (hostedOne != nullptr ? hostedOne->getParameterID() : "?") + " automatable " +
+               juce::String(int(p.isAutomatable())) + " discrete " + juce::String(int(p.isDiscrete())) + " default " +
+               juce::String(p.getDefaultValue()) + " label '" + p.getLabel() + "'";
+    };
+    for (int c = 0; c < kChannels; ++c)
+        for (int n = 0; n < kControllers; ++n)
+        {
+            int const index = c * kControllers + n;
+            auto& p = *parameters[first + index];
+            auto const expected = "MIDI CC " + juce::String(c) + "|" + juce::String(n) + " id " +
+                                  juce::String(kFirstId + juce::uint32(index)) + " automatable 0 discrete 0 default 0 label ''";
+            ASSERT_EQ(describe(p), expected) << "parameter " << first + index;
+            ASSERT_TRUE(plugin.getParameterTree().getGroupsForParameter(&p).isEmpty()) << expected;
+        }
+
+    struct Text
+    {
+        float value;
+        char const* text;
+    };
+    for (int const index : {first, first + 5 * kControllers + 7, parameters.size() - 1})
+    {
+        auto& p = *parameters[index];
+        for (auto const& [value, text] : {Text{0.0f, "0.0000"}, Text{0.25f, "0.2500"}, Text{1.0f / 3.0f, "0.3333"},
+                                           Text{1.0f, "1.0000"}})
+            EXPECT_EQ(p.getText(value, 100), text) << p.getName(100);
+        EXPECT_FLOAT_EQ(p.getValueForText("6.25e-1"), 0.625f) << p.getName(100);
+    }
+
+    // The host rereads every value from the plug-in at a state restore: the
+    // values it gave the controller parameters come back, each its own.
+    for (auto const& [index, value] : {std::pair{first + 5 * kControllers + 7, 0.75f}, std::pair{first + 1, 0.125f}})
+        parameters[index]->setValueNotifyingHost(value);
+    juce::MemoryBlock state;
+    plugin.getStateInformation(state);
+    plugin.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    for (auto const& [index, value] : {std::pair{first + 5 * kControllers + 7, 0.75f}, std::pair{first + 1, 0.125f},
+                                       std::pair{first, 0.0f}, std::pair{first + 5 * kControllers + 8, 0.0f}})
+        EXPECT_FLOAT_EQ(parameters[index]->getValue(), value) << parameters[index]->getName(100);
 }
 
 TEST_P(BuiltPlugin, RendersAsTheInProcessProcessorAlsoWhenAutomatedOrBypassed)
