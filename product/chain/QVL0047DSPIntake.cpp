@@ -70,11 +70,6 @@ double remainingMilliseconds(QVLEasingFloat<double> const& easing) noexcept
 
 } // namespace
 
-int QVL0047DSP::tapeModeOfState() const noexcept
-{
-    return tapeModeFromChoice(choiceOf(value(P::tapeMode)));
-}
-
 void QVL0047DSP::updateParameters()
 {
     updateSaturators();
@@ -108,7 +103,7 @@ void QVL0047DSP::updateSaturators()
         mTape.setParameter(Tape::biasKey, value(P::tapeBias) * 0.01f);
     if (changed(P::tapeMode) || changed(P::acPowerFrequency))
     {
-        int const mode = tapeModeOfState();
+        int const mode = tapeModeFromChoice(choiceOf(value(P::tapeMode)));
         mTape.setParameter(Tape::modeKey, static_cast<float>(mode));
         mTape.setParameter(Tape::mainsKey, mainsFrequency(choiceOf(value(P::acPowerFrequency)), mode));
     }
