@@ -91,6 +91,12 @@ void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::onLatencyChanged);
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::publishDspInfo);
     mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
+    // The engine learns the state before its first block, so that its reset
+    // prepares what that state needs (the tape machine of an eight-track
+    // mode) here rather than on the design thread while it plays.
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        mDSPHost->setParameter(i, mParameters[i]->getSnappedValue(), false);
+    mDSPHost->activeEngine().reset();
     prepareWorkingStorage(config);
     applyLayoutRules(config);
     drainAudioRings();

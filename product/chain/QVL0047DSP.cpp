@@ -168,6 +168,8 @@ void QVL0047DSP::resetStages() noexcept
 
 void QVL0047DSP::reset() noexcept
 {
+    // A tape mode set before playback has its machine from the first block.
+    mTape.prepareMode(tapeModeOfState());
     resetStages();
     // The registry, markForReset and the child engines.
     QVLAbstractDSP::reset();

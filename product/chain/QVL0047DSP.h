@@ -124,6 +124,8 @@ private:
 
     void runChainFader(uint32_t n) noexcept;
     void resetStages() noexcept;
+    /** The tape mode (0 … 10) that the "Tape Mode" state asks for. */
+    int tapeModeOfState() const noexcept;
     void runSaturator(bool tape, QVLAudioBuffer<double>& buffer, uint32_t n);
     void runOpto(QVLAudioBuffer<double>& buffer, uint32_t n, bool gainOnly) noexcept;
     void takeBackOptoGain(CompPosition position, QVLAudioBuffer<double>& buffer, uint32_t n) noexcept;

@@ -70,6 +70,11 @@ double remainingMilliseconds(QVLEasingFloat<double> const& easing) noexcept
 
 } // namespace
 
+int QVL0047DSP::tapeModeOfState() const noexcept
+{
+    return tapeModeFromChoice(choiceOf(value(P::tapeMode)));
+}
+
 void QVL0047DSP::updateParameters()
 {
     updateSaturators();
@@ -103,7 +108,7 @@ void QVL0047DSP::updateSaturators()
         mTape.setParameter(Tape::biasKey, value(P::tapeBias) * 0.01f);
     if (changed(P::tapeMode) || changed(P::acPowerFrequency))
     {
-        int const mode = tapeModeFromChoice(choiceOf(value(P::tapeMode)));
+        int const mode = tapeModeOfState();
         mTape.setParameter(Tape::modeKey, static_cast<float>(mode));
         mTape.setParameter(Tape::mainsKey, mainsFrequency(choiceOf(value(P::acPowerFrequency)), mode));
     }

@@ -137,6 +137,22 @@ void Tape::switchWhenReady() noexcept
     mWantedMode.reset();
 }
 
+// A machine brought here starts from the records as one built with the tape
+// does: the current values, and the sounding mode until a take-over.
+void Tape::prepareMode(int mode) noexcept
+{
+    if (mode == kWowOnlyMode)
+        return;
+    bool const second = mode >= static_cast<int>(kFirstModeOfII);
+    AnalogTapeBase const* const before = second ? static_cast<AnalogTapeBase const*>(mMachines.tapeII.get())
+                                                : mMachines.tapeI.get();
+    if (before != nullptr || !mMachines.prepare(second ? TapeMachines::Kind::second : TapeMachines::Kind::first))
+        return;
+    AnalogTapeBase& machine = second ? static_cast<AnalogTapeBase&>(*mMachines.tapeII) : *mMachines.tapeI;
+    pushParametersTo(machine);
+    machine.setParameter(modeKey, static_cast<float>(mSwitcher.currentIndex));
+}
+
 // While no switch is under way, a machine the current mode does not run goes
 // to the design thread for release.
 void Tape::releaseIdleMachines() noexcept
@@ -152,12 +168,15 @@ void Tape::releaseIdleMachines() noexcept
 
 void Tape::pushParameters()
 {
-    // The mode reaches the kernels only through a take-over, at silence.
-    forEachMachine([this](AnalogTapeBase& machine) {
-        for (auto const& [key, entry] : mParameters)
-            if (key != modeKey)
-                machine.setParameter(key, entry.value);
-    });
+    forEachMachine([this](AnalogTapeBase& machine) { pushParametersTo(machine); });
+}
+
+// The mode reaches the kernels only through a take-over, at silence.
+void Tape::pushParametersTo(AnalogTapeBase& machine) noexcept
+{
+    for (auto const& [key, entry] : mParameters)
+        if (key != modeKey)
+            machine.setParameter(key, entry.value);
 }
 
 void Tape::restartPendingSources() noexcept

@@ -67,17 +67,18 @@ public:
         Processes n ≤ block size samples of every channel in place, accumulating
         the kernels' gain change into gainTrack. A mode above 10 in key 2
         throws std::out_of_range "array::at"; a key missing among 0, 1, 4 and 5
-        throws std::out_of_range "map::at:  key not found". Allocates nothing,
-        mode take-overs included, while the six keys exist.
+        throws std::out_of_range "map::at:  key not found". Allocates nothing
+        while the six keys exist, mode take-overs included while a design
+        thread runs or the mode's machine is here.
     */
     void process(QVLAudioBuffer<double>& buffer, QVL0047GainTrack* gainTrack, uint32_t n);
 
     /** The machines' latency in samples. */
     uint32_t latency() const noexcept { return mLatency; }
-    /** Both machines report the same latency, which latency() stands for. */
+    /** The machines here report the same latency, which latency() stands for. */
     bool machineLatenciesMatch() const noexcept
     {
-        return mMachines.tapeI->latency() == mMachines.tapeII->latency();
+        return !mMachines.tapeI || !mMachines.tapeII || mMachines.tapeI->latency() == mMachines.tapeII->latency();
     }
     /** The mode that sounds now (0 … 10); a new one takes over at the silence of a switch. */
     uint32_t soundingMode() const noexcept { return mSwitcher.currentIndex; }
@@ -107,6 +108,13 @@ public:
         equalisers wait for their designs, so offline renders repeat.
     */
     void awaitWhile(bool const* flag) noexcept { mMachines.awaitWhile(flag); }
+
+    /**
+        Preparing thread, at a reset before playback: brings the machine that
+        mode (0 … 10) runs, so that a mode the host chose before the first
+        block sounds from that block on. Allocates when the machine is not here.
+    */
+    void prepareMode(int mode) noexcept;
 
     /** Writes the record of key (the owner, before process()); a key outside the six throws std::out_of_range "map::at:  key not found". */
     void setParameter(int key, float value) { checkedAt(mParameters, key).write(value); }
@@ -149,6 +157,8 @@ private:
     QVLParameterMap mParameters;
 
     void pushParameters();
+    /** Writes every record but the mode into machine (all six keys exist in both). */
+    void pushParametersTo(AnalogTapeBase& machine) noexcept;
     void restartPendingSources() noexcept;
     void updateModeTargets();
     void updateNoise();

@@ -32,7 +32,6 @@ TapeMachines::TapeMachines(QVLAudioConfigM const& config, bool oversample)
       mOversample(oversample)
 {
     tapeI = build<AnalogTapeI>();
-    tapeII = build<AnalogTapeII>();
     queue().addJob(*this);
 }
 
@@ -68,6 +67,30 @@ std::unique_ptr<Machine> TapeMachines::build() const
 bool TapeMachines::bring(Kind kind) noexcept
 {
     return kind == Kind::first ? bring(tapeI, mFirst) : bring(tapeII, mSecond);
+}
+
+bool TapeMachines::prepare(Kind kind) noexcept
+{
+    return kind == Kind::first ? prepare(tapeI, mFirst) : prepare(tapeII, mSecond);
+}
+
+// Built here, the machine equals one built with the tape: its equaliser
+// keeps the in-place designer that designs the first kernel in the first
+// block, where one built on the design thread waits for that thread.
+template <typename Machine>
+bool TapeMachines::prepare(std::unique_ptr<Machine>& here, Exchange& exchange) noexcept
+{
+    if (here || takeBuilt(here, exchange))
+        return true;
+    try
+    {
+        here = build<Machine>();
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return true;
 }
 
 template <typename Machine>

@@ -36,7 +36,12 @@ public:
         second, // tapeII, modes 7 … 9
     };
 
-    /** Builds both machines. Throws std::bad_alloc, or the tables' errors when they cannot be built. */
+    /**
+        Builds the first machine only: the second one, about as large, is
+        built when a mode asks for it (bring, or prepare before the first
+        block). Throws std::bad_alloc, or the tables' errors when it cannot be
+        built.
+    */
     TapeMachines(QVLAudioConfigM const& config, bool oversample);
     ~TapeMachines() override;
 
@@ -58,6 +63,12 @@ public:
         thread runs.
     */
     bool bring(Kind kind) noexcept;
+    /**
+        Preparing thread (a reset before playback): builds the machine here
+        unless it is here, so that the first block has it even in real time.
+        Allocates when it builds. False when it could not be built.
+    */
+    bool prepare(Kind kind) noexcept;
     /** Audio thread: with a design thread running, hands the machine (or one just built) over for release there. */
     void release(Kind kind) noexcept;
 
@@ -86,6 +97,8 @@ private:
     static bool takeBuilt(std::unique_ptr<Machine>& here, Exchange& exchange) noexcept;
     template <typename Machine>
     bool bring(std::unique_ptr<Machine>& here, Exchange& exchange) noexcept;
+    template <typename Machine>
+    bool prepare(std::unique_ptr<Machine>& here, Exchange& exchange) noexcept;
     template <typename Machine>
     void release(std::unique_ptr<Machine>& here, Exchange& exchange) noexcept;
     template <typename Machine>

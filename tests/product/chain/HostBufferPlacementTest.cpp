@@ -51,9 +51,12 @@ EngineSignal clicksAndBurst()
 EngineSignal render(bool hq, size_t offset, bool inPlace = false)
 {
     QVLPublicDSP host(engineConfig(kRate, 2, 2, kBlock), hq, qvl0047EngineFactory());
-    host.reset();
+    // Set before the reset, the eight-track tape mode has its machine from the
+    // first block; chosen later, it would arrive whenever the design thread
+    // has built it, and the renders would differ in time, not in placement.
     for (auto [index, value] : {std::pair{P::drive, 60.0f}, {P::tubeMode, 4.0f}, {P::tapeMode, 9.0f}})
         host.setParameter(index, value, false);
+    host.reset();
     EngineSignal const signal = clicksAndBurst();
     size_t const stride = kLength + kLine;
     std::vector<float> memory(4 * stride + 2 * kLine, 0.0f);

@@ -36,10 +36,12 @@ QVLAbstractDSP::HostConfig stereoConfig()
 // stay, at its largest before its first block, without a designer of its
 // own per equaliser (the first kernels are designed with the process's
 // shared workspaces) and with one partitioned engine per equaliser until a
-// crossfade needs the second. At 48 kHz stereo the host-rate engine holds
-// about 3.7 MB and the HQ engine 9.3 MB; a designer per equaliser would add
-// 3 MB to the first, second engines 1 and 2 MB, and the other engine kept
-// ready for a switch more than either bound leaves.
+// crossfade needs the second, and with only the tape machine of the
+// default mode (the eight-track machine comes when a mode asks for it). At
+// 48 kHz stereo the host-rate engine holds about 3.1 MB and the HQ engine
+// 7.6 MB; the eight-track machine would add 0.6 and 1.7 MB, a designer per
+// equaliser 3 MB to the first, second engines 1 and 2 MB, and the other
+// engine kept ready for a switch more than either bound leaves.
 TEST(PreparedFootprint, AFreshHostHoldsOneEngine)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -50,7 +52,7 @@ TEST(PreparedFootprint, AFreshHostHoldsOneEngine)
         bool hq;
         double boundMegabytes;
     };
-    for (Case const c : {Case{false, 4.5}, Case{true, 10.5}})
+    for (Case const c : {Case{false, 3.5}, Case{true, 8.5}})
     {
         // The first host starts the design thread and the process-wide tables and transform set-ups.
         auto const first = std::make_unique<QVLPublicDSP>(stereoConfig(), c.hq, qvl0047EngineFactory());

@@ -103,6 +103,10 @@ TEST_P(ProductDspAllocation, MovingParametersAllocatesNothing)
 TEST_P(ProductDspAllocation, SwitchingOrderAndModesAllocatesNothing)
 {
     StreamRig s(GetParam());
+    // Without a design thread the eight-track machine is built where a mode
+    // first asks for it: a reset with such a mode builds it before the count.
+    s.rig.set(P::tapeMode, 7.0f);
+    s.rig.engine->reset();
     s.blocks(200);
     AllocationCounter::Scope scope;
     s.blocks(600, [&](int b) {

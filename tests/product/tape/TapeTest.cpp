@@ -173,11 +173,13 @@ double nullDepth(std::vector<double> const& out, uint32_t delay, size_t from)
 TEST(Tape, KernelsShareOneLatencyOnlyWhenOversampling)
 {
     TapeRig plain(false);
+    plain.tape.prepareMode(8);
     EXPECT_EQ(TapeTestAccess::machines(plain.tape).tapeI->latency(), 0u);
     EXPECT_EQ(TapeTestAccess::machines(plain.tape).tapeII->latency(), 0u);
     EXPECT_FALSE(TapeTestAccess::wowOnly(plain.tape).delay);
 
     TapeRig hq(true);
+    hq.tape.prepareMode(8);
     EXPECT_GT(hq.latency(), 0u);
     EXPECT_EQ(TapeTestAccess::machines(hq.tape).tapeII->latency(), hq.latency());
     EXPECT_EQ(TapeTestAccess::machines(hq.tape).tapeI->oversampler->factor, 16u);
@@ -518,6 +520,8 @@ TEST(TapeRealTime, SteadyProcessingAndModeChangesAllocateNothing)
         TapeRig rig(oversample);
         rig.set(modeKey, 0.0f);
         rig.set(noiseKey, -20.0f);
+        // Without a design thread only a machine that is here takes over without allocating.
+        rig.tape.prepareMode(7);
         uint64_t start = 0;
         rig.run(testSignal, 10, start);
 
@@ -547,11 +551,12 @@ TEST(TapeMachines, TheIdleMachineGoesAndComesBackThroughTheDesignThread)
         SCOPED_TRACE(offline ? "offline" : "real time");
         DesignRunner runner;
         TapeRig rig(false);
+        auto const& machines = TapeTestAccess::machines(rig.tape);
+        EXPECT_FALSE(machines.tapeII) << "a fresh tape holds only the machine of its first mode";
         rig.tape.awaitWhile(&offline);
         rig.set(modeKey, 2.0f);
         uint64_t start = 0;
         rig.run(testSignal, 2, start);
-        auto const& machines = TapeTestAccess::machines(rig.tape);
         ASSERT_TRUE(machines.tapeI);
         EXPECT_FALSE(machines.tapeII) << "the second machine is away while mode 2 runs";
 
