@@ -71,21 +71,26 @@ void QVLPublicDSP::handleHqRequest()
 void QVLPublicDSP::prepareHqMode(bool hq)
 {
     mWorker.waitUntilIdle();
-    if (mHasProcessed || mSwapInProgress.load(std::memory_order_acquire)
-        || mHqRequested.load(std::memory_order_acquire) == hq)
+    if (mHasProcessed || mSwapInProgress.load(std::memory_order_acquire))
         return;
-    mHqRequested.store(hq, std::memory_order_release);
-    mSwapInProgress.store(true, std::memory_order_release);
-    try
+    if (mHqRequested.load(std::memory_order_acquire) != hq)
     {
-        buildUpcomingDSP();
+        mHqRequested.store(hq, std::memory_order_release);
+        mSwapInProgress.store(true, std::memory_order_release);
+        try
+        {
+            buildUpcomingDSP();
+        }
+        catch (...)
+        {
+            recoverFromFailedBuild(false);
+            throw;
+        }
+        swapInUpcomingDSP(false, false);
     }
-    catch (...)
-    {
-        recoverFromFailedBuild(false);
-        throw;
-    }
-    swapInUpcomingDSP(false, false);
+    // The engine has the state's values only now: a reset lets it prepare
+    // what they need before its first block, as a freshly prepared one does.
+    mActiveDSP->reset();
 }
 
 // The swap flags let at most one request wait at a time. Were both there, the

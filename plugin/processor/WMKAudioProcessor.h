@@ -202,6 +202,7 @@ private:
     void applyLayoutRules(QVLAbstractDSP::HostConfig const& config);
     void drainAudioRings();
     void applyRestoredHqMode();
+    void pushValuesToDspHost();
 
     void readMidi(MidiBuffer const& midi, int numSamples);
     bool applyLearnedMidiEvent(DecodedMidiEvent const& event);

@@ -75,6 +75,17 @@ void WMKAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
         [&](char const* what) { keepOrDropAfterFailure(config, what != nullptr ? what : "unknown error"); });
 }
 
+// The engine learns the state before its first block, so that its reset
+// prepares what that state needs (the tape machine of an eight-track mode)
+// there rather than on the design thread while it plays. "HQ Mode" chose the
+// engine the host was built with; its blocks carry it from there.
+void WMKAudioProcessor::pushValuesToDspHost()
+{
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        if (i != kHqModeIndex)
+            mDSPHost->setParameter(i, mParameters[i]->getSnappedValue(), false);
+}
+
 void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)
 {
     {
@@ -91,11 +102,7 @@ void WMKAudioProcessor::buildDspHost(QVLAbstractDSP::HostConfig const& config)
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::onLatencyChanged);
     mDSPHost->latencyChanged.connect(this, &WMKAudioProcessor::publishDspInfo);
     mDSPHost->activeEngine().setNonRealtime(isNonRealtime());
-    // The engine learns the state before its first block, so that its reset
-    // prepares what that state needs (the tape machine of an eight-track
-    // mode) here rather than on the design thread while it plays.
-    for (uint32_t i = 0; i < kNumParameters; ++i)
-        mDSPHost->setParameter(i, mParameters[i]->getSnappedValue(), false);
+    pushValuesToDspHost();
     mDSPHost->activeEngine().reset();
     prepareWorkingStorage(config);
     applyLayoutRules(config);

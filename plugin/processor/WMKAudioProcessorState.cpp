@@ -68,8 +68,11 @@ void WMKAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 void WMKAudioProcessor::applyRestoredHqMode()
 {
     ScopedLock const processing(getCallbackLock());
-    if (mDSPHost != nullptr)
-        mDSPHost->prepareHqMode(mParameters[kHqModeIndex]->getValue() == 1.0f);
+    if (mDSPHost == nullptr)
+        return;
+    if (!mDSPHost->hasProcessed())
+        pushValuesToDspHost();
+    mDSPHost->prepareHqMode(mParameters[kHqModeIndex]->getValue() == 1.0f);
 }
 
 void WMKAudioProcessor::handleAsyncUpdate()
