@@ -1,15 +1,30 @@
 #include "platform/vdsp/Transcendental.h"
 
 #include <cmath>
-#include <smmintrin.h>
+#include <immintrin.h>
 #include <sleef.h>
 
 // Every function runs whole SSE vectors over the body and one padded vector
 // over the tail, so an element's result never depends on where it sits in the
 // array. The hot functions use SLEEF's 1-ULP SSE4 variants.
+//
+// Where the processor has AVX-512, the hottest of them run their body through
+// SLEEF's AVX-512 variants built without fused multiply-adds: the same
+// algorithm, operation for operation, so each lane's result has the SSE4
+// variant's bits, at a quarter or less of the calls. sleef.h declares them only
+// when the whole file is built for AVX-512, so they are declared here.
+extern "C" {
+__m512d Sleef_expd8_u10avx512fnofma(__m512d);
+__m512 Sleef_atanf16_u10avx512fnofma(__m512);
+}
 
 namespace
 {
+
+bool const kWideLanes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+}();
 
 template <typename T>
 struct Sse;
@@ -125,6 +140,32 @@ void twoOutputs(T* first, T* second, T const* x, int const* count, Fn fn)
     copyOut(out, second + i, n - i);
 }
 
+/** Whole 512-bit vectors from the front of x; returns how many elements they took. */
+__attribute__((target("avx512f"))) int wideExp(double* y, double const* x, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm512_storeu_pd(y + i, Sleef_expd8_u10avx512fnofma(_mm512_loadu_pd(x + i)));
+    return i;
+}
+
+__attribute__((target("avx512f"))) int wideAtan(float* y, float const* x, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps(y + i, Sleef_atanf16_u10avx512fnofma(_mm512_loadu_ps(x + i)));
+    return i;
+}
+
+/** The wide body where the processor has it, then the SSE routine over what is left. */
+template <typename T, typename Wide, typename Fn>
+void unaryWide(T* y, T const* x, int const* count, Wide wide, Fn fn)
+{
+    int const done = kWideLanes ? wide(y, x, *count) : 0;
+    int const rest = *count - done;
+    unary(y + done, x + done, &rest, fn);
+}
+
 } // namespace
 
 namespace vdsp
@@ -136,12 +177,12 @@ void vvcosf(float* y, float const* x, int const* n) noexcept { unary(y, x, n, Sl
 void vvcos(double* y, double const* x, int const* n) noexcept { unary(y, x, n, Sleef_cosd2_u10sse4); }
 void vvsincosf(float* sine, float* cosine, float const* x, int const* n) noexcept { twoOutputs(sine, cosine, x, n, Sleef_sincosf4_u10sse4); }
 void vvsincos(double* sine, double* cosine, double const* x, int const* n) noexcept { twoOutputs(sine, cosine, x, n, Sleef_sincosd2_u10sse4); }
-void vvatanf(float* z, float const* x, int const* n) noexcept { unary(z, x, n, Sleef_atanf4_u10sse4); }
+void vvatanf(float* z, float const* x, int const* n) noexcept { unaryWide(z, x, n, wideAtan, Sleef_atanf4_u10sse4); }
 void vvatan(double* z, double const* x, int const* n) noexcept { unary(z, x, n, Sleef_atand2_u10sse4); }
 void vvatan2f(float* z, float const* y, float const* x, int const* n) noexcept { binary(z, y, x, n, Sleef_atan2f4_u10sse4); }
 void vvatan2(double* z, double const* y, double const* x, int const* n) noexcept { binary(z, y, x, n, Sleef_atan2d2_u10sse4); }
 void vvexpf(float* y, float const* x, int const* n) noexcept { unary(y, x, n, Sleef_expf4_u10sse4); }
-void vvexp(double* y, double const* x, int const* n) noexcept { unary(y, x, n, Sleef_expd2_u10sse4); }
+void vvexp(double* y, double const* x, int const* n) noexcept { unaryWide(y, x, n, wideExp, Sleef_expd2_u10sse4); }
 // glibc's scalar log beats SLEEF's SSE4 log here (measured at about 1.8x),
 // so the logarithms stay on libm.
 void vvlogf(float* y, float const* x, int const* n) noexcept

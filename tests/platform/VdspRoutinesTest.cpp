@@ -2,8 +2,11 @@
 #include "tests/vector/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sleef.h>
 
 #include <bit>
+#include <cstring>
+#include <initializer_list>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -734,6 +737,66 @@ TYPED_TEST(VdspMath, TailsMatchTheBodyAndStayInBounds)
     T untouched = 7;
     M::exp(&untouched, x.data(), &negative);
     EXPECT_EQ(untouched, T(7));
+}
+
+// Where the processor has wide vectors, exp and atan run most elements through a
+// wider variant of the same SLEEF algorithm; every element must keep the bits
+// of the SSE4 variant, whether it lands in the wide body or the narrow tail.
+template <typename Vec, typename T, typename Fn>
+std::vector<T> narrowReference(std::vector<T> const& x, Fn narrow)
+{
+    constexpr size_t lanes = sizeof(Vec) / sizeof(T);
+    std::vector<T> padded(x), out(x.size() + lanes);
+    padded.resize(x.size() + lanes, T(0));
+    for (size_t i = 0; i < x.size(); i += lanes)
+    {
+        Vec v;
+        std::memcpy(&v, padded.data() + i, sizeof v);
+        v = narrow(v);
+        std::memcpy(out.data() + i, &v, sizeof v);
+    }
+    out.resize(x.size());
+    return out;
+}
+
+template <typename T>
+std::vector<T> withSpecialValues(std::vector<T> v, std::initializer_list<T> specials)
+{
+    v.insert(v.begin() + 5, specials);
+    return v;
+}
+
+TEST(VdspWideBodies, KeepTheBitsOfTheNarrowVariant)
+{
+    constexpr double kInfD = std::numeric_limits<double>::infinity();
+    auto const expInputs = withSpecialValues(spread<double>(-750, 710, 1e-300, 700, true, 11),
+                                             {kInfD, -kInfD, 0.0, -0.0, 709.78, -745.1, 4.9e-324, 1e-17});
+    auto const atanInputs = withSpecialValues(spread<float>(-20, 20, 1e-38f, 1e38f, true, 12),
+                                              {kInf, -kInf, 0.0f, -0.0f, 1.0f, -1.0f, 1.4e-45f, 16777216.0f});
+    auto const expected = narrowReference<__m128d>(expInputs, Sleef_expd2_u10sse4);
+    auto const expectedAtan = narrowReference<__m128>(atanInputs, Sleef_atanf4_u10sse4);
+
+    // Every length up to two wide vectors and a bit, so each tail length is met.
+    for (int n = 0; n <= 37; ++n)
+    {
+        for (int start : {0, 3})
+        {
+            std::vector<double> out(static_cast<size_t>(n));
+            vdsp::vvexp(out.data(), expInputs.data() + start, &n);
+            EXPECT_TRUE(bitsEqual(std::vector<double>(expected.begin() + start, expected.begin() + start + n), out)) << "exp n " << n;
+            std::vector<float> outAtan(static_cast<size_t>(n));
+            vdsp::vvatanf(outAtan.data(), atanInputs.data() + start, &n);
+            EXPECT_TRUE(bitsEqual(std::vector<float>(expectedAtan.begin() + start, expectedAtan.begin() + start + n), outAtan)) << "atan n " << n;
+        }
+    }
+    int const all = static_cast<int>(expInputs.size());
+    std::vector<double> out(expInputs.size());
+    vdsp::vvexp(out.data(), expInputs.data(), &all);
+    EXPECT_TRUE(bitsEqual(expected, out));
+    int const allAtan = static_cast<int>(atanInputs.size());
+    std::vector<float> outAtan(atanInputs.size());
+    vdsp::vvatanf(outAtan.data(), atanInputs.data(), &allAtan);
+    EXPECT_TRUE(bitsEqual(expectedAtan, outAtan));
 }
 
 TYPED_TEST(VdspMath, InPlace)
