@@ -72,6 +72,11 @@ void QVLAbstractDSP::reset() noexcept
         child->reset();
 }
 
+void QVLAbstractDSP::resetInPlace() noexcept
+{
+    reset();
+}
+
 void QVLAbstractDSP::reservedHook2() noexcept {}
 
 void QVLAbstractDSP::onParameterLink(WMKMetaParameter*, WMKMetaParameter*) {}

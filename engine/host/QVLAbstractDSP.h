@@ -83,6 +83,13 @@ public:
     virtual void reservedHook1() noexcept;
     /** Resets every registered module in registration order, then markForReset, then the children. */
     virtual void reset() noexcept;
+    /**
+        Audio thread (the host's restart after a fault): resets as reset()
+        does but builds and allocates nothing. A part that reset() would build
+        for the first block comes as it does during playback. The default is
+        reset(), for engines whose reset builds nothing.
+    */
+    virtual void resetInPlace() noexcept;
     virtual void reservedHook2() noexcept;
     /** Called when a parameter linked to another by an engine-handled link changes. */
     virtual void onParameterLink(WMKMetaParameter* target, WMKMetaParameter* source);

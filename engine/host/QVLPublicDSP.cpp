@@ -243,9 +243,10 @@ void QVLPublicDSP::restartAfterNonFiniteOutput(uint32_t n) noexcept
     for (uint32_t c = 0; c < mOutput->numChannels; ++c)
         vQVL_vClr(mOutput->channels[c], n);
     // What produced it may hold it in its state: the engine and the converters
-    // start clean, the dry delay and the fades and gains carry on.
+    // start clean, the dry delay and the fades and gains carry on. Nothing is
+    // built here: a part the engine still waits for arrives as in playback.
     resetConverters();
-    mActiveDSP->reset();
+    mActiveDSP->resetInPlace();
 }
 
 void QVLPublicDSP::applyGain(QVLEasingFloat<float>& gain, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept

@@ -170,6 +170,11 @@ void QVL0047DSP::reset() noexcept
 {
     // A tape mode set before playback has its machine from the first block.
     mTape.prepareMode(tapeModeOfState());
+    QVL0047DSP::resetInPlace();
+}
+
+void QVL0047DSP::resetInPlace() noexcept
+{
     resetStages();
     // The registry, markForReset and the child engines.
     QVLAbstractDSP::reset();

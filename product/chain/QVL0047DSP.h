@@ -72,6 +72,8 @@ public:
     void process64(QVLAudioBuffer<double> const* input, QVLAudioBuffer<double>* output,
                    QVLAudioBuffer<double> const* auxInput, uint32_t numSamples, bool auxFlag) override;
     void reset() noexcept override;
+    /** As reset(), without bringing the tape mode's machine: a mode switch waiting for it completes when it comes. */
+    void resetInPlace() noexcept override;
     void markForReset() noexcept override;
 
     /** Turns this block's changed parameter values into smoother targets, stage records and chain-order requests. */
