@@ -97,6 +97,11 @@ int32_t QVLAbstractDSP::getLatencySamples() const noexcept
     return total;
 }
 
+std::optional<QVLAbstractDSP::Latency> QVLAbstractDSP::latencyWithFactor(uint32_t) const
+{
+    return std::nullopt;
+}
+
 void QVLAbstractDSP::reservedHook4() noexcept {}
 
 int32_t QVLAbstractDSP::reservedQuery() noexcept { return 0; }

@@ -83,12 +83,18 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
 
     // An engine holds far more before its first block than after it, so an
     // instance that a host has prepared but not run keeps only the engine of
-    // its state, and a switch builds the other one. With HQ off the HQ engine
-    // is built only for its latency, which sizes the dry delay, and first, so
-    // that the engine kept takes the memory it gives back.
-    uint32_t const hqLatencyWhenOff = hqOn ? 0 : engineLatency(*makeEngine(mHqFactor));
-
+    // its state, and a switch builds the other one. With HQ off only the HQ
+    // engine's latency is needed, which sizes the dry delay: the engine kept
+    // gives it when an engine of its kind was built for this configuration
+    // before, as the HQ engine then leaves no peak behind; otherwise the HQ
+    // engine is built for it and dropped.
     mActiveDSP = makeEngine(0);
+    uint32_t hqLatencyWhenOff = 0;
+    if (!hqOn)
+    {
+        auto const known = mActiveDSP->latencyWithFactor(mHqFactor);
+        hqLatencyWhenOff = engineLatency(known ? *known : makeEngine(mHqFactor)->latency());
+    }
     mActiveDSP->reset();
     mUpcomingDSP = mActiveDSP;
     if (hqOn)
@@ -152,8 +158,13 @@ std::shared_ptr<QVLAbstractDSP> QVLPublicDSP::makeEngine(uint32_t factor)
 
 uint32_t QVLPublicDSP::engineLatency(QVLAbstractDSP const& engine) const noexcept
 {
-    double const own = static_cast<double>(std::max(engine.getLatencySamples(), 0));
-    if (!engine.oversampled)
+    return engineLatency(engine.latency());
+}
+
+uint32_t QVLPublicDSP::engineLatency(QVLAbstractDSP::Latency latency) const noexcept
+{
+    double const own = static_cast<double>(std::max(latency.samples, 0));
+    if (!latency.oversampled)
         return static_cast<uint32_t>(own);
     return static_cast<uint32_t>(own / static_cast<double>(mHqFactor) + mResamplerLatency);
 }
