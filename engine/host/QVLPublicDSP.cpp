@@ -84,16 +84,25 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
     // An engine holds far more before its first block than after it, so an
     // instance that a host has prepared but not run keeps only the engine of
     // its state, and a switch builds the other one. With HQ off only the HQ
-    // engine's latency is needed, which sizes the dry delay: the engine kept
+    // engine's latency is needed, which sizes the dry delay. The engine kept
     // gives it when an engine of its kind was built for this configuration
-    // before, as the HQ engine then leaves no peak behind; otherwise the HQ
-    // engine is built for it and dropped.
+    // before, so no HQ engine leaves its peak behind. Otherwise the HQ engine
+    // is built for it alone, and the engine kept is built again after it, so
+    // that it takes the memory the HQ engine gives back.
     mActiveDSP = makeEngine(0);
     uint32_t hqLatencyWhenOff = 0;
     if (!hqOn)
     {
-        auto const known = mActiveDSP->latencyWithFactor(mHqFactor);
-        hqLatencyWhenOff = engineLatency(known ? *known : makeEngine(mHqFactor)->latency());
+        if (auto const known = mActiveDSP->latencyWithFactor(mHqFactor))
+        {
+            hqLatencyWhenOff = engineLatency(*known);
+        }
+        else
+        {
+            mActiveDSP.reset();
+            hqLatencyWhenOff = engineLatency(makeEngine(mHqFactor)->latency());
+            mActiveDSP = makeEngine(0);
+        }
     }
     mActiveDSP->reset();
     mUpcomingDSP = mActiveDSP;

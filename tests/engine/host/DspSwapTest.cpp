@@ -146,7 +146,7 @@ TEST(DspSwap, AnEngineThatKnowsTheHqLatencySparesBuildingItForTheDryDelay)
         options->hqLatency = 40;
         options->knowsHqLatency = knows;
         QVLPublicDSP host(testConfig(rate), false, testEngineFactory(options));
-        EXPECT_EQ(options->built.load(), knows ? 1 : 2);
+        EXPECT_EQ(options->built.load(), knows ? 1 : 3) << "else the HQ engine, then the kept one again";
         EXPECT_EQ(options->alive.load(), 1);
 
         host.prepareHqMode(true);
