@@ -72,6 +72,11 @@ void QVLAbstractDSP::reset() noexcept
         child->reset();
 }
 
+void QVLAbstractDSP::resetInPlace() noexcept
+{
+    reset();
+}
+
 void QVLAbstractDSP::reservedHook2() noexcept {}
 
 void QVLAbstractDSP::onParameterLink(WMKMetaParameter*, WMKMetaParameter*) {}
@@ -90,6 +95,11 @@ int32_t QVLAbstractDSP::getLatencySamples() const noexcept
     for (auto const& child : children)
         total += child->getLatencySamples();
     return total;
+}
+
+std::optional<QVLAbstractDSP::Latency> QVLAbstractDSP::latencyWithFactor(uint32_t) const
+{
+    return std::nullopt;
 }
 
 void QVLAbstractDSP::reservedHook4() noexcept {}

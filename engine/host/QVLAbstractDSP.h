@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class WMKMetaParameter;
@@ -48,6 +49,15 @@ public:
         std::vector<int32_t> inputChannelTypes;
         /** The host framework's wrapper type 1..8, 0 outside that range. */
         int32_t wrapperType = 0;
+
+        bool operator==(HostConfig const&) const = default;
+    };
+
+    /** An engine's latency as the DSP host reads it: its own at its own rate, and whether it runs oversampled. */
+    struct Latency
+    {
+        int32_t samples = 0;
+        bool oversampled = false;
     };
 
     /** A change-tracked parameter value; `previous` is the value before the latest change of this block. */
@@ -83,12 +93,27 @@ public:
     virtual void reservedHook1() noexcept;
     /** Resets every registered module in registration order, then markForReset, then the children. */
     virtual void reset() noexcept;
+    /**
+        Audio thread (the host's restart after a fault): resets as reset()
+        does but builds and allocates nothing. A part that reset() would build
+        for the first block comes as it does during playback. The default is
+        reset(), for engines whose reset builds nothing.
+    */
+    virtual void resetInPlace() noexcept;
     virtual void reservedHook2() noexcept;
     /** Called when a parameter linked to another by an engine-handled link changes. */
     virtual void onParameterLink(WMKMetaParameter* target, WMKMetaParameter* source);
     virtual int32_t getTotalLatencySamples() const noexcept;
     /** Own latency plus the children's, at the engine's own rate. */
     virtual int32_t getLatencySamples() const noexcept;
+    /** getLatencySamples() and oversampled. */
+    Latency latency() const noexcept { return {getLatencySamples(), oversampled}; }
+    /**
+        Thread that builds engines: the latency an engine of this kind built
+        for this host configuration with factor has, when it is known without
+        building one. None by default.
+    */
+    virtual std::optional<Latency> latencyWithFactor(uint32_t factor) const;
     virtual void reservedHook4() noexcept;
     virtual int32_t reservedQuery() noexcept;
     /** Follows the meter transport's attached flag; a real-time start of playback marks for reset. */

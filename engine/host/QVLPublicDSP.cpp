@@ -83,12 +83,27 @@ QVLPublicDSP::QVLPublicDSP(QVLAbstractDSP::HostConfig const& config, bool hqOn, 
 
     // An engine holds far more before its first block than after it, so an
     // instance that a host has prepared but not run keeps only the engine of
-    // its state, and a switch builds the other one. With HQ off the HQ engine
-    // is built only for its latency, which sizes the dry delay, and first, so
-    // that the engine kept takes the memory it gives back.
-    uint32_t const hqLatencyWhenOff = hqOn ? 0 : engineLatency(*makeEngine(mHqFactor));
-
+    // its state, and a switch builds the other one. With HQ off only the HQ
+    // engine's latency is needed, which sizes the dry delay. The engine kept
+    // gives it when an engine of its kind was built for this configuration
+    // before, so no HQ engine leaves its peak behind. Otherwise the HQ engine
+    // is built for it alone, and the engine kept is built again after it, so
+    // that it takes the memory the HQ engine gives back.
     mActiveDSP = makeEngine(0);
+    uint32_t hqLatencyWhenOff = 0;
+    if (!hqOn)
+    {
+        if (auto const known = mActiveDSP->latencyWithFactor(mHqFactor))
+        {
+            hqLatencyWhenOff = engineLatency(*known);
+        }
+        else
+        {
+            mActiveDSP.reset();
+            hqLatencyWhenOff = engineLatency(makeEngine(mHqFactor)->latency());
+            mActiveDSP = makeEngine(0);
+        }
+    }
     mActiveDSP->reset();
     mUpcomingDSP = mActiveDSP;
     if (hqOn)
@@ -152,8 +167,13 @@ std::shared_ptr<QVLAbstractDSP> QVLPublicDSP::makeEngine(uint32_t factor)
 
 uint32_t QVLPublicDSP::engineLatency(QVLAbstractDSP const& engine) const noexcept
 {
-    double const own = static_cast<double>(std::max(engine.getLatencySamples(), 0));
-    if (!engine.oversampled)
+    return engineLatency(engine.latency());
+}
+
+uint32_t QVLPublicDSP::engineLatency(QVLAbstractDSP::Latency latency) const noexcept
+{
+    double const own = static_cast<double>(std::max(latency.samples, 0));
+    if (!latency.oversampled)
         return static_cast<uint32_t>(own);
     return static_cast<uint32_t>(own / static_cast<double>(mHqFactor) + mResamplerLatency);
 }
@@ -243,9 +263,10 @@ void QVLPublicDSP::restartAfterNonFiniteOutput(uint32_t n) noexcept
     for (uint32_t c = 0; c < mOutput->numChannels; ++c)
         vQVL_vClr(mOutput->channels[c], n);
     // What produced it may hold it in its state: the engine and the converters
-    // start clean, the dry delay and the fades and gains carry on.
+    // start clean, the dry delay and the fades and gains carry on. Nothing is
+    // built here: a part the engine still waits for arrives as in playback.
     resetConverters();
-    mActiveDSP->reset();
+    mActiveDSP->resetInPlace();
 }
 
 void QVLPublicDSP::applyGain(QVLEasingFloat<float>& gain, QVLAudioBuffer<float>& buffer, uint32_t n) noexcept

@@ -194,6 +194,8 @@ private:
 
     std::shared_ptr<QVLAbstractDSP> makeEngine(uint32_t factor);
     uint32_t engineLatency(QVLAbstractDSP const& engine) const noexcept;
+    /** An engine's latency in host samples. */
+    uint32_t engineLatency(QVLAbstractDSP::Latency latency) const noexcept;
     void resetConverters() noexcept;
     void processCore(uint32_t n, bool auxFlag);
     /** Silences the block just written and resets the engine and the converters (audio thread, allocates nothing). */

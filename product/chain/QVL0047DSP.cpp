@@ -59,6 +59,7 @@ QVL0047DSP::QVL0047DSP(HostConfig const& hostConfiguration, uint32_t factor)
     setUpChainFader();
     checkTapeLatencies();
     assignLatency();
+    latencies().record(hostConfig, oversamplingFactor, latency());
     mTube.awaitWhile(&nonRealtime);
     for (auto* equaliser : {mFilterStage.tiltEqualiser->equaliser.get(), mEmphasis.preEqualiser->equaliser.get()})
         equaliser->awaitDesignsWhile(&nonRealtime);
@@ -66,6 +67,18 @@ QVL0047DSP::QVL0047DSP(HostConfig const& hostConfiguration, uint32_t factor)
 }
 
 QVL0047DSP::~QVL0047DSP() = default;
+
+// The stages' latencies follow from the configuration and the factor alone.
+QVLEngineLatencyMemo& QVL0047DSP::latencies() noexcept
+{
+    static QVLEngineLatencyMemo memo;
+    return memo;
+}
+
+std::optional<QVLAbstractDSP::Latency> QVL0047DSP::latencyWithFactor(uint32_t factor) const
+{
+    return latencies().find(hostConfig, factor);
+}
 
 float QVL0047DSP::snapParameterValue(uint32_t index, float plain) noexcept
 {
@@ -170,6 +183,11 @@ void QVL0047DSP::reset() noexcept
 {
     // A tape mode set before playback has its machine from the first block.
     mTape.prepareMode(tapeModeOfState());
+    QVL0047DSP::resetInPlace();
+}
+
+void QVL0047DSP::resetInPlace() noexcept
+{
     resetStages();
     // The registry, markForReset and the child engines.
     QVLAbstractDSP::reset();

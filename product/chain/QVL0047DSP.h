@@ -5,6 +5,7 @@
 #include "product/tape/QVL0047GainTrack.h"
 #include "product/chain/QVL0047Opto.h"
 #include "engine/host/QVLAbstractDSP.h"
+#include "engine/host/QVLEngineLatencyMemo.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
 #include "dsp/smoothing/QVLEasingFloat.h"
 #include "dsp/switching/QVLFaded.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 /**
@@ -72,7 +74,11 @@ public:
     void process64(QVLAudioBuffer<double> const* input, QVLAudioBuffer<double>* output,
                    QVLAudioBuffer<double> const* auxInput, uint32_t numSamples, bool auxFlag) override;
     void reset() noexcept override;
+    /** As reset(), without bringing the tape mode's machine: a mode switch waiting for it completes when it comes. */
+    void resetInPlace() noexcept override;
     void markForReset() noexcept override;
+    /** Known once an engine was built for this configuration with factor, in this process. */
+    std::optional<Latency> latencyWithFactor(uint32_t factor) const override;
 
     /** Turns this block's changed parameter values into smoother targets, stage records and chain-order requests. */
     void updateParameters();
@@ -106,6 +112,8 @@ public:
     QVL0047Emphasis mEmphasis;
 
 private:
+    /** The latencies of the engines built in this process. */
+    static QVLEngineLatencyMemo& latencies() noexcept;
     uint32_t tapeLatency() const noexcept;
     void checkTapeLatencies() const;
     uint32_t checkedSaturatorLatency() const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -356,7 +357,11 @@ TEST_P(BuiltPlugin, ReportsTheLatencyChangeOfAnHqSwap)
     hostedParameter(plugin(), 43)->setValueNotifyingHost(1.0f);
     reference.getParameters()[43]->setValueNotifyingHost(1.0f);
     auto const swapped = [](juce::AudioProcessor& p, int latency) { return p.getLatencySamples() != latency; };
-    for (int block = 0; block < 400 && !(swapped(plugin(), before) && swapped(reference, before)); ++block)
+    // The work thread builds the HQ engines at its own pace: on a busy machine that takes long.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int block = 0;
+         std::chrono::steady_clock::now() < deadline && !(swapped(plugin(), before) && swapped(reference, before));
+         ++block)
     {
         auto a = sineBlock(block * kBlock);
         auto b = a;

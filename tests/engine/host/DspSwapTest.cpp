@@ -131,6 +131,40 @@ TEST(DspSwap, ChangeWhileNotPlayingSwapsAtOnce)
         }
 }
 
+// With HQ off the host needs the HQ engine's latency only to size its dry
+// delay. An engine that knows it spares the host building the HQ engine to
+// learn it, and after a switch to HQ the dry path is as long as that
+// engine's latency either way.
+TEST(DspSwap, AnEngineThatKnowsTheHqLatencySparesBuildingItForTheDryDelay)
+{
+    for (bool knows : {false, true})
+    {
+        SCOPED_TRACE(knows ? "known" : "built for it");
+        double const rate = 48000.0;
+        auto options = std::make_shared<TestEngineOptions>();
+        options->hostRateLatency = 0;
+        options->hqLatency = 40;
+        options->knowsHqLatency = knows;
+        QVLPublicDSP host(testConfig(rate), false, testEngineFactory(options));
+        EXPECT_EQ(options->built.load(), knows ? 1 : 3) << "else the HQ engine, then the kept one again";
+        EXPECT_EQ(options->alive.load(), 1);
+
+        host.prepareHqMode(true);
+        ASSERT_TRUE(host.isHqActive());
+        uint32_t const latency = host.getLatencySamples();
+        ASSERT_GT(latency, 0u);
+        host.setParameter(0, 0.0f, false); // master off: the dry path alone after its fade
+        auto input = sineSignal(2, 64 * 100, rate);
+        auto out = runHost(host, input, 2, 64);
+        size_t const settled = 2 * static_cast<size_t>(std::ceil(rate / 20.0)) + 128;
+        float error = 0.0f;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (size_t i = settled; i < input.length(); ++i)
+                error = std::max(error, std::abs(out.data[c][i] - input.data[c][i - latency]));
+        EXPECT_LT(error, 1e-6f);
+    }
+}
+
 // In real time the change that comes with the first block cannot build on
 // the calling thread, the audio thread: the engine is built on the work
 // thread and swapped in at silence, as in playback. Once a block has run,

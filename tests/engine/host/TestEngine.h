@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -27,6 +28,8 @@ struct TestEngineOptions
     bool sanitize = false;
     std::atomic<bool> throwAtHostRate{false};
     std::atomic<bool> throwWithFactor{false};
+    /** An engine answers latencyWithFactor() with the latency an engine built with that factor has. */
+    bool knowsHqLatency = false;
     /** The next block leaves the engine's state broken: it puts out NaN until it is reset. */
     std::atomic<bool> breakState{false};
 
@@ -104,6 +107,15 @@ public:
     }
 
     void markForReset() noexcept override { ++resetMarks; }
+
+    std::optional<Latency> latencyWithFactor(uint32_t factor) const override
+    {
+        if (!options->knowsHqLatency || factor == 0)
+            return std::nullopt;
+        uint32_t const own = options->hqLatency;
+        uint32_t const pad = options->sanitize && factor >= 2 ? own % factor : 0;
+        return Latency{static_cast<int32_t>(own + pad), true};
+    }
 
     std::shared_ptr<TestEngineOptions> options;
     QVLAudioBuffer<float> scratch;

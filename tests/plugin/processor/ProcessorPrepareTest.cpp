@@ -231,7 +231,8 @@ TEST_F(PrepareTest, AChangedConfigurationReplacesTheHostAndPublishesIt)
         EXPECT_EQ(options->alive.load(), 1); // the new host's engine
         {
             std::lock_guard<std::mutex> lock(options->mutex);
-            EXPECT_EQ(options->destroyedOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+            // The old host's engine, and the new host's engines built only to learn the HQ latency by.
+            EXPECT_EQ(options->destroyedOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
         }
         EXPECT_EQ(processor->getLatencySamples(), static_cast<int>(c.newLatency));
         EXPECT_EQ(ears.latencyChanges, c.latencyNotifications);
