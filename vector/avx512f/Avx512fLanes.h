@@ -104,13 +104,31 @@ struct Lanes<float, A, 512>
         return ((m[0] + m[1]) + (m[2] + m[3])) + ((m[4] + m[5]) + (m[6] + m[7]));
     }
 
-    /** Lane o: sumLanes of sums[o]. */
+    /**
+        Lane o: sumLanes of sums[o], as a tree over all sixteen at once. Each
+        level adds the same pairs in the same order as sumLanes (lanes k and
+        k + 8, then neighbours, then neighbouring pairs, then the two halves),
+        two to four sums sharing a vector; a last permutation puts sum o in
+        lane o.
+    */
     static Vec sumLanesOf(Vec const (&sums)[16])
     {
-        alignas(64) float lane[16];
-        for (unsigned o = 0; o < 16; ++o)
-            lane[o] = sumLanes(sums[o]);
-        return _mm512_load_ps(lane);
+        Vec folded[8];
+        for (unsigned k = 0; k < 8; ++k)
+            folded[k] = _mm512_add_ps(_mm512_shuffle_f32x4(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                      _mm512_shuffle_f32x4(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+        Vec pairs[4];
+        for (unsigned k = 0; k < 4; ++k)
+            pairs[k] = _mm512_add_ps(_mm512_shuffle_ps(folded[2 * k], folded[2 * k + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_ps(folded[2 * k], folded[2 * k + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        Vec quads[2];
+        for (unsigned k = 0; k < 2; ++k)
+            quads[k] = _mm512_add_ps(_mm512_shuffle_ps(pairs[2 * k], pairs[2 * k + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_ps(pairs[2 * k], pairs[2 * k + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        // Lanes hold the sums of 0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15.
+        Vec const whole = _mm512_add_ps(_mm512_shuffle_f32x4(quads[0], quads[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm512_shuffle_f32x4(quads[0], quads[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm512_permutexvar_ps(_mm512_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15), whole);
     }
 
     static Vec reversed(Vec v) { return _mm512_permutexvar_ps(_mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v); }
@@ -223,12 +241,21 @@ struct Lanes<double, A, 512>
         return (m[0] + m[1]) + (m[2] + m[3]);
     }
 
+    /** Lane o: sumLanes of sums[o], as a tree over all eight with sumLanes' pairs and order (see the float form). */
     static Vec sumLanesOf(Vec const (&sums)[8])
     {
-        alignas(64) double lane[8];
-        for (unsigned o = 0; o < 8; ++o)
-            lane[o] = sumLanes(sums[o]);
-        return _mm512_load_pd(lane);
+        Vec folded[4];
+        for (unsigned k = 0; k < 4; ++k)
+            folded[k] = _mm512_add_pd(_mm512_shuffle_f64x2(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                      _mm512_shuffle_f64x2(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+        Vec pairs[2];
+        for (unsigned k = 0; k < 2; ++k)
+            pairs[k] = _mm512_add_pd(_mm512_unpacklo_pd(folded[2 * k], folded[2 * k + 1]),
+                                     _mm512_unpackhi_pd(folded[2 * k], folded[2 * k + 1]));
+        // Lanes hold the sums of 0, 2, 1, 3, 4, 6, 5, 7.
+        Vec const whole = _mm512_add_pd(_mm512_shuffle_f64x2(pairs[0], pairs[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm512_shuffle_f64x2(pairs[0], pairs[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm512_permutexvar_pd(_mm512_setr_epi64(0, 2, 1, 3, 4, 6, 5, 7), whole);
     }
 
     static Vec reversed(Vec v) { return _mm512_permutexvar_pd(_mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v); }
