@@ -144,20 +144,28 @@ struct Lanes<float, A, 512>
 
     /**
         Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last,
-        q = last where atLast is set. The entries at q are one gather with 32-bit
-        indices; those after them two 8-lane gathers with the indices widened to
-        64 bits.
+        q = last where atLast is set. Both come from one 64-bit read per lane:
+        the pair T[p], T[p + 1] at p = min(q, last − 1), two 8-lane gathers in
+        all, which never reads past T[last]. Where q passed p (q = last) both
+        entries are the pair's second. A one-entry table has T[0] alone.
     */
     static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
     {
+        if (last == 0)
+        {
+            below = above = _mm512_set1_ps(table[0]);
+            return;
+        }
         __m512i const lastIndex = _mm512_set1_epi32(static_cast<int>(last));
         __mmask16 const atEnd = _mm512_cmplt_epi32_mask(bits(atLast), _mm512_setzero_si512());
         __m512i const q = _mm512_mask_blend_epi32(atEnd, _mm512_cvttps_epi32(whole), lastIndex);
-        __m512i const next = _mm512_min_epu32(_mm512_add_epi32(q, _mm512_set1_epi32(1)), lastIndex);
-        below = _mm512_i32gather_ps(q, table, 4);
-        __m256 const low = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(next)), table, 4);
-        __m256 const high = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(next, 1)), table, 4);
-        above = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)), _mm256_castps_pd(high), 1));
+        __m512i const p = _mm512_min_epu32(q, _mm512_set1_epi32(static_cast<int>(last - 1)));
+        Vec const low = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_castsi512_si256(p), table, 4));
+        Vec const high = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_extracti64x4_epi64(p, 1), table, 4));
+        Vec const firsts = _mm512_permutex2var_ps(low, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), high);
+        Vec const seconds = _mm512_permutex2var_ps(low, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), high);
+        below = _mm512_mask_blend_ps(_mm512_cmpgt_epu32_mask(q, p), firsts, seconds);
+        above = seconds;
     }
 
 private:
