@@ -84,8 +84,10 @@ public:
 private:
     explicit FftPlans(Length log2n) noexcept;
     bool allocateBuffers() noexcept;
-    void forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept;
-    T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept;
+    void forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic) noexcept;
+    T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia, T* destination = nullptr) noexcept;
+    /** Whether the plans, made on the work buffers, may run on p instead. */
+    bool runsOn(T const* p) const noexcept;
     bool acquirePlans() noexcept;
 
     Length mMaxLog2n;
