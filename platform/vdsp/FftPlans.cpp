@@ -257,7 +257,7 @@ bool FftPlans<T>::runsOn(T const* p) const noexcept
 }
 
 template <typename T>
-void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept
+void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split const& out, T scale) noexcept
 {
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
@@ -265,24 +265,24 @@ void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split cons
     // The transform reads an aligned signal where it lies rather than a copy of it.
     if (log2n < kRealPlansFrom && runsOn(signal))
     {
-        forwardOfSignal(log2n, const_cast<T*>(signal), out, 1);
+        forwardOfSignal(log2n, const_cast<T*>(signal), out, 1, scale);
         return;
     }
     std::copy_n(signal, Length(1) << log2n, mSignal);
-    forwardOfSignal(log2n, mSignal, out, 1);
+    forwardOfSignal(log2n, mSignal, out, 1, scale);
 }
 
 // signal holds the real signal's even/odd pairs: the work buffer, or the
 // caller's own for the complex plans, which do not write to their input.
 template <typename T>
-void FftPlans<T>::forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic) noexcept
+void FftPlans<T>::forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic, T scale) noexcept
 {
     Length half = Length(1) << (log2n - 1);
     auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     if (log2n >= kRealPlansFrom)
     {
         Api::execute(mSizes[log2n]->realToBins, signal, spectrum);
-        realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic);
+        realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic, scale);
         return;
     }
     Api::execute(mSizes[log2n - 1]->forward, reinterpret_cast<typename Api::Complex*>(signal), spectrum);
@@ -290,10 +290,10 @@ void FftPlans<T>::forwardOfSignal(Length log2n, T* signal, Split const& out, Str
     if constexpr (std::is_same_v<T, float>)
         if (ic == 1 && mAvx)
         {
-            realspectrum::packForwardAvx(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp);
+            realspectrum::packForwardAvx(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, scale);
             return;
         }
-    realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic);
+    realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic, scale);
 }
 
 template <typename T>

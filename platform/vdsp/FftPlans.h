@@ -58,8 +58,12 @@ public:
     /** Packed half spectrum to the unnormalised real inverse, stored even/odd. */
     void realInverse(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic) noexcept;
 
-    /** realForward of a real signal of 2^log2n samples given in order, the even/odd split it would have made skipped. */
-    void realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept;
+    /**
+        realForward of a real signal of 2^log2n samples given in order, the
+        even/odd split it would have made skipped; every packed value is
+        multiplied by scale as it is stored.
+    */
+    void realForwardFromPairs(Length log2n, T const* signal, Split const& out, T scale = T(1)) noexcept;
     /** realInverse stored as the real signal in order, the even/odd split and its undoing skipped. */
     void realInverseToPairs(Length log2n, Split const& in, T* signal) noexcept;
     /** Complex DFT of 2^log2n points; the inverse is unnormalised. */
@@ -84,7 +88,7 @@ public:
 private:
     explicit FftPlans(Length log2n) noexcept;
     bool allocateBuffers() noexcept;
-    void forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic) noexcept;
+    void forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic, T scale = T(1)) noexcept;
     T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia, T* destination = nullptr) noexcept;
     /** Whether the plans, made on the work buffers, may run on p instead. */
     bool runsOn(T const* p) const noexcept;
