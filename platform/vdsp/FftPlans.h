@@ -27,7 +27,10 @@ namespace vdsp
     arrays have any alignment and any distance between their halves, which
     FFTW's plans may not assume. Each transform therefore gathers its input
     into the signal buffer, runs one plan and scatters the result, so
-    a transform may run in place. Real transforms of n points mostly run as
+    a transform may run in place. The one exception is an in-order real
+    signal (or inverse destination) with the alignment the plans were made
+    on: a complex plan reads (or writes) it where it lies, without the copy,
+    and leaves the input as it was. Real transforms of n points mostly run as
     complex ones of n/2 points with a butterfly of our own (RealSpectrum.h):
     FFTW's estimated complex plans are much faster than its real ones, and the
     even/odd split the callers hand over is already the complex view. Large
