@@ -16,14 +16,14 @@ namespace
 // platform's even/odd view of N/2 pairs; the transforms take and give it in
 // order.
 
-void realForward(vdsp::FFTSetup setup, float const* in, vdsp::SplitComplex* z, uint32_t log2n)
+void realForward(vdsp::FFTSetup setup, float const* in, vdsp::SplitComplex const* z, uint32_t log2n, float scale)
 {
-    vdsp::fft_zript_pairs(setup, in, z, log2n);
+    vdsp::fft_zript_pairs(setup, in, z, log2n, scale);
 }
 
-void realForward(vdsp::FFTSetupD setup, double const* in, vdsp::SplitComplexD* z, uint32_t log2n)
+void realForward(vdsp::FFTSetupD setup, double const* in, vdsp::SplitComplexD const* z, uint32_t log2n, double scale)
 {
-    vdsp::fft_zriptD_pairs(setup, in, z, log2n);
+    vdsp::fft_zriptD_pairs(setup, in, z, log2n, scale);
 }
 
 void realInverse(vdsp::FFTSetup setup, vdsp::SplitComplex const* in, float* out, uint32_t log2n)
@@ -153,10 +153,9 @@ template <typename T>
 void QVLFFTConvolver<T>::forwardTransform(T* re, T* im) noexcept
 {
     FFTData& f = *forward;
-    realForward(f.mSetup, timeBlock.data(), &f.mSplit, f.mLog2N);
-    // The platform's real transform is twice the DFT.
-    vQVL_vsMul(f.mSplit.realp, static_cast<T>(0.5), re, hop);
-    vQVL_vsMul(f.mSplit.imagp, static_cast<T>(0.5), im, hop);
+    // The platform's real transform is twice the DFT; the halving is done as the spectrum is stored.
+    typename FFTData::Split const spectrum {re, im};
+    realForward(f.mSetup, timeBlock.data(), &spectrum, f.mLog2N, static_cast<T>(0.5));
 }
 
 template <typename T>

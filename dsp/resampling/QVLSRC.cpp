@@ -300,7 +300,7 @@ void QVLSRC<T>::sizeBuffers(uint32_t* sourceLength, uint32_t* destLength)
 
     auto const ceilRatio = static_cast<uint32_t>(std::ceil(ratio));
     stagingSource = std::make_unique<QVLAudioBuffer<T>>(numChannels, maxSourceLength);
-    mSourceCirc = std::make_unique<QVLCircularBuffer<T>>(numChannels, history + maxSourceLength + ceilRatio, false);
+    mSourceCirc = std::make_unique<QVLCompactingFifo<T>>(numChannels, history + maxSourceLength + ceilRatio);
     mSourceCirc->writeValue(static_cast<T>(0), history);
     outputCapacity = ceilRatio + maxDestLength;
     stagingOutput = std::make_unique<QVLAudioBuffer<T>>(numChannels, outputCapacity);
@@ -450,7 +450,7 @@ template <typename T>
 uint32_t QVLSRC<T>::processDown(QVLAudioBuffer<float>& output) noexcept
 {
     uint32_t const R = wholeRatio();
-    QVLCircularBuffer<T>& ring = *mSourceCirc;
+    QVLCompactingFifo<T>& ring = *mSourceCirc;
     int64_t const c = (static_cast<int64_t>(ring.fill) - kernelLength) / R;
     if (c < 1)
         return 0;
@@ -484,7 +484,7 @@ uint32_t QVLSRC<T>::processDown(QVLAudioBuffer<float>& output) noexcept
 template <typename T>
 uint32_t QVLSRC<T>::processPolyphase(QVLAudioBuffer<float>& output) noexcept
 {
-    QVLCircularBuffer<T>& ring = *mSourceCirc;
+    QVLCompactingFifo<T>& ring = *mSourceCirc;
     uint64_t const S = sourceCount;
     uint64_t const U = outputCount;
     double const e = std::ceil((static_cast<double>(P) * (static_cast<double>(S) + ring.fill) - kernelLength -

@@ -2,7 +2,7 @@
 
 #include "vector/QVLArray.h"
 #include "dsp/buffers/QVLAudioBuffer.h"
-#include "dsp/buffers/QVLCircularBuffer.h"
+#include "dsp/buffers/QVLCompactingFifo.h"
 #include "dsp/fir/QVLFFTConvolver.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@
     Set-up designs a Kaiser-windowed sinc low-pass from a quality preset and
     the two rates. Whole ratios run as zero-stuffing through an FFT convolver
     (up) or as strided dot products (down); other rational ratios P/Q run as a
-    polyphase filter. Input waits in a ring that always keeps the filter's
+    polyphase filter. Input waits in a FIFO that always keeps the filter's
     history in front of the new samples, so blocks of any length up to
     maxSourceLength may be passed. T is the internal precision: the double
     form converts float input and output on the way in and out.
@@ -106,7 +106,7 @@ private:
     uint32_t processPolyphase(QVLAudioBuffer<float>& output) noexcept;
     void writeZeros(QVLAudioBuffer<float>& output, uint32_t count) noexcept;
 
-    std::unique_ptr<QVLCircularBuffer<T>> mSourceCirc;
+    std::unique_ptr<QVLCompactingFifo<T>> mSourceCirc;
     std::unique_ptr<QVLAudioBuffer<T>> stagingSource;
     std::unique_ptr<QVLAudioBuffer<T>> stagingOutput;
     QVLArray<T> polyphaseScratch;

@@ -86,14 +86,14 @@ void fft_zroptD(FFTSetupD setup, SplitComplexD const* a, Stride ia, SplitComplex
     realTransform(setup, a, ia, c, ic, log2n, direction);
 }
 
-void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n) noexcept
+void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n, float scale) noexcept
 {
-    setup->realForwardFromPairs(log2n, signal, *c);
+    setup->realForwardFromPairs(log2n, signal, *c, scale);
 }
 
-void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n) noexcept
+void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n, double scale) noexcept
 {
-    setup->realForwardFromPairs(log2n, signal, *c);
+    setup->realForwardFromPairs(log2n, signal, *c, scale);
 }
 
 void fft_zropt_pairs(FFTSetup setup, SplitComplex const* a, float* signal, Length log2n) noexcept

@@ -67,10 +67,11 @@ void fft_zroptD(FFTSetupD setup, SplitComplexD const* a, Stride ia, SplitComplex
 /**
     fft_zript of a real signal of 2^log2n samples given in order: the same
     spectrum as ctoz into c's pairs followed by fft_zript, without the split
-    copy. c receives the packed spectrum.
+    copy. c receives the packed spectrum, each value multiplied by scale as
+    it is stored: the bits of a separate scaling pass afterwards.
 */
-void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n) noexcept;
-void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n) noexcept;
+void fft_zript_pairs(FFTSetup setup, float const* signal, SplitComplex const* c, Length log2n, float scale = 1.0f) noexcept;
+void fft_zriptD_pairs(FFTSetupD setup, double const* signal, SplitComplexD const* c, Length log2n, double scale = 1.0) noexcept;
 
 /** The inverse fft_zropt from a, stored as the real signal in order: the same samples as fft_zropt followed by ztoc. */
 void fft_zropt_pairs(FFTSetup setup, SplitComplex const* a, float* signal, Length log2n) noexcept;

@@ -244,40 +244,56 @@ void FftPlans<T>::realForward(Length log2n, Split const& in, Stride ia, Split co
     if (log2n == 0 || log2n > mMaxLog2n)
         return; // a real signal of one sample has an empty packed spectrum
     interleave<T>(in.realp, in.imagp, ia, mSignal, Length(1) << (log2n - 1));
-    forwardOfSignal(log2n, out, ic);
+    forwardOfSignal(log2n, mSignal, out, ic);
+}
+
+// FFTW's new-array execute accepts any arrays with the alignment of the ones
+// the plan was made on; the complex plans are out of place and leave their
+// input as it was.
+template <typename T>
+bool FftPlans<T>::runsOn(T const* p) const noexcept
+{
+    return Api::alignmentOf(const_cast<T*>(p)) == Api::alignmentOf(mSignal);
 }
 
 template <typename T>
-void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept
+void FftPlans<T>::realForwardFromPairs(Length log2n, T const* signal, Split const& out, T scale) noexcept
 {
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
         return;
+    // The transform reads an aligned signal where it lies rather than a copy of it.
+    if (log2n < kRealPlansFrom && runsOn(signal))
+    {
+        forwardOfSignal(log2n, const_cast<T*>(signal), out, 1, scale);
+        return;
+    }
     std::copy_n(signal, Length(1) << log2n, mSignal);
-    forwardOfSignal(log2n, out, 1);
+    forwardOfSignal(log2n, mSignal, out, 1, scale);
 }
 
-// The signal buffer holds the real signal's even/odd pairs.
+// signal holds the real signal's even/odd pairs: the work buffer, or the
+// caller's own for the complex plans, which do not write to their input.
 template <typename T>
-void FftPlans<T>::forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept
+void FftPlans<T>::forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic, T scale) noexcept
 {
     Length half = Length(1) << (log2n - 1);
     auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
     if (log2n >= kRealPlansFrom)
     {
-        Api::execute(mSizes[log2n]->realToBins, mSignal, spectrum);
-        realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic);
+        Api::execute(mSizes[log2n]->realToBins, signal, spectrum);
+        realspectrum::packFromBins<T>(mSpectrum, half, out.realp, out.imagp, ic, scale);
         return;
     }
-    Api::execute(mSizes[log2n - 1]->forward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
+    Api::execute(mSizes[log2n - 1]->forward, reinterpret_cast<typename Api::Complex*>(signal), spectrum);
     SizePlans const& size = *mSizes[log2n];
     if constexpr (std::is_same_v<T, float>)
         if (ic == 1 && mAvx)
         {
-            realspectrum::packForwardAvx(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp);
+            realspectrum::packForwardAvx(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, scale);
             return;
         }
-    realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic);
+    realspectrum::packForward<T>(mSpectrum, half, size.cosines, size.sines, out.realp, out.imagp, ic, scale);
 }
 
 template <typename T>
@@ -295,12 +311,17 @@ void FftPlans<T>::realInverseToPairs(Length log2n, Split const& in, T* signal) n
     assert(log2n <= mMaxLog2n);
     if (log2n == 0 || log2n > mMaxLog2n)
         return;
-    std::copy_n(inverseIntoBuffer(log2n, in, 1), Length(1) << log2n, signal);
+    // The transform writes an aligned destination directly rather than through the work buffer.
+    T* const direct = log2n < kRealPlansFrom && runsOn(signal) ? signal : nullptr;
+    T const* const pairs = inverseIntoBuffer(log2n, in, 1, direct);
+    if (pairs != signal)
+        std::copy_n(pairs, Length(1) << log2n, signal);
 }
 
-// Returns the work buffer that holds the inverse's even/odd pairs.
+// Returns the buffer that holds the inverse's even/odd pairs: destination
+// where one is given (complex plans only), otherwise a work buffer.
 template <typename T>
-T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept
+T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia, T* destination) noexcept
 {
     Length half = Length(1) << (log2n - 1);
     auto* spectrum = reinterpret_cast<typename Api::Complex*>(mSpectrum);
@@ -318,8 +339,10 @@ T const* FftPlans<T>::inverseIntoBuffer(Length log2n, Split const& in, Stride ia
         realspectrum::unpackInverse<T>(in.realp, in.imagp, ia, half, size.cosines, size.sines, mSignal);
     };
     unpack();
-    Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal), spectrum);
-    return mSpectrum;
+    T* const pairs = destination != nullptr ? destination : mSpectrum;
+    Api::execute(mSizes[log2n - 1]->backward, reinterpret_cast<typename Api::Complex*>(mSignal),
+                 reinterpret_cast<typename Api::Complex*>(pairs));
+    return pairs;
 }
 
 template <typename T>

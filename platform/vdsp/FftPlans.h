@@ -27,7 +27,10 @@ namespace vdsp
     arrays have any alignment and any distance between their halves, which
     FFTW's plans may not assume. Each transform therefore gathers its input
     into the signal buffer, runs one plan and scatters the result, so
-    a transform may run in place. Real transforms of n points mostly run as
+    a transform may run in place. The one exception is an in-order real
+    signal (or inverse destination) with the alignment the plans were made
+    on: a complex plan reads (or writes) it where it lies, without the copy,
+    and leaves the input as it was. Real transforms of n points mostly run as
     complex ones of n/2 points with a butterfly of our own (RealSpectrum.h):
     FFTW's estimated complex plans are much faster than its real ones, and the
     even/odd split the callers hand over is already the complex view. Large
@@ -58,8 +61,12 @@ public:
     /** Packed half spectrum to the unnormalised real inverse, stored even/odd. */
     void realInverse(Length log2n, Split const& in, Stride ia, Split const& out, Stride ic) noexcept;
 
-    /** realForward of a real signal of 2^log2n samples given in order, the even/odd split it would have made skipped. */
-    void realForwardFromPairs(Length log2n, T const* signal, Split const& out) noexcept;
+    /**
+        realForward of a real signal of 2^log2n samples given in order, the
+        even/odd split it would have made skipped; every packed value is
+        multiplied by scale as it is stored.
+    */
+    void realForwardFromPairs(Length log2n, T const* signal, Split const& out, T scale = T(1)) noexcept;
     /** realInverse stored as the real signal in order, the even/odd split and its undoing skipped. */
     void realInverseToPairs(Length log2n, Split const& in, T* signal) noexcept;
     /** Complex DFT of 2^log2n points; the inverse is unnormalised. */
@@ -84,8 +91,10 @@ public:
 private:
     explicit FftPlans(Length log2n) noexcept;
     bool allocateBuffers() noexcept;
-    void forwardOfSignal(Length log2n, Split const& out, Stride ic) noexcept;
-    T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia) noexcept;
+    void forwardOfSignal(Length log2n, T* signal, Split const& out, Stride ic, T scale = T(1)) noexcept;
+    T const* inverseIntoBuffer(Length log2n, Split const& in, Stride ia, T* destination = nullptr) noexcept;
+    /** Whether the plans, made on the work buffers, may run on p instead. */
+    bool runsOn(T const* p) const noexcept;
     bool acquirePlans() noexcept;
 
     Length mMaxLog2n;

@@ -17,6 +17,7 @@ struct FftwApi<float>
 
     static void* allocate(size_t bytes) { return fftwf_malloc(bytes); }
     static void release(void* p) { fftwf_free(p); }
+    static int alignmentOf(float* p) { return fftwf_alignment_of(p); }
     static Plan plan(int n, Complex* in, Complex* out, int sign, unsigned flags) { return fftwf_plan_dft_1d(n, in, out, sign, flags); }
     static Plan planRealToComplex(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
@@ -35,6 +36,7 @@ struct FftwApi<double>
 
     static void* allocate(size_t bytes) { return fftw_malloc(bytes); }
     static void release(void* p) { fftw_free(p); }
+    static int alignmentOf(double* p) { return fftw_alignment_of(p); }
     static Plan plan(int n, Complex* in, Complex* out, int sign, unsigned flags) { return fftw_plan_dft_1d(n, in, out, sign, flags); }
     static Plan planRealToComplex(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planComplexToReal(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }

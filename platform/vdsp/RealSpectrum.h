@@ -140,14 +140,16 @@ struct Lanes<double>
 
 /**
     Packs the doubled real spectrum from the N-point spectrum z (interleaved)
-    into re/im: re[0] = 2·DC, im[0] = 2·Nyquist, then bins 1 … N−1.
+    into re/im: re[0] = 2·DC, im[0] = 2·Nyquist, then bins 1 … N−1. Each value
+    is multiplied by scale as it is stored: the bits of packing and scaling
+    apart, without a second pass (a scale of 1 changes nothing).
 */
 template <typename T, typename L = Lanes<T>>
-void packForward(T const* z, Length half, T const* cosines, T const* sines, T* re, T* im, Stride stride)
+void packForward(T const* z, Length half, T const* cosines, T const* sines, T* re, T* im, Stride stride, T scale = T(1))
 {
     auto at = [stride](T* p, Length i) -> T& { return p[static_cast<Stride>(i) * stride]; };
-    re[0] = T(2) * (z[0] + z[1]);
-    im[0] = T(2) * (z[0] - z[1]);
+    re[0] = T(2) * (z[0] + z[1]) * scale;
+    im[0] = T(2) * (z[0] - z[1]) * scale;
     if (half < 2)
         return;
     Length quarter = half / 2, k = 1;
@@ -160,23 +162,23 @@ void packForward(T const* z, Length half, T const* cosines, T const* sines, T* r
             L::loadComplex(z + 2 * k, ar, ai);
             L::loadComplex(z + 2 * m, br, bi);
             auto b = forwardButterfly(ar, ai, L::reverse(br), L::reverse(bi), L::load(cosines + k), L::load(sines + k));
-            L::store(re + k, b.lowRe);
-            L::store(im + k, b.lowIm);
-            L::store(re + m, L::reverse(b.highRe));
-            L::store(im + m, L::reverse(b.highIm));
+            L::store(re + k, b.lowRe * scale);
+            L::store(im + k, b.lowIm * scale);
+            L::store(re + m, L::reverse(b.highRe * scale));
+            L::store(im + m, L::reverse(b.highIm * scale));
         }
     for (; k < quarter; ++k)
     {
         Length m = half - k;
         auto b = forwardButterfly(z[2 * k], z[2 * k + 1], z[2 * m], z[2 * m + 1], cosines[k], sines[k]);
-        at(re, k) = b.lowRe;
-        at(im, k) = b.lowIm;
-        at(re, m) = b.highRe;
-        at(im, m) = b.highIm;
+        at(re, k) = b.lowRe * scale;
+        at(im, k) = b.lowIm * scale;
+        at(re, m) = b.highRe * scale;
+        at(im, m) = b.highIm * scale;
     }
     // The middle bin pairs with itself, and W^(n/4) = −i: 2·X = 2·conj(Z).
-    at(re, quarter) = T(2) * z[half];
-    at(im, quarter) = T(-2) * z[half + 1];
+    at(re, quarter) = T(2) * z[half] * scale;
+    at(im, quarter) = T(-2) * z[half + 1] * scale;
 }
 
 /**
@@ -216,22 +218,23 @@ void unpackInverse(T const* re, T const* im, Stride stride, Length half, T const
 }
 
 /** The float butterflies eight at a time in AVX registers (RealSpectrumAvx.cpp), contiguous arrays only; only for a processor with AVX. */
-void packForwardAvx(float const* z, Length half, float const* cosines, float const* sines, float* re, float* im) noexcept;
+void packForwardAvx(float const* z, Length half, float const* cosines, float const* sines, float* re, float* im, float scale = 1.0f) noexcept;
 void unpackInverseAvx(float const* re, float const* im, Length half, float const* cosines, float const* sines, float* c) noexcept;
 
 /**
     FFTW's own real transform gives bins 0 … N interleaved; the packed layout
-    moves the Nyquist bin into im[0] and doubles every value (exact).
+    moves the Nyquist bin into im[0] and doubles every value (exact), then
+    multiplies it by scale as packForward does.
 */
 template <typename T>
-void packFromBins(T const* bins, Length half, T* re, T* im, Stride stride)
+void packFromBins(T const* bins, Length half, T* re, T* im, Stride stride, T scale = T(1))
 {
     for (Length k = 0; k < half; ++k)
     {
-        re[static_cast<Stride>(k) * stride] = T(2) * bins[2 * k];
-        im[static_cast<Stride>(k) * stride] = T(2) * bins[2 * k + 1];
+        re[static_cast<Stride>(k) * stride] = T(2) * bins[2 * k] * scale;
+        im[static_cast<Stride>(k) * stride] = T(2) * bins[2 * k + 1] * scale;
     }
-    im[0] = T(2) * bins[2 * half];
+    im[0] = T(2) * bins[2 * half] * scale;
 }
 
 /** The packed half spectrum as bins 0 … N interleaved, for FFTW's complex-to-real transform. */

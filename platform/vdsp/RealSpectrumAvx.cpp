@@ -42,9 +42,9 @@ struct AvxLanes
 
 } // namespace
 
-void packForwardAvx(float const* z, Length half, float const* cosines, float const* sines, float* re, float* im) noexcept
+void packForwardAvx(float const* z, Length half, float const* cosines, float const* sines, float* re, float* im, float scale) noexcept
 {
-    packForward<float, AvxLanes>(z, half, cosines, sines, re, im, 1);
+    packForward<float, AvxLanes>(z, half, cosines, sines, re, im, 1, scale);
 }
 
 void unpackInverseAvx(float const* re, float const* im, Length half, float const* cosines, float const* sines, float* c) noexcept

@@ -37,7 +37,7 @@ struct QVLSRCTestAccess
         return src.beta;
     }
     template <typename T>
-    static QVLCircularBuffer<T>& ring(QVLSRC<T>& src)
+    static QVLCompactingFifo<T>& ring(QVLSRC<T>& src)
     {
         return *src.mSourceCirc;
     }

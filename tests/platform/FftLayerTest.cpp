@@ -354,6 +354,35 @@ TYPED_TEST(FftLayer, ArraysOffAlignmentGiveTheSameResults)
                 << (real ? "real" : "complex") << ", direction " << direction;
 }
 
+// An aligned in-order signal is transformed where it lies and an aligned
+// destination is written directly: the bits must be those of the copying
+// route, and the signal must come back untouched.
+TYPED_TEST(FftLayer, InOrderFormsGiveTheSameBitsWhereverTheSignalLies)
+{
+    using T = TypeParam;
+    constexpr Length kMax = 14;
+    auto setup = makeSetup<T>(kMax);
+    for (Length log2n : {Length(3), Length(9), kMax})
+    {
+        SCOPED_TRACE("log2n = " + std::to_string(log2n));
+        unsigned int const n = 1u << log2n;
+        auto const signal = fftref::as<T>(fftref::randomValues(n, 40 + log2n));
+        auto run = [&](bool offByOne) {
+            fftref::Placed<T> in(signal, offByOne), back(n, offByOne);
+            SplitBuffer<T> spectrum(n / 2);
+            auto sv = spectrum.view();
+            Layer<T>::zriptPairs(setup.get(), in.data(), &sv, log2n);
+            EXPECT_TRUE(sameBits(std::vector<T>(in.data(), in.data() + n), signal)) << "signal changed";
+            Layer<T>::zroptPairs(setup.get(), &sv, back.data(), log2n);
+            std::vector<T> result(spectrum.re);
+            result.insert(result.end(), spectrum.im.begin(), spectrum.im.end());
+            result.insert(result.end(), back.data(), back.data() + n);
+            return result;
+        };
+        EXPECT_TRUE(sameBits(run(false), run(true)));
+    }
+}
+
 TYPED_TEST(FftLayer, StridedSplitArraysUseEveryStrideThElement)
 {
     using T = TypeParam;

@@ -72,4 +72,38 @@ TEST(RealSpectrumAvx, ButterfliesGiveTheBitsOfTheNarrowOnes)
     }
 }
 
+// A scale given to the pack must give the bits of packing and then
+// multiplying every value, on the narrow and on the wide butterflies, at the
+// sizes the FFT layer packs (powers of two, which fill every bin).
+TEST(RealSpectrumPack, ScaledPackIsThePackTimesTheScale)
+{
+    for (Length half = 1; half <= 4096; half *= 2)
+    {
+        SCOPED_TRACE("half = " + std::to_string(half));
+        auto const cosines = randomFloats(half, 5 + static_cast<unsigned>(half));
+        auto const sines = randomFloats(half, 6 + static_cast<unsigned>(half));
+        auto const z = randomFloats(2 * half + 2, 7 + static_cast<unsigned>(half));
+        std::vector<float> re(half + 1, 7.0f), im(half + 1, 7.0f);
+        rs::packForward<float>(z.data(), half, cosines.data(), sines.data(), re.data(), im.data(), 1);
+        for (float scale : {0.5f, 0.3f})
+        {
+            SCOPED_TRACE("scale = " + std::to_string(scale));
+            std::vector<float> wantRe(re), wantIm(im);
+            for (Length k = 0; k < half; ++k)
+            {
+                wantRe[k] = re[k] * scale;
+                wantIm[k] = im[k] * scale;
+            }
+            std::vector<float> gotRe(half + 1, 7.0f), gotIm(half + 1, 7.0f);
+            rs::packForward<float>(z.data(), half, cosines.data(), sines.data(), gotRe.data(), gotIm.data(), 1, scale);
+            EXPECT_TRUE(sameBits(gotRe, wantRe) && sameBits(gotIm, wantIm)) << "narrow";
+            if (!processorHasAvx())
+                continue;
+            std::vector<float> wideRe(half + 1, 7.0f), wideIm(half + 1, 7.0f);
+            rs::packForwardAvx(z.data(), half, cosines.data(), sines.data(), wideRe.data(), wideIm.data(), scale);
+            EXPECT_TRUE(sameBits(wideRe, wantRe) && sameBits(wideIm, wantIm)) << "wide";
+        }
+    }
+}
+
 } // namespace

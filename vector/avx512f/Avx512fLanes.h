@@ -104,13 +104,31 @@ struct Lanes<float, A, 512>
         return ((m[0] + m[1]) + (m[2] + m[3])) + ((m[4] + m[5]) + (m[6] + m[7]));
     }
 
-    /** Lane o: sumLanes of sums[o]. */
+    /**
+        Lane o: sumLanes of sums[o], as a tree over all sixteen at once. Each
+        level adds the same pairs in the same order as sumLanes (lanes k and
+        k + 8, then neighbours, then neighbouring pairs, then the two halves),
+        two to four sums sharing a vector; a last permutation puts sum o in
+        lane o.
+    */
     static Vec sumLanesOf(Vec const (&sums)[16])
     {
-        alignas(64) float lane[16];
-        for (unsigned o = 0; o < 16; ++o)
-            lane[o] = sumLanes(sums[o]);
-        return _mm512_load_ps(lane);
+        Vec folded[8];
+        for (unsigned k = 0; k < 8; ++k)
+            folded[k] = _mm512_add_ps(_mm512_shuffle_f32x4(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                      _mm512_shuffle_f32x4(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+        Vec pairs[4];
+        for (unsigned k = 0; k < 4; ++k)
+            pairs[k] = _mm512_add_ps(_mm512_shuffle_ps(folded[2 * k], folded[2 * k + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_ps(folded[2 * k], folded[2 * k + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        Vec quads[2];
+        for (unsigned k = 0; k < 2; ++k)
+            quads[k] = _mm512_add_ps(_mm512_shuffle_ps(pairs[2 * k], pairs[2 * k + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_ps(pairs[2 * k], pairs[2 * k + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        // Lanes hold the sums of 0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15.
+        Vec const whole = _mm512_add_ps(_mm512_shuffle_f32x4(quads[0], quads[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm512_shuffle_f32x4(quads[0], quads[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm512_permutexvar_ps(_mm512_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15), whole);
     }
 
     static Vec reversed(Vec v) { return _mm512_permutexvar_ps(_mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v); }
@@ -126,20 +144,28 @@ struct Lanes<float, A, 512>
 
     /**
         Entries q and min(q + 1, last) of a table for whole positions 0 ≤ q ≤ last,
-        q = last where atLast is set. The entries at q are one gather with 32-bit
-        indices; those after them two 8-lane gathers with the indices widened to
-        64 bits.
+        q = last where atLast is set. Both come from one 64-bit read per lane:
+        the pair T[p], T[p + 1] at p = min(q, last − 1), two 8-lane gathers in
+        all, which never reads past T[last]. Where q passed p (q = last) both
+        entries are the pair's second. A one-entry table has T[0] alone.
     */
     static void tableEntries(float const* table, Vec whole, Vec atLast, unsigned last, Vec& below, Vec& above)
     {
+        if (last == 0)
+        {
+            below = above = _mm512_set1_ps(table[0]);
+            return;
+        }
         __m512i const lastIndex = _mm512_set1_epi32(static_cast<int>(last));
         __mmask16 const atEnd = _mm512_cmplt_epi32_mask(bits(atLast), _mm512_setzero_si512());
         __m512i const q = _mm512_mask_blend_epi32(atEnd, _mm512_cvttps_epi32(whole), lastIndex);
-        __m512i const next = _mm512_min_epu32(_mm512_add_epi32(q, _mm512_set1_epi32(1)), lastIndex);
-        below = _mm512_i32gather_ps(q, table, 4);
-        __m256 const low = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(next)), table, 4);
-        __m256 const high = _mm512_i64gather_ps(_mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(next, 1)), table, 4);
-        above = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)), _mm256_castps_pd(high), 1));
+        __m512i const p = _mm512_min_epu32(q, _mm512_set1_epi32(static_cast<int>(last - 1)));
+        Vec const low = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_castsi512_si256(p), table, 4));
+        Vec const high = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_extracti64x4_epi64(p, 1), table, 4));
+        Vec const firsts = _mm512_permutex2var_ps(low, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), high);
+        Vec const seconds = _mm512_permutex2var_ps(low, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), high);
+        below = _mm512_mask_blend_ps(_mm512_cmpgt_epu32_mask(q, p), firsts, seconds);
+        above = seconds;
     }
 
 private:
@@ -223,12 +249,21 @@ struct Lanes<double, A, 512>
         return (m[0] + m[1]) + (m[2] + m[3]);
     }
 
+    /** Lane o: sumLanes of sums[o], as a tree over all eight with sumLanes' pairs and order (see the float form). */
     static Vec sumLanesOf(Vec const (&sums)[8])
     {
-        alignas(64) double lane[8];
-        for (unsigned o = 0; o < 8; ++o)
-            lane[o] = sumLanes(sums[o]);
-        return _mm512_load_pd(lane);
+        Vec folded[4];
+        for (unsigned k = 0; k < 4; ++k)
+            folded[k] = _mm512_add_pd(_mm512_shuffle_f64x2(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                      _mm512_shuffle_f64x2(sums[2 * k], sums[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+        Vec pairs[2];
+        for (unsigned k = 0; k < 2; ++k)
+            pairs[k] = _mm512_add_pd(_mm512_unpacklo_pd(folded[2 * k], folded[2 * k + 1]),
+                                     _mm512_unpackhi_pd(folded[2 * k], folded[2 * k + 1]));
+        // Lanes hold the sums of 0, 2, 1, 3, 4, 6, 5, 7.
+        Vec const whole = _mm512_add_pd(_mm512_shuffle_f64x2(pairs[0], pairs[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm512_shuffle_f64x2(pairs[0], pairs[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm512_permutexvar_pd(_mm512_setr_epi64(0, 2, 1, 3, 4, 6, 5, 7), whole);
     }
 
     static Vec reversed(Vec v) { return _mm512_permutexvar_pd(_mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v); }
