@@ -4,7 +4,8 @@
 // reference set's figures come from a QVLSSE41 object, whatever set the
 // processor selects. The kernel sets side by side: ns per element of each set
 // against QVLSSE41 and against a plain loop built with the set's own flags at
-// -O3, at several counts, the largest also against memcpy.
+// -O3, at several counts, the largest also against memcpy; the two-channel
+// tap-by-tap convolution of each set against its one-channel calls.
 
 #include "bench/BenchSupport.h"
 #include "bench/ReferenceLoops.h"
@@ -279,6 +280,48 @@ void BM_KernelSet(benchmark::State& state, BenchSet const& set, unsigned opIndex
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The equalisers' direct head: 256 taps over two channels of a 64-sample
+// block, both channels in one call against one call per channel, in each set.
+void BM_convTapByTapTwoChannels(benchmark::State& state, BenchSet const& set)
+{
+    if (! set.available())
+    {
+        state.SkipWithError("not run: the processor lacks the set's features");
+        return;
+    }
+    constexpr unsigned int taps = 256;
+    constexpr unsigned int block = 64;
+    auto const kernels = set.create();
+    std::vector<float> h(taps);
+    std::vector<float> a(taps + block);
+    std::vector<float> b(taps + block);
+    for (unsigned int i = 0; i < taps; ++i)
+        h[i] = 0.9f * std::sin(0.37f * static_cast<float>(i)) / static_cast<float>(i + 1);
+    for (unsigned int i = 0; i < taps + block; ++i)
+    {
+        a[i] = std::sin(0.11f * static_cast<float>(i));
+        b[i] = std::cos(0.07f * static_cast<float>(i));
+    }
+    std::vector<float> outA(block);
+    std::vector<float> outB(block);
+    auto both = [&] {
+        kernels->vConvTapByTap2(a.data(), b.data(), h.data(), taps, outA.data(), outB.data(), block);
+        benchsupport::keep(outB[block - 1]);
+    };
+    auto each = [&] {
+        kernels->vConvTapByTap(a.data(), h.data(), taps, outA.data(), block);
+        kernels->vConvTapByTap(b.data(), h.data(), taps, outB.data(), block);
+        benchsupport::keep(outB[block - 1]);
+    };
+    for (auto _ : state)
+        both();
+    constexpr int calls = 2000;
+    double const bothNs = benchsupport::nanosecondsPerCall(both, calls);
+    double const eachNs = benchsupport::nanosecondsPerCall(each, calls);
+    state.counters["ns_per_output"] = bothNs / (2 * block);
+    state.counters["vs_one_channel_calls"] = bothNs / eachNs;
+}
+
 [[maybe_unused]] bool const kSetBenchmarksRegistered = [] {
     SetData names(1);
     auto const operations = setOperations(names);
@@ -289,6 +332,10 @@ void BM_KernelSet(benchmark::State& state, BenchSet const& set, unsigned opIndex
                     (std::string("BM_KernelSet/") + set.name + "/" + operations[op].name + "/" + std::to_string(count)).c_str(),
                     [&set, op, count](benchmark::State& state) { BM_KernelSet(state, set, op, count); })
                     ->Iterations(1);
+    for (auto const& set : benchSets())
+        benchmark::RegisterBenchmark((std::string("BM_convTapByTapTwoChannels/") + set.name).c_str(),
+                                     [&set](benchmark::State& state) { BM_convTapByTapTwoChannels(state, set); })
+            ->Iterations(1);
     return true;
 }();
 

@@ -22,8 +22,13 @@ void QVLFAMEQDirectFIR::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
         vQVL_vCopy(in.channels[spread ? 0 : c], history->channels[c] + K, n);
 
     uint32_t const written = std::min(filled, out.numChannels);
-    for (uint32_t c = 0; c < written; ++c)
-        convolve(history->channels[c], out.channels[c], n);
+    uint32_t done = 0;
+    if (n >= kTapByTapFrom)
+        for (; done + 1 < written; done += 2)
+            vQVL_currentSIMD->vConvTapByTap2(history->channels[done] + 1, history->channels[done + 1] + 1, kernel->taps.data(), K,
+                                             out.channels[done], out.channels[done + 1], n);
+    for (; done < written; ++done)
+        convolve(history->channels[done], out.channels[done], n);
 
     for (uint32_t c = 0; c < filled; ++c)
         vQVL_vMove(history->channels[c] + n, history->channels[c], K);
@@ -33,7 +38,8 @@ void QVLFAMEQDirectFIR::process(QVLAudioBuffer<float> const& in, QVLAudioBuffer<
 // Short runs read the filter backwards from its last tap, which turns the
 // platform's correlation into convolution; longer ones go through the
 // tap-by-tap kernel, whose sums per output are those of scaling by the last
-// tap and adding one scaled tap at a time across the whole run.
+// tap and adding one scaled tap at a time across the whole run; channels in
+// pairs share its reading of the taps.
 void QVLFAMEQDirectFIR::convolve(float const* channel, float* out, uint32_t n) const noexcept
 {
     uint32_t const K = kernel->numTaps;

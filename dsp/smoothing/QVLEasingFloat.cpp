@@ -292,6 +292,17 @@ void QVLEasingFloat<T>::process(uint32_t n) noexcept
         return;
     if (ramping && rampPosition >= rampLength)
         ramping = false;
+    if (!ramping && chain.empty())
+    {
+        // A settled value with nothing to work out: the block holds it already or is filled with it.
+        previous = current;
+        output = current;
+        uint32_t const m = std::min(n, block.size());
+        if (m > 0 && !(filled && filledValue == output && filledCount >= m))
+            fillBlockWithOutput(m);
+        resetPending = false;
+        return;
+    }
     if (!ramping)
     {
         previous = current;
@@ -365,10 +376,8 @@ void QVLEasingFloat<T>::boundBlock(uint32_t n) noexcept
 }
 
 template <typename T>
-bool QVLEasingFloat<T>::isEasing() const noexcept
+bool QVLEasingFloat<T>::anOperandEases() const noexcept
 {
-    if (ramping)
-        return true;
     for (auto const& c : combinations)
         if (c.operand->isEasing())
             return true;

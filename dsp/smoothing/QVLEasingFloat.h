@@ -67,7 +67,7 @@ public:
     void process(uint32_t n) noexcept;
 
     /** True while ramping (including the block in which the ramp lands) or while a combination operand is easing. */
-    bool isEasing() const noexcept;
+    bool isEasing() const noexcept { return ramping || (!combinations.empty() && anOperandEases()); }
 
     void addTransform(uint32_t number);
     /** Ignored for a null operand, this easing itself, or an operand that already combines with this easing. */
@@ -83,14 +83,22 @@ public:
     /** Runs the transform chain over `output`, or over n samples of `block` while anything is easing. */
     void applyTransforms(uint32_t n) noexcept;
 
+    // What a settled value's block reads comes first, so that in small blocks,
+    // where every easing of a chain is visited for a few samples, it takes
+    // few cache lines; the ramp's and the clamps' fields follow.
     QVLArray<T> block;
+    T output = 0;
+    T current = 0;
+    T previous = 0;
     T filledValue = 0;
     uint32_t filledCount = 0;
     bool filled = false;
-    T current = 0;
-    T target = 0;
     bool ramping = false;
-    T previous = 0;
+    bool resetPending = false;
+    bool changed = true;
+    std::vector<Combination> combinations;
+    std::vector<ChainEntry> chain;
+    T target = 0;
     T range = 1;
     T maxStep;
     uint32_t rampLength = 0;
@@ -99,16 +107,11 @@ public:
     T coeffB = 0;
     T coeffC = 0;
     T rampStart = 0;
-    bool resetPending = false;
-    bool changed = true;
     std::optional<T> lowerClamp;
     std::optional<T> upperClamp;
     std::optional<T> overshootLower;
     std::optional<T> overshootUpper;
-    T output = 0;
     std::vector<uint32_t> transforms;
-    std::vector<Combination> combinations;
-    std::vector<ChainEntry> chain;
 
 private:
     /** The settled chain's last input and result: a settled value runs the chain's library calls only when it or an operand moved. */
@@ -116,6 +119,7 @@ private:
     T chainResult = 0;
     bool chainKnown = false;
 
+    bool anOperandEases() const noexcept;
     void jump(T value) noexcept;
     double carriedSlope() const noexcept;
     void planRamp(T newTarget, uint32_t minimumLength) noexcept;

@@ -293,16 +293,36 @@ TYPED_TEST(Easing, TargetEqualToTheSettledValueChangesNothing)
     EXPECT_TRUE(e->changed);
 }
 
+// However the value was reached (a jump, which fills one sample, or a ramp
+// that landed in the block before) and however long the block, a settled
+// easing's block holds its value in every sample, with a transform to run
+// (decibels to gain) or with none.
 TYPED_TEST(Easing, SettledBlockHoldsTheValueInEverySample)
 {
     using T = TypeParam;
-    auto e = makeEasing<T>();
-    e->addTransform(0);
-    e->jumpTo(T(-6)); // transforms one sample only
-    EXPECT_NEAR(e->output, 0.501187, 1e-6);
-    e->process(64);
-    for (uint32_t i = 0; i < 64; ++i)
-        EXPECT_TRUE(closeTo(e->block[i], 0.50118723362727)) << i;
+    for (bool decibels : {true, false})
+        for (uint32_t n : {1u, 64u})
+        {
+            SCOPED_TRACE(::testing::Message() << "decibels=" << decibels << " n=" << n);
+            auto e = makeEasing<T>();
+            if (decibels)
+                e->addTransform(0);
+            e->jumpTo(T(-6));
+            EXPECT_TRUE(closeTo(e->output, decibels ? 0.50118723362727 : -6.0)) << "a jump transforms at once";
+            e->process(n);
+            for (uint32_t i = 0; i < n; ++i)
+                EXPECT_TRUE(closeTo(e->block[i], decibels ? 0.50118723362727 : -6.0)) << i;
+
+            e->setMaxStep(T(3.0 / 8.0));
+            e->setTarget(T(-3), T(0));
+            ASSERT_EQ(e->rampLength, 8u);
+            e->process(64);
+            ASSERT_TRUE(e->isEasing()) << "the block in which the ramp lands";
+            e->process(n);
+            EXPECT_FALSE(e->isEasing());
+            for (uint32_t i = 0; i < n; ++i)
+                EXPECT_TRUE(closeTo(e->block[i], decibels ? 0.70794578438413791 : -3.0)) << i;
+        }
 }
 
 TYPED_TEST(Easing, KeepsItsValueWithoutABlock)

@@ -61,6 +61,8 @@
 #define VARN_AVX512F_OWNS_zvMulAdd2D ~, 1
 #define VARN_AVX512F_OWNS_vConvTapByTapF ~, 1
 #define VARN_AVX512F_OWNS_vConvTapByTapD ~, 1
+#define VARN_AVX512F_OWNS_vConvTapByTap2F ~, 1
+#define VARN_AVX512F_OWNS_vConvTapByTap2D ~, 1
 
 // VARN_KERNEL_BUILDS(slot) is 1 for a slot listed above and 0 for any other:
 // a listed slot's name expands to "~, 1", which puts the 1 second in the

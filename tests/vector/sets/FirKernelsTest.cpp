@@ -229,6 +229,42 @@ VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapStartsEachSumFromItsFirst
     }
 }
 
+// Two channels through one filter give each channel's outputs exactly as the
+// one-channel kernel does, for runs that fill the shared blocks, leave a tail
+// to each channel alone, or are too short to share; the guards catch a shared
+// block reaching past either channel's run.
+VARN_TEST_P_OVER_ELEMENT_TYPES(FirKernels, ConvTapByTapOfTwoChannelsEqualsEachChannelAlone)
+{
+    using T = TypeParam;
+    for (unsigned int taps : {0u, 1u, 5u, 16u, 17u, 256u})
+        for (unsigned int count : {1u, 15u, 16u, 31u, 32u, 64u, 65u, 100u, 128u, 200u})
+            for (bool offByOne : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "taps=" << taps << " N=" << count << " offByOne=" << offByOne);
+                GuardedBuffer<T> tapArray(spreadValues<T>(taps, 3 * taps + 1), offByOne);
+                auto const valuesA = spreadValues<T>(inputLength(count, 1, taps), count + 7 * taps);
+                auto const valuesB = spreadValues<T>(inputLength(count, 1, taps), 5 * count + 11 * taps + 3);
+                GuardedBuffer<T> signalA(valuesA, offByOne);
+                GuardedBuffer<T> signalB(valuesB, !offByOne);
+                auto outA = staleOutput<T>(count, offByOne);
+                auto outB = staleOutput<T>(count, !offByOne);
+
+                currentKernels().vConvTapByTap2(signalA.data(), signalB.data(), tapArray.data(), taps, outA.data(), outB.data(), count);
+
+                std::vector<T> aloneA(count, T(777));
+                std::vector<T> aloneB(count, T(777));
+                currentKernels().vConvTapByTap(valuesA.data(), tapArray.data(), taps, aloneA.data(), count);
+                currentKernels().vConvTapByTap(valuesB.data(), tapArray.data(), taps, aloneB.data(), count);
+                EXPECT_TRUE(bitsEqual(aloneA, outA.values()));
+                EXPECT_TRUE(bitsEqual(aloneB, outB.values()));
+                EXPECT_TRUE(outA.guardsIntact());
+                EXPECT_TRUE(outB.guardsIntact());
+                EXPECT_TRUE(signalA.guardsIntact());
+                EXPECT_TRUE(signalB.guardsIntact());
+                EXPECT_TRUE(tapArray.guardsIntact());
+            }
+}
+
 VARN_INSTANTIATE_OVER_KERNEL_SETS(FirKernels);
 
 } // namespace

@@ -175,11 +175,12 @@ constexpr ListedKernel kListedKernels[] = {
 };
 
 /** The slots the sweep's cases leave to tests of their own: integer results and index permutations (above), the
-    tap-by-tap convolution (FirKernelsTest) and the two-channel cascade (BiquadKernelTest). */
+    tap-by-tap convolutions (FirKernelsTest) and the two-channel cascade (BiquadKernelTest). */
 bool sweptElsewhere(KernelSlot slot)
 {
     for (KernelSlot s : {KernelSlot::vsAddInt, KernelSlot::vsMulInt, KernelSlot::vMulIntByF, KernelSlot::vMulIntByD,
                          KernelSlot::vSortIndexF, KernelSlot::vSortIndexD, KernelSlot::vConvTapByTapF, KernelSlot::vConvTapByTapD,
+                         KernelSlot::vConvTapByTap2F, KernelSlot::vConvTapByTap2D,
                          KernelSlot::vBiquadProcess2D, KernelSlot::vBiquadProcess2F})
         if (s == slot)
             return true;
