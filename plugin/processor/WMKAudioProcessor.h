@@ -214,6 +214,7 @@ private:
     void passTransport(int subBlockStart);
     void takeSnapshot() noexcept;
     void handOver() noexcept;
+    bool engineHolds(uint32_t index, float value) const noexcept;
     void notifyHostOfMidiChanges();
     template <typename Item>
     void postToEditor(size_t ring, Item&& item) noexcept;

@@ -255,6 +255,16 @@ void WMKAudioProcessor::takeSnapshot() noexcept
     }
 }
 
+// Asked after each hand-over: passing "HQ Mode" may swap the engine.
+bool WMKAudioProcessor::engineHolds(uint32_t index, float value) const noexcept
+{
+    auto const& held = mDSPHost->activeEngine().parameterStates;
+    return index < held.size() && held[index].value == value;
+}
+
+// A value the engine already holds is not passed again: the engine would
+// ignore it anyway. "HQ Mode" always is, as a swap refused while another one
+// runs is asked for again with each block.
 void WMKAudioProcessor::handOver() noexcept
 {
     for (uint32_t i = 0; i < kNumParameters; ++i)
@@ -263,7 +273,7 @@ void WMKAudioProcessor::handOver() noexcept
         auto& current = mCurrentValues[i];
         if (pending.isValid() && current.isValid() && !(pending.get() == current.get()))
             mDSPHost->setParameter(i, pending.get(), false);
-        if (current.isValid())
+        if (current.isValid() && (i == kHqModeIndex || !engineHolds(i, current.get())))
             mDSPHost->setParameter(i, current.get(), false);
         pending = QVLChecked<float>{};
         current = QVLChecked<float>{};

@@ -4,6 +4,8 @@
 #include "bundle/ProductEngine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace processor_block_test {
@@ -13,6 +15,7 @@ namespace
 constexpr uint32_t kMaster = 0;
 constexpr uint32_t kDrive = 1;
 constexpr uint32_t kTubeOnOff = 16;
+constexpr uint32_t kHqMode = 43;
 
 MidiMapKey ccKey(int number) { return {MidiMessageType::controlChange, number}; }
 
@@ -195,6 +198,30 @@ TEST_F(BlockTest, HostBypassForcesMasterOffOnlyInTheValuesHandedOver)
     EXPECT_FLOAT_EQ(parameter(kMaster).plainValue.load(), 1.0f);
     run({});
     EXPECT_FLOAT_EQ(engineValue(kMaster), 1.0f);
+}
+
+// "HQ Mode" switched back while the swap it started still runs is refused by
+// the DSP host; the value the engine already holds is handed over again with
+// each block until the host has swapped back to it.
+TEST_F(BlockTest, HqModeSwitchedBackDuringItsSwapEndsWhereTheParameterIs)
+{
+    prepare();
+    run({});
+    auto const host = processor->getDspHost();
+    parameter(kHqMode).setValue(1.0f);
+    run({});
+    ASSERT_TRUE(host->isHqRequested());
+    parameter(kHqMode).setValue(0.0f);
+    run({});
+    EXPECT_FLOAT_EQ(engineValue(kHqMode), 0.0f);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((host->isHqActive() || host->isHqRequested()) && std::chrono::steady_clock::now() < deadline)
+    {
+        run({});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(host->isHqRequested());
+    EXPECT_FALSE(host->isHqActive());
 }
 
 // A host's reset clears what the DSP host holds: an impulse still inside the
