@@ -1,4 +1,5 @@
 #include "engine/host/QVLPublicDSP.h"
+#include "engine/host/QVLPublicDSPIndices.h"
 #include "dsp/core/QVLGuarded.h"
 
 #include "vector/vQVL.h"
@@ -8,14 +9,11 @@
 #include <exception>
 #include <new>
 
+using namespace qvlpublicdsp;
+
 namespace
 {
 
-constexpr uint32_t masterOnOff = 0;
-constexpr uint32_t hqMode = 43;
-constexpr uint32_t preprocessInputGain = 44;
-constexpr uint32_t postprocessOutputGain = 45;
-constexpr float rampTime = 0.25f;
 
 uint32_t count(int32_t n) { return static_cast<uint32_t>(std::max(n, 0)); }
 

@@ -2,20 +2,20 @@
 // jobs, and the swap step that runs at the start of every block.
 
 #include "engine/host/QVLPublicDSP.h"
+#include "engine/host/QVLPublicDSPIndices.h"
 #include "dsp/core/QVLGuarded.h"
 #include "engine/host/QVLBackgroundPriority.h"
 
 #include <algorithm>
 #include <exception>
 
+using namespace qvlpublicdsp;
+
 namespace
 {
 
-constexpr uint32_t hqMode = 43;
-constexpr float rampTime = 0.25f;
 /** The build error kept for a failure that is not a std::exception. */
 constexpr char const* kUnknownBuildError = "unknown exception";
-/** The work thread's requests. */
 
 } // namespace
 
