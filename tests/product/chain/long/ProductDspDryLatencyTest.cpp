@@ -18,12 +18,18 @@ namespace
 
 constexpr uint32_t kHostBlock = 128;
 
-/** The product engine behind the DSP host, as the plug-in runs it (test thread). */
+/**
+    The product engine behind the DSP host, as the plug-in runs it in an
+    offline render (test thread): blocks here come far faster than in real
+    time, so a tape mode's machine is waited for, as a render waits for it,
+    and each case measures the mode it sets.
+*/
 struct HostRig
 {
     HostRig(double rate, bool hq) : host(engineConfig(rate, 2, 2, kHostBlock), hq, qvl0047EngineFactory()), rate(rate)
     {
         host.reset();
+        host.activeEngine().setNonRealtime(true);
     }
 
     void set(uint32_t index, float plain) { host.setParameter(index, plain, false); }
